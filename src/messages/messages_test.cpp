@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "messages/create_message.h"
+#include "messages/host_printer_slot.h"
+#include "messages/message_table.h"
+#include "messages/std_out_printer.h"
+
+namespace deploycore {
+namespace {
+
+TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
+  EXPECT_EQ(MessageTableSize(), 30);
+  const std::vector<std::pair<int, std::string>> cases = {
+      {1, "Copy %1 from %2"},
+      {2, "Error %1 when copying file %2 to %3. Error message: %4."},
+      {9,
+       "The target %1 can not be deployed. The required attribute \"name\" is missing in the "
+       "deploy file."},
+      {10,
+       "The attribute \"deploy\" can not have the value %1. Expected values are \"all-files\", "
+       "\"build-result\" or \"all\""},
+      {11,
+       "The attribute \"ignore-assets\" can not have the value %1. Expected values are \"yes\" "
+       "or \"no\""},
+      {17, "Cleanup reference location for publishing process"},
+      {27, "Include for deployment:  %1"},
+      {30, "No transofrmation. Reason: up to date %1"},
+  };
+  for (const auto& [number, text] : cases) EXPECT_EQ(GetMessageTemplate(number), text) << number;
+  EXPECT_EQ(GetMessageTemplate(0), "");
+  EXPECT_EQ(GetMessageTemplate(MessageTableSize() + 1), "");
+}
+
+TEST(CreateMessage, FillsPlaceholdersInOrder) {
+  struct Case {
+    std::string made;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {CreateMessage(4), "Create directory %1."},
+      {CreateMessage(13, "x"), "Applies configuration."},
+      {CreateMessage(1, "a%2b", "c"), "Copy acb from c"},
+      {CreateMessage(5, 5, "D:\\x", "Access is denied."),
+       "Error 5 when creating the directory D:\\x. Error message: Access is denied."},
+      {CreateMessage(9, std::nullopt),
+       "The target (none) can not be deployed. The required attribute \"name\" is missing in "
+       "the deploy file."},
+      {CreateMessage(2, 0, "b"), "Error 0 when copying file b to %3. Error message: %4."},
+      {CreateMessage(28, "default", "C:\\p\\a.txt", "surplus"), "Rule default found C:\\p\\a.txt"},
+      {CreateMessage(20, std::string("%1")), "Delete %1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
+}
+
+struct RecordingPrinter {
+  std::vector<std::pair<std::string, std::string>> lines;
+  DeployerHostPrinter printer{this, &Output, &Verbose, nullptr};
+
+  static void DEPLOYER_CALL Output(void* self, const char* text) {
+    static_cast<RecordingPrinter*>(self)->lines.emplace_back("out", text);
+  }
+  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
+    static_cast<RecordingPrinter*>(self)->lines.emplace_back("verbose", text);
+  }
+};
+
+class StdOutPrinterTest : public ::testing::Test {
+ protected:
+  void TearDown() override { SetHostPrinter(nullptr); }
+  RecordingPrinter host;
+};
+
+TEST_F(StdOutPrinterTest, ForwardsEachLevelWithLineEnds) {
+  SetHostPrinter(&host.printer);
+  StdOutPrinter printer;
+  printer.outLine("a").verbose("b").verboseLine("c").debugLine("dropped: no debug member");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"out", "a\r\n"}, {"verbose", "b"}, {"verbose", "c\r\n"}};
+  EXPECT_EQ(host.lines, expected);
+}
+
+TEST_F(StdOutPrinterTest, KeepsTheHostPrinterOfItsConstruction) {
+  StdOutPrinter early;
+  SetHostPrinter(&host.printer);
+  early.outLine("lost");
+  EXPECT_TRUE(host.lines.empty());
+  StdOutPrinter later;
+  SetHostPrinter(nullptr);
+  later.outLine("kept");
+  ASSERT_EQ(host.lines.size(), 1u);
+  EXPECT_EQ(host.lines[0].second, "kept\r\n");
+}
+
+TEST_F(StdOutPrinterTest, HostSeesNativeSeparators) {
+  SetHostPrinter(&host.printer);
+  StdOutPrinter().out("Delete \\p\\a.txt");
+  ASSERT_EQ(host.lines.size(), 1u);
+#if defined(_WIN32)
+  EXPECT_EQ(host.lines[0].second, "Delete \\p\\a.txt");
+#else
+  EXPECT_EQ(host.lines[0].second, "Delete /p/a.txt");
+#endif
+}
+
+}  // namespace
+}  // namespace deploycore

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "deployer.h"
+
+namespace deploycore {
+
+/// The library's printer: forwards each level to the host printer that was
+/// registered when it was made (never to one registered later). Printing never
+/// fails; without a host printer the text is dropped.
+class StdOutPrinter {
+ public:
+  StdOutPrinter();
+
+  StdOutPrinter& out(std::string_view text);
+  StdOutPrinter& verbose(std::string_view text);
+  StdOutPrinter& debug(std::string_view text);
+  /// The same with a carriage return and a line feed after the text.
+  StdOutPrinter& outLine(std::string_view text);
+  StdOutPrinter& verboseLine(std::string_view text);
+  StdOutPrinter& debugLine(std::string_view text);
+
+ private:
+  const DeployerHostPrinter* _Printer;
+};
+
+}  // namespace deploycore

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// One row of a directory listing.
+struct DirectoryRow {
+  std::string name;       ///< the entry's own name, no folder part
+  std::uint64_t size = 0;
+  std::string writeDate;  ///< last-write date, "YYYY-MM-DD" (UTC)
+  std::string writeTime;  ///< last-write time of day, "hh:mm:ss" (UTC)
+  std::string attr;       ///< attribute letters; exactly "D" for a plain folder
+};
+
+/// The file-system services the core uses. Every path is a Windows path text
+/// (`\` separators, a path rooted at `\` is absolute); each backend maps it to
+/// what its operating system expects. An operation that fails returns false
+/// (or an absent value) and leaves its error code for `lastError()`.
+///
+/// Abstract so that tests can put a temporary-folder or fault-injecting
+/// implementation in its place.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Lists the entries that `mask` names: a path whose last part may hold the
+  /// wildcards * and ?; a mask ending in `\` lists every entry of that folder
+  /// ("." and ".." included). Without a selection only files are listed; with
+  /// the selection "D" folders too. Rows come sorted by name ignoring letter
+  /// case. A folder that cannot be listed gives no rows.
+  virtual std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                                  const std::optional<std::string>& selection) = 0;
+
+  /// The attribute letters of one path; empty when nothing exists there (or
+  /// the path holds a wildcard).
+  virtual std::string attributes(const std::string& path) = 0;
+
+  /// True when a file (not a folder) exists at `path`.
+  virtual bool fileExists(const std::string& path) = 0;
+
+  /// Compares the last-write times of two files at the file system's full
+  /// resolution: -1 when `first` is older, 0 when equal, 1 when `first` is
+  /// newer or when either cannot be read (so an unreadable pair means copy).
+  virtual int compareWriteTimes(const std::string& first, const std::string& second) = 0;
+
+  /// Creates one directory level; the parent must exist.
+  virtual bool createDirectory(const std::string& path) = 0;
+  /// Removes an empty directory (a link to a folder is removed itself).
+  virtual bool removeDirectory(const std::string& path) = 0;
+  /// Deletes a file (or a link, never what it points to).
+  virtual bool deleteFile(const std::string& path) = 0;
+
+  /// The whole content of a file, byte for byte; absent on failure.
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  /// Creates or replaces `path` with `bytes`. May leave a partial file on
+  /// failure: callers that must never leave one write beside the target first.
+  virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
+  /// Copies `source` over `target` (replacing it), keeping the source's
+  /// last-write time. May leave a partial target on failure.
+  virtual bool copyFile(const std::string& source, const std::string& target) = 0;
+  /// Renames `source` to `target`, replacing an existing `target` in one step.
+  virtual bool moveFileReplacing(const std::string& source, const std::string& target) = 0;
+
+  /// The error code of the last failed operation (a Windows error code on
+  /// Windows, an errno value on POSIX).
+  virtual std::uint32_t lastError() = 0;
+  /// The operating system's message text for an error code, without trailing
+  /// line breaks.
+  virtual std::string errorText(std::uint32_t code) = 0;
+
+  /// The full path of the running executable.
+  virtual std::string executablePath() = 0;
+};
+
+/// The operating system's own file system (the backend of this build).
+FileSystem& NativeFileSystem();
+
+/// The file system the core works on: the native one unless a
+/// `FileSystemOverride` is in force.
+FileSystem& CurrentFileSystem();
+
+/// Puts another file system in place of the current one for its lifetime
+/// (tests, dry runs). Overrides nest.
+class FileSystemOverride {
+ public:
+  explicit FileSystemOverride(FileSystem& replacement);
+  ~FileSystemOverride();
+  FileSystemOverride(const FileSystemOverride&) = delete;
+  FileSystemOverride& operator=(const FileSystemOverride&) = delete;
+
+ private:
+  FileSystem* _Previous;
+};
+
+}  // namespace platform

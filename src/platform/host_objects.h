@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// The host's project model, as the targets query it. Paths in answers are
+/// library path texts (Windows form); an absent target is the absent name.
+class ProjectModel {
+ public:
+  virtual ~ProjectModel() = default;
+  /// The target's base folder, ending with `\`; absent when the host has none.
+  virtual std::optional<std::string> getTargetBaseDirByTarget(
+      const std::optional<std::string>& target) = 0;
+  /// Source files: relative to the target base folder, or fully qualified.
+  virtual std::vector<std::string> getSourceFilesByTarget(
+      const std::optional<std::string>& target) = 0;
+  /// Build results: relative to the project folder, or fully qualified.
+  virtual std::vector<std::string> getBuildResultByTarget(
+      const std::optional<std::string>& target) = 0;
+};
+
+/// The host's per-target preparation and finalization.
+class DeploymentHost {
+ public:
+  virtual ~DeploymentHost() = default;
+  virtual bool prepareDeployment(const std::optional<std::string>& target) = 0;
+  virtual bool finalizeDeployment(const std::optional<std::string>& target) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "platform/native_path.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+std::string Replaced(std::string_view text, char from, char to) {
+  std::string result(text);
+#if defined(_WIN32)
+  (void)from;
+  (void)to;
+#else
+  std::replace(result.begin(), result.end(), from, to);
+#endif
+  return result;
+}
+}  // namespace
+
+std::string FromNativePath(std::string_view nativePath) { return Replaced(nativePath, '/', '\\'); }
+
+std::string ToNativePath(std::string_view libraryPath) { return Replaced(libraryPath, '\\', '/'); }
+
+std::string ToHostText(std::string_view text) { return Replaced(text, '\\', '/'); }
+
+}  // namespace platform
