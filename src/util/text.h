@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace deploycore {
+
+/// Letter case folded the way file names compare (A to Z only).
+std::string ToLower(std::string_view text);
+/// True when both are equal ignoring letter case.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+/// True when a value is absent, of zero length, or only spaces, tabs, carriage
+/// returns and line feeds.
+bool IsEmptyValue(const std::optional<std::string>& value);
+bool IsEmptyValue(std::string_view value);
+
+}  // namespace deploycore
