@@ -41,6 +41,11 @@ const std::vector<std::string>& Table() {
       "Rule %1 found %2",
       "Up to date %1 from %2",
       "No transofrmation. Reason: up to date %1",
+      // Added to the original thirty.
+      "The file %1 is not deployed. Its destination %2 lies outside the destination folder %3.",
+      "The platform name %1 can not be used as a folder name.",
+      "The configuration name %1 can not be used as a folder name.",
+      "The configuration file %1 is not deployed. Error reading %2: %3",
   };
   return table;
 }

@@ -13,7 +13,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 30);
+  EXPECT_EQ(MessageTableSize(), 34);
   const std::vector<std::pair<int, std::string>> cases = {
       {1, "Copy %1 from %2"},
       {2, "Error %1 when copying file %2 to %3. Error message: %4."},

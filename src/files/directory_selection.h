@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/file_item.h"
+
+namespace deploycore {
+
+/// True when the path holds a "?" or a "*" anywhere.
+bool HasWildcard(const std::string& path);
+/// One new entry per listed row except "." and "..", in listing order; only
+/// Name, WriteDate, WriteTime and Attr are filled.
+FileItems ExecuteSelection(const std::string& mask,
+                           const std::optional<std::string>& selection = std::nullopt);
+/// The entries of one listing with FQName and RelName; folder names end with `\`.
+FileItems SelectDirectory(const std::string& folderPath, const std::string& baseDir,
+                          const std::optional<std::string>& selection);
+/// The files that a path names or its pattern matches in its one folder.
+/// C:\proj\bin\*.dll with base C:\proj\ gives C:\proj\bin\app.dll, .\bin\app.dll
+FileItems SelectFile(const std::string& filePath, const std::string& baseDir);
+/// For a folder, every entry below it (breadth first, subfolders before their
+/// content); for anything else, SelectFile.
+FileItems CollectFiles(const std::string& path, const std::string& baseDir);
+
+}  // namespace deploycore

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/file_item.h"
+#include "files/file_list.h"
+
+namespace deploycore {
+
+/// Gathers entries under one base folder from file names, folders and
+/// wildcard patterns, in the order found (duplicates kept).
+class FileCollector {
+ public:
+  /// Without a base folder the folder of the running executable is used.
+  explicit FileCollector(const std::optional<std::string>& baseDir = std::nullopt,
+                         const std::optional<std::string>& destDir = std::nullopt);
+
+  FileCollector& _addFiles(const FileItems& items);
+  /// The file `fileName` (or the files its pattern matches), taken relative to
+  /// `folder` unless fully qualified. False when nothing was found.
+  bool addFile(const std::string& fileName, const std::optional<std::string>& folder);
+  /// Every file directly inside `folder` (which ends with `\`).
+  bool addFiles(const std::string& folder);
+  /// A file, a wildcard pattern, or a folder with everything below it.
+  bool addItem(const std::string& item);
+
+  FileItems getFiles() const { return _Files; }
+  FileList getFileList() const { return FileList(_Files); }
+  const std::string& getBaseDir() const { return _BaseDir; }
+
+ private:
+  std::string _BaseDir;
+  std::optional<std::string> _DestDir;
+  FileItems _Files;
+};
+
+}  // namespace deploycore

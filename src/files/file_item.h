@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class XmlNode;
+}
+
+namespace deploycore {
+
+class FileItem;
+/// Entries are shared: every collector, sequence and list that holds an entry
+/// holds the same object, so a decision set through one is seen by all.
+using FileItemPtr = std::shared_ptr<FileItem>;
+using FileItems = std::vector<FileItemPtr>;
+
+/// One entry of a directory listing (a file or a folder) with its names, the
+/// copy decision and, for a `.config` file, the transformed document that is
+/// written in place of a copy.
+class FileItem {
+ public:
+  bool _MustCopy = false;
+  std::shared_ptr<platform::XmlNode> _ConfigData;
+  std::string Name;       ///< own name, no folder part, no trailing `\`
+  std::string WriteDate;  ///< as the listing gives it
+  std::string WriteTime;  ///< as the listing gives it
+  std::string Attr;       ///< attribute letters; "D" marks a folder
+  std::string RelName;    ///< relative to the selection's base folder: .\bin\a.dll, .\bin\ for a folder
+  std::string FileOnDrive;  ///< the file whose content is copied; follows every FQName assignment
+  std::string _FQName;      ///< fully qualified; a folder's ends with `\`
+  std::size_t _Hash = 0;    ///< hash of the lower-cased FQName
+
+  /// Decides `_MustCopy` against the destination entry of the same relative
+  /// name (nullptr when the destination has none) and the configuration name.
+  FileItem& checkCopyRequirement(const FileItem* destination, const std::string& configuration);
+  FileItem& changeFileOnDrive(const std::string& path);
+  /// A member-by-member copy (sharing the configuration document).
+  FileItemPtr clone() const;
+  /// Replaces the extension of RelName and FQName (through setFQName).
+  FileItem& renameExtension(const std::string& extension);
+  bool getMustCopy() const { return _MustCopy; }
+
+  const std::string& getFQName() const { return _FQName; }
+  /// Sets the fully qualified name, FileOnDrive to the same path, and the hash.
+  FileItem& setFQName(const std::string& path);
+
+  const std::shared_ptr<platform::XmlNode>& getConfigData() const { return _ConfigData; }
+  FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document);
+};
+
+/// The extension that names the transform file of a configuration file:
+/// ".config.deploy", or ".config." + configuration + ".deploy". A blank
+/// configuration name counts as none, as everywhere else.
+std::string ConfigDeployExtension(const std::string& configuration);
+
+}  // namespace deploycore

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "files/file_item.h"
+
+namespace deploycore {
+
+/// An ordered list of entries that refuses a second entry with the same fully
+/// qualified name (letter case ignored), with look-ups by relative and fully
+/// qualified name. Positions start at 1; 0 means not found.
+///
+/// Look-ups go through letter-case-folded indexes (the first entry in list
+/// order wins), so they cost O(1) on average. The names of an entry must not
+/// change while a list holds it.
+class FileList {
+ public:
+  FileList() = default;
+  /// Takes over `files` as they are, duplicates included.
+  explicit FileList(FileItems files);
+
+  FileItems getFiles() const { return _Files; }
+  int len() const { return static_cast<int>(_Files.size()); }
+  /// The entry at `position` (1 to len()).
+  const FileItemPtr& get(int position) const;
+
+  int seekRelName(const std::string& relName) const;
+  int seekFQName(const std::string& fqName) const;
+  int seek(const FileItem& entry) const;
+  /// Appends `entry` unless an entry with its fully qualified name is present.
+  FileList& add(const FileItemPtr& entry);
+  /// `add` of every entry of `other`, in order.
+  FileList& append(const FileList& other);
+  bool find(const FileItem& entry) const;
+  bool findFQName(const std::string& fqName) const;
+  /// The first entry with this relative name, or nullptr.
+  FileItemPtr getRelName(const std::string& relName) const;
+
+ private:
+  void _index(int position);
+
+  FileItems _Files;
+  std::unordered_map<std::string, int> _ByFQName;   ///< folded name => first position
+  std::unordered_map<std::string, int> _ByRelName;  ///< folded name => first position
+};
+
+}  // namespace deploycore
