@@ -31,6 +31,11 @@ class PlatformDestination {
   PlatformDestination(const PlatformDestination&) = delete;
   PlatformDestination& operator=(const PlatformDestination&) = delete;
 
+  /// Tells this destination that `other` publishes into the same folder (two
+  /// `Platform` elements of one name): their cleanups then keep what either
+  /// plans. The Deployer calls it for every such pair before the cleanup phase.
+  void shareDestinationWith(PlatformDestination& other);
+
   bool setup();
   bool collectFiles();
   /// Plans every target, decides the copy requirements, transforms configuration files.
