@@ -17,8 +17,6 @@ if(WIN32)
     add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
     target_compile_options(gtest PRIVATE -w)
     target_compile_options(gtest_main PRIVATE -w)
-    add_library(GTest::gtest ALIAS gtest)
-    add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
   # Header-only libraries: only their own include folders, never the host's /usr/include.
   set(_hdr "${CMAKE_BINARY_DIR}/host-headers")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, quietly and without prompts, in the Wine
-# prefix of the win32 build folder (never ~/.wine).
+# Runs a Windows program under Wine, quietly and without prompts. The prefix
+# is $WINEPREFIX, or the one of the repository's win32 build folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${WINEPREFIX:-$here/build/win32/wineprefix}"

@@ -21,7 +21,8 @@ std::string CreateMessage(int number, std::initializer_list<MessageArgument> arg
   int k = 0;
   for (const MessageArgument& argument : arguments) {
     ++k;
-    const std::string placeholder = "%" + std::to_string(k);
+    std::string placeholder = "%";
+    placeholder += std::to_string(k);
     if (text.find(placeholder) != std::string::npos) ReplaceAll(text, placeholder, argument.text());
   }
   return text;
