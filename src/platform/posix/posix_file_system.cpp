@@ -1,0 +1,437 @@
+// The POSIX backend of the file system. Library paths are Windows path texts;
+// a path rooted at `\` maps to the native absolute path with every `\` turned
+// into `/` (\home\u\bin\a.dll is /home/u/bin/a.dll). Anything else, a relative
+// path or a drive-letter path such as C:\x, names nothing here: it is refused
+// with ENOENT instead of being resolved against the process's current folder
+// (C:\x would otherwise become the relative path C:/x).
+//
+// Attribute letters, always in this order, never empty for an existing path:
+//   D  a directory, or a symbolic link that leads to one
+//   R  the owner may not write it (mode bits; links carry none)
+//   A  not a directory: a regular file, a device, a link to a file, a dangling link
+//   L  a symbolic link
+// So a plain folder is "D", a read-only one "DR", a file "A" or "RA", and a
+// link to a folder "DL": never exactly "D", so no walk ever follows a link.
+// Names beginning with a dot are not hidden.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "platform/posix/posix_file_system_wildcard.h"
+
+namespace platform {
+
+namespace {
+
+/// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : _Fd(fd) {}
+  ~Descriptor() {
+    if (_Fd >= 0) ::close(_Fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return _Fd; }
+  bool valid() const { return _Fd >= 0; }
+  /// Closes now and tells whether the close reported no error.
+  bool close() {
+    const int fd = _Fd;
+    _Fd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int _Fd;
+};
+
+/// Closes a directory stream when it goes out of scope.
+class DirectoryStream {
+ public:
+  explicit DirectoryStream(DIR* dir) : _Dir(dir) {}
+  ~DirectoryStream() {
+    if (_Dir) ::closedir(_Dir);
+  }
+  DirectoryStream(const DirectoryStream&) = delete;
+  DirectoryStream& operator=(const DirectoryStream&) = delete;
+  DIR* get() const { return _Dir; }
+
+ private:
+  DIR* _Dir;
+};
+
+/// The native path of a library path; false when the path is not rooted at
+/// `\` or holds a NUL character (which would cut the native path short).
+bool ToNative(const std::string& path, std::string& native) {
+  if (path.empty() || path[0] != '\\' || path.find('\0') != std::string::npos) return false;
+  native = ToNativePath(path);
+  return true;
+}
+
+/// The native path without trailing separators (the root stays "/"), so that
+/// a link named with a trailing separator is not followed by lstat.
+std::string WithoutTrailingSeparators(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
+std::string AttributeLetters(const struct stat& own, bool leadsToDirectory) {
+  const bool isLink = S_ISLNK(own.st_mode);
+  const bool isDirectory = S_ISDIR(own.st_mode) || (isLink && leadsToDirectory);
+  std::string letters;
+  if (isDirectory) letters += 'D';
+  if (!isLink && (own.st_mode & S_IWUSR) == 0) letters += 'R';
+  if (!isDirectory) letters += 'A';
+  if (isLink) letters += 'L';
+  return letters;
+}
+
+/// The attribute letters of an entry of an open folder (lstat, plus one stat
+/// for a link to learn whether it leads to a folder).
+bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string& letters) {
+  if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  bool leadsToDirectory = false;
+  if (S_ISLNK(own.st_mode)) {
+    struct stat target;
+    leadsToDirectory = ::fstatat(folderFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+  }
+  letters = AttributeLetters(own, leadsToDirectory);
+  return true;
+}
+
+void AppendDigits(std::string& text, long long value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && count < 23);
+  for (int i = count; i < width; ++i) text += '0';
+  while (count > 0) text += digits[--count];
+}
+
+/// "YYYY-MM-DD" and "hh:mm:ss" in UTC, without the time-zone machinery.
+void FormatWriteTime(time_t seconds, std::string& date, std::string& time) {
+  long long days = seconds / 86400;
+  long long rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+  days += 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long monthIndex = (5 * dayOfYear + 2) / 153;
+  const long long day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  date.clear();
+  if (year < 0) date += '-';
+  AppendDigits(date, year < 0 ? -year : year, 4);
+  date += '-';
+  AppendDigits(date, month, 2);
+  date += '-';
+  AppendDigits(date, day, 2);
+  time.clear();
+  AppendDigits(time, rest / 3600, 2);
+  time += ':';
+  AppendDigits(time, rest / 60 % 60, 2);
+  time += ':';
+  AppendDigits(time, rest % 60, 2);
+}
+
+char FoldedLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/// Name order ignoring letter case (A to Z only), ties broken by exact bytes,
+/// so listings come out alike on every machine.
+bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
+  const std::size_t common = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(FoldedLetter(a.name[i]));
+    const auto y = static_cast<unsigned char>(FoldedLetter(b.name[i]));
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
+}
+
+bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
+
+/// Compares two timestamps: -1, 0 or 1.
+int Compare(const struct timespec& a, const struct timespec& b) {
+  if (a.tv_sec != b.tv_sec) return a.tv_sec < b.tv_sec ? -1 : 1;
+  if (a.tv_nsec != b.tv_nsec) return a.tv_nsec < b.tv_nsec ? -1 : 1;
+  return 0;
+}
+
+/// Text of strerror_r in either of its two forms (GNU and XSI).
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
+  return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) override {
+    const bool withFolders = selection && selection->find('D') != std::string::npos;
+    const std::size_t split = mask.rfind('\\');
+    std::string nativeFolder;
+    if (split == std::string::npos || !ToNative(mask.substr(0, split + 1), nativeFolder)) {
+      return fail<std::vector<DirectoryRow>>(ENOENT, {});
+    }
+    const std::string pattern = mask.substr(split + 1);
+    if (pattern.find('\0') != std::string::npos) return fail<std::vector<DirectoryRow>>(ENOENT, {});
+    DirectoryStream dir(::opendir(nativeFolder.c_str()));
+    if (!dir.get()) return fail<std::vector<DirectoryRow>>(errno, {});
+    std::vector<DirectoryRow> rows;
+    if (!pattern.empty() && !HasWildcardCharacter(pattern)) {
+      addRow(dir.get(), pattern.c_str(), withFolders, rows);
+      return rows;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      if (pattern.empty() || MatchesWildcard(entry->d_name, pattern)) {
+        addRow(dir.get(), entry->d_name, withFolders, rows);
+      }
+      errno = 0;
+    }
+    if (errno != 0) return fail<std::vector<DirectoryRow>>(errno, {});
+    std::sort(rows.begin(), rows.end(), NameBefore);
+    return rows;
+  }
+
+  std::string attributes(const std::string& path) override {
+    std::string native;
+    if (HasWildcardCharacter(path) || !ToNative(path, native)) return fail<std::string>(ENOENT, "");
+    const std::string own = WithoutTrailingSeparators(native);
+    struct stat info;
+    if (::lstat(own.c_str(), &info) != 0) return fail<std::string>(errno, "");
+    bool leadsToDirectory = false;
+    if (S_ISLNK(info.st_mode)) {
+      struct stat target;
+      leadsToDirectory = ::stat(own.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    }
+    const std::string letters = AttributeLetters(info, leadsToDirectory);
+    // Like Windows, a name with a trailing separator must be a folder.
+    if (own.size() != native.size() && !IsFolderRow(letters)) return fail<std::string>(ENOTDIR, "");
+    return letters;
+  }
+
+  bool fileExists(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    struct stat info;
+    if (::stat(native.c_str(), &info) != 0) return fail(errno);
+    return !S_ISDIR(info.st_mode);
+  }
+
+  // Follows links: a deployed copy of a linked file carries the time of the
+  // file the link leads to.
+  int compareWriteTimes(const std::string& first, const std::string& second) override {
+    std::string nativeFirst;
+    std::string nativeSecond;
+    if (!ToNative(first, nativeFirst) || !ToNative(second, nativeSecond))
+      return fail<int>(ENOENT, 1);
+    struct stat a;
+    struct stat b;
+    if (::stat(nativeFirst.c_str(), &a) != 0 || ::stat(nativeSecond.c_str(), &b) != 0) {
+      return fail<int>(errno, 1);
+    }
+    return Compare(a.st_mtim, b.st_mtim);
+  }
+
+  bool createDirectory(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    return ::mkdir(native.c_str(), 0777) == 0 || fail(errno);
+  }
+
+  bool removeDirectory(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    const std::string own = WithoutTrailingSeparators(native);
+    struct stat info;
+    if (::lstat(own.c_str(), &info) != 0) return fail(errno);
+    if (S_ISLNK(info.st_mode)) {
+      // The link goes, never the folder it leads to.
+      struct stat target;
+      if (::stat(own.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return fail(ENOTDIR);
+      return ::unlink(own.c_str()) == 0 || fail(errno);
+    }
+    return ::rmdir(own.c_str()) == 0 || fail(errno);
+  }
+
+  bool deleteFile(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    return ::unlink(native.c_str()) == 0 || fail(errno);
+  }
+
+  std::optional<std::string> readFile(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail<std::optional<std::string>>(ENOENT, std::nullopt);
+    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info;
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) {
+      return fail<std::optional<std::string>>(errno, std::nullopt);
+    }
+    try {
+      std::string content;
+      if (S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+      char buffer[65536];
+      for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail<std::optional<std::string>>(errno, std::nullopt);
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+      }
+      return content;
+    } catch (const std::bad_alloc&) {
+      return fail<std::optional<std::string>>(ENOMEM, std::nullopt);
+    } catch (const std::length_error&) {
+      return fail<std::optional<std::string>>(EFBIG, std::nullopt);
+    }
+  }
+
+  bool writeFile(const std::string& path, std::string_view bytes) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    Descriptor file(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.valid()) return fail(errno);
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) return false;
+    return file.close() || fail(errno);
+  }
+
+  bool copyFile(const std::string& source, const std::string& target) override {
+    std::string nativeSource;
+    std::string nativeTarget;
+    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
+    Descriptor in(::open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceInfo;
+    if (!in.valid() || ::fstat(in.get(), &sourceInfo) != 0) return fail(errno);
+    if (S_ISDIR(sourceInfo.st_mode)) return fail(EISDIR);
+    // Opened without truncation first: a copy of a file onto itself must not
+    // empty it (Windows refuses such a copy too).
+    Descriptor out(
+        ::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, sourceInfo.st_mode & 0777));
+    struct stat targetInfo;
+    if (!out.valid() || ::fstat(out.get(), &targetInfo) != 0) return fail(errno);
+    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
+      return fail(EINVAL);
+    }
+    if (::ftruncate(out.get(), 0) != 0) return fail(errno);
+    if (!copyContent(in.get(), out.get())) return false;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+    if (::futimens(out.get(), times) != 0) return fail(errno);
+    return out.close() || fail(errno);
+  }
+
+  bool moveFileReplacing(const std::string& source, const std::string& target) override {
+    std::string nativeSource;
+    std::string nativeTarget;
+    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
+    return ::rename(nativeSource.c_str(), nativeTarget.c_str()) == 0 || fail(errno);
+  }
+
+  std::uint32_t lastError() override { return _LastError; }
+
+  std::string errorText(std::uint32_t code) override {
+    char buffer[256] = {};
+    const char* text =
+        ErrorTextOf(::strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
+    return text ? std::string(text) : "Unknown error " + std::to_string(code);
+  }
+
+  std::string executablePath() override {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+      return fail<std::string>(length < 0 ? errno : ENAMETOOLONG, "");
+    }
+    buffer.resize(static_cast<std::size_t>(length));
+    return FromNativePath(buffer);
+  }
+
+ private:
+  /// Records a failure and gives `result`; the recorded code is never 0, so a
+  /// failure can never pass for success.
+  template <typename T>
+  T fail(int code, T result) {
+    _LastError = code != 0 ? static_cast<std::uint32_t>(code) : EIO;
+    return result;
+  }
+  bool fail(int code) { return fail<bool>(code, false); }
+
+  void addRow(DIR* dir, const char* name, bool withFolders, std::vector<DirectoryRow>& rows) {
+    struct stat own;
+    std::string letters;
+    if (!EntryLetters(::dirfd(dir), name, own, letters)) return;
+    if (IsFolderRow(letters) && !withFolders) return;
+    DirectoryRow row;
+    row.name = name;
+    row.size = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
+    FormatWriteTime(own.st_mtim.tv_sec, row.writeDate, row.writeTime);
+    row.attr = std::move(letters);
+    rows.push_back(std::move(row));
+  }
+
+  bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t written = ::write(fd, data, size);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return fail(written < 0 ? errno : EIO);
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+
+  /// Copies in the kernel where it can (sendfile), else through a buffer.
+  bool copyContent(int in, int out) {
+    for (;;) {
+      const ssize_t sent = ::sendfile(out, in, nullptr, 1 << 30);
+      if (sent > 0) continue;
+      if (sent == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno == EINVAL || errno == ENOSYS) break;
+      return fail(errno);
+    }
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(in, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return fail(errno);
+      if (got == 0) return true;
+      if (!writeAll(out, buffer, static_cast<std::size_t>(got))) return false;
+    }
+  }
+
+  std::uint32_t _LastError = 0;
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static PosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace platform
