@@ -156,15 +156,16 @@ void FormatWriteTime(time_t seconds, std::string& date, std::string& time) {
   AppendDigits(time, rest % 60, 2);
 }
 
-char FoldedLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-/// Name order ignoring letter case (A to Z only), ties broken by exact bytes,
-/// so listings come out alike on every machine.
+/// Name order ignoring letter case (a to z taken as upper case, as NTFS
+/// orders names), ties broken by exact bytes, so listings come out alike on
+/// every machine.
 bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
   const std::size_t common = std::min(a.name.size(), b.name.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(FoldedLetter(a.name[i]));
-    const auto y = static_cast<unsigned char>(FoldedLetter(b.name[i]));
+    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
+    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
     if (x != y) return x < y;
   }
   if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();

@@ -1,0 +1,242 @@
+// What only the POSIX backend shows: nanosecond times, symbolic links, mode
+// bits, and paths that have no meaning here.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using platform::DirectoryRow;
+using platform::testing::TempFolder;
+
+std::optional<DirectoryRow> RowNamed(const std::vector<DirectoryRow>& rows,
+                                     const std::string& name) {
+  for (const DirectoryRow& row : rows) {
+    if (row.name == name) return row;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> NamesOf(const std::vector<DirectoryRow>& rows) {
+  std::vector<std::string> names;
+  for (const DirectoryRow& row : rows) names.push_back(row.name);
+  return names;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.valid()); }
+
+  std::string native(const std::string& name) const {
+    return platform::ToNativePath(folder.pathOf(name));
+  }
+  bool setTime(const std::string& name, time_t seconds, long nanoseconds) const {
+    const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    return ::utimensat(AT_FDCWD, native(name).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  struct stat statOf(const std::string& name) const {
+    struct stat info {};
+    ::lstat(native(name).c_str(), &info);
+    return info;
+  }
+
+  platform::FileSystem& fs = platform::NativeFileSystem();
+  TempFolder folder;
+};
+
+TEST_F(PosixFileSystemTest, LibraryPathsMapToNativePaths) {
+  ASSERT_TRUE(folder.writeFile("bin\\a.dll", "MZ"));
+  EXPECT_EQ(folder.path().front(), '\\');
+  EXPECT_TRUE(std::filesystem::exists(native("bin\\a.dll")));
+  EXPECT_EQ(native("bin\\a.dll").find('\\'), std::string::npos);
+  EXPECT_EQ(fs.readFile(folder.pathOf("bin\\a.dll")), "MZ");
+  EXPECT_EQ(fs.executablePath().front(), '\\');
+}
+
+TEST_F(PosixFileSystemTest, AttributeLettersOfFilesAndFolders) {
+  ASSERT_TRUE(folder.writeFile("plain.txt", "p"));
+  ASSERT_TRUE(folder.writeFile("locked.txt", "l"));
+  ASSERT_TRUE(folder.makeFolder("open"));
+  ASSERT_TRUE(folder.makeFolder("sealed"));
+  ASSERT_TRUE(folder.setReadOnly("locked.txt", true));
+  ASSERT_TRUE(folder.setReadOnly("sealed", true));
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")), "RA");
+  EXPECT_EQ(fs.attributes(folder.pathOf("open")), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("sealed")), "DR");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")), "") << "a file is no folder";
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOTDIR));
+  const std::vector<DirectoryRow> rows = fs.listDirectory(folder.path(), "D");
+  EXPECT_EQ(RowNamed(rows, "sealed")->attr, "DR");
+  EXPECT_EQ(RowNamed(rows, "locked.txt")->attr, "RA");
+}
+
+TEST_F(PosixFileSystemTest, SymbolicLinksAreNeverPlainFolders) {
+  ASSERT_TRUE(folder.writeFile("real\\inside.txt", "i"));
+  ASSERT_TRUE(folder.writeFile("real.txt", "r"));
+  ASSERT_TRUE(folder.makeSymlink("to-folder", "real"));
+  ASSERT_TRUE(folder.makeSymlink("to-file", "real.txt"));
+  ASSERT_TRUE(folder.makeSymlink("dangling", "missing"));
+  ASSERT_TRUE(folder.makeSymlink("loop", ""));  // leads back to the folder itself
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder")), "DL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder\\")), "DL") << "not followed";
+  EXPECT_EQ(fs.attributes(folder.pathOf("loop")), "DL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-file")), "AL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("dangling")), "AL");
+
+  const std::vector<DirectoryRow> all = fs.listDirectory(folder.path(), "D");
+  EXPECT_EQ(RowNamed(all, "to-folder")->attr, "DL");
+  EXPECT_EQ(RowNamed(all, "loop")->attr, "DL");
+  EXPECT_EQ(RowNamed(all, "to-file")->attr, "AL");
+  EXPECT_EQ(RowNamed(all, "dangling")->attr, "AL");
+  // Without the selection, links to folders count as folders and stay out.
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.path(), std::nullopt)),
+            (std::vector<std::string>{"dangling", "real.txt", "to-file"}));
+
+  EXPECT_TRUE(fs.fileExists(folder.pathOf("to-file")));
+  EXPECT_FALSE(fs.fileExists(folder.pathOf("to-folder")));
+  EXPECT_FALSE(fs.fileExists(folder.pathOf("dangling")));
+}
+
+TEST_F(PosixFileSystemTest, RemovingLinksLeavesWhatTheyLeadTo) {
+  ASSERT_TRUE(folder.writeFile("real\\inside.txt", "i"));
+  ASSERT_TRUE(folder.writeFile("real.txt", "r"));
+  ASSERT_TRUE(folder.makeSymlink("to-folder", "real"));
+  ASSERT_TRUE(folder.makeSymlink("to-folder-2", "real"));
+  ASSERT_TRUE(folder.makeSymlink("to-file", "real.txt"));
+  ASSERT_TRUE(folder.makeSymlink("dangling", "missing"));
+
+  EXPECT_FALSE(fs.removeDirectory(folder.pathOf("to-file"))) << "a link to a file is no folder";
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOTDIR));
+  EXPECT_TRUE(fs.removeDirectory(folder.pathOf("to-folder")));
+  EXPECT_TRUE(fs.removeDirectory(folder.pathOf("to-folder-2\\")));
+  EXPECT_TRUE(fs.deleteFile(folder.pathOf("to-file")));
+  EXPECT_TRUE(fs.deleteFile(folder.pathOf("dangling")));
+  EXPECT_EQ(folder.listTree(),
+            (std::vector<std::string>{"real.txt", "real\\", "real\\inside.txt"}));
+  EXPECT_EQ(folder.readFile("real.txt"), "r");
+  EXPECT_EQ(folder.readFile("real\\inside.txt"), "i");
+}
+
+TEST_F(PosixFileSystemTest, ComparesWriteTimesToTheNanosecond) {
+  ASSERT_TRUE(folder.writeFile("a.txt", "a"));
+  ASSERT_TRUE(folder.writeFile("b.txt", "b"));
+  ASSERT_TRUE(setTime("a.txt", 1'000'000'000, 100));
+  ASSERT_TRUE(setTime("b.txt", 1'000'000'000, 101));
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("a.txt"), folder.pathOf("b.txt")), -1);
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("b.txt"), folder.pathOf("a.txt")), 1);
+  ASSERT_TRUE(setTime("b.txt", 1'000'000'000, 100));
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("a.txt"), folder.pathOf("b.txt")), 0);
+}
+
+TEST_F(PosixFileSystemTest, ComparisonFollowsLinksToTheirFiles) {
+  ASSERT_TRUE(folder.writeFile("real.txt", "r"));
+  ASSERT_TRUE(folder.writeFile("copy.txt", "r"));
+  ASSERT_TRUE(folder.makeSymlink("link", "real.txt"));
+  ASSERT_TRUE(setTime("real.txt", 1'000'000'000, 5));
+  ASSERT_TRUE(setTime("copy.txt", 1'000'000'000, 5));
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("link"), folder.pathOf("copy.txt")), 0);
+}
+
+TEST_F(PosixFileSystemTest, CopyKeepsNanosecondTimeAndExecutableMode) {
+  ASSERT_TRUE(folder.writeFile("tool.sh", "#!/bin/sh\n"));
+  ASSERT_EQ(::chmod(native("tool.sh").c_str(), 0755), 0);
+  ASSERT_TRUE(setTime("tool.sh", 1'234'567'890, 987'654'321));
+  ASSERT_TRUE(fs.copyFile(folder.pathOf("tool.sh"), folder.pathOf("copy.sh")));
+  const struct stat copy = statOf("copy.sh");
+  EXPECT_EQ(copy.st_mtim.tv_sec, 1'234'567'890);
+  EXPECT_EQ(copy.st_mtim.tv_nsec, 987'654'321);
+  EXPECT_NE(copy.st_mode & S_IXUSR, 0u);
+}
+
+TEST_F(PosixFileSystemTest, CopyThroughALinkCopiesTheFileItLeadsTo) {
+  ASSERT_TRUE(folder.writeFile("real.txt", "content"));
+  ASSERT_TRUE(folder.makeSymlink("link", "real.txt"));
+  ASSERT_TRUE(fs.copyFile(folder.pathOf("link"), folder.pathOf("copy.txt")));
+  EXPECT_EQ(folder.readFile("copy.txt"), "content");
+  EXPECT_FALSE(S_ISLNK(statOf("copy.txt").st_mode));
+}
+
+TEST_F(PosixFileSystemTest, CopyOntoItselfFailsInsteadOfEmptyingTheFile) {
+  ASSERT_TRUE(folder.writeFile("self.txt", "precious"));
+  ASSERT_TRUE(folder.makeSymlink("alias.txt", "self.txt"));
+  EXPECT_FALSE(fs.copyFile(folder.pathOf("self.txt"), folder.pathOf("self.txt")));
+  EXPECT_FALSE(fs.copyFile(folder.pathOf("self.txt"), folder.pathOf("alias.txt")));
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(EINVAL));
+  EXPECT_EQ(folder.readFile("self.txt"), "precious");
+}
+
+TEST_F(PosixFileSystemTest, CopyOfAFolderFails) {
+  ASSERT_TRUE(folder.makeFolder("dir"));
+  EXPECT_FALSE(fs.copyFile(folder.pathOf("dir"), folder.pathOf("copy")));
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(EISDIR));
+  EXPECT_FALSE(folder.exists("copy"));
+}
+
+TEST_F(PosixFileSystemTest, DriveLetterPathsAndNulCharactersNameNothing) {
+  // A folder literally named "C:" in the current folder must not be reached.
+  ASSERT_TRUE(folder.writeFile("C:\\x.txt", "x"));
+  std::error_code error;
+  const std::filesystem::path saved = std::filesystem::current_path(error);
+  std::filesystem::current_path(platform::ToNativePath(folder.path()), error);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(fs.attributes("C:\\x.txt"), "");
+  EXPECT_EQ(fs.readFile("C:\\x.txt"), std::nullopt);
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOENT));
+  EXPECT_FALSE(fs.deleteFile("C:\\x.txt"));
+  EXPECT_TRUE(fs.listDirectory("C:\\*", "D").empty());
+  std::filesystem::current_path(saved, error);
+  EXPECT_EQ(folder.readFile("C:\\x.txt"), "x");
+
+  const std::string withNul = folder.pathOf(std::string("a\0b", 3));
+  EXPECT_FALSE(fs.writeFile(withNul, "x"));
+  EXPECT_EQ(fs.attributes(withNul), "");
+  EXPECT_FALSE(folder.exists("a"));
+}
+
+TEST_F(PosixFileSystemTest, PlainNamesFollowTheDiskLetterCase) {
+  ASSERT_TRUE(folder.writeFile("Readme.txt", "r"));
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("Readme.txt"), std::nullopt)),
+            (std::vector<std::string>{"Readme.txt"}));
+  EXPECT_TRUE(fs.listDirectory(folder.pathOf("README.TXT"), std::nullopt).empty());
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("README.*"), std::nullopt)),
+            (std::vector<std::string>{"Readme.txt"}));
+}
+
+TEST_F(PosixFileSystemTest, NamesDifferingOnlyInCaseKeepAFixedOrder) {
+  for (const char* name : {"b", "B", "a", "A", "_", "ab"}) ASSERT_TRUE(folder.writeFile(name, ""));
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("*"), std::nullopt)),
+            (std::vector<std::string>{"A", "a", "ab", "B", "b", "_"}));
+}
+
+TEST_F(PosixFileSystemTest, DatesBeforeTheEpochAndLeapDays) {
+  ASSERT_TRUE(folder.writeFile("old", ""));
+  ASSERT_TRUE(folder.writeFile("leap", ""));
+  ASSERT_TRUE(setTime("old", -1, 0));
+  ASSERT_TRUE(setTime("leap", 951'782'400 + 86399, 0));  // 2000-02-29 23:59:59
+  const std::vector<DirectoryRow> rows = fs.listDirectory(folder.pathOf("*"), std::nullopt);
+  EXPECT_EQ(RowNamed(rows, "old")->writeDate, "1969-12-31");
+  EXPECT_EQ(RowNamed(rows, "old")->writeTime, "23:59:59");
+  EXPECT_EQ(RowNamed(rows, "leap")->writeDate, "2000-02-29");
+  EXPECT_EQ(RowNamed(rows, "leap")->writeTime, "23:59:59");
+}
+
+TEST_F(PosixFileSystemTest, ErrorTextsAreTheSystemTexts) {
+  EXPECT_EQ(fs.errorText(ENOENT), "No such file or directory");
+  EXPECT_FALSE(fs.errorText(99999).empty());
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "platform/testing/fault_injecting_file_system.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform::testing {
+
+const char* NameOf(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::ListDirectory:
+      return "ListDirectory";
+    case FileOperation::Attributes:
+      return "Attributes";
+    case FileOperation::FileExists:
+      return "FileExists";
+    case FileOperation::CompareWriteTimes:
+      return "CompareWriteTimes";
+    case FileOperation::CreateDirectory:
+      return "CreateDirectory";
+    case FileOperation::RemoveDirectory:
+      return "RemoveDirectory";
+    case FileOperation::DeleteFile:
+      return "DeleteFile";
+    case FileOperation::ReadFile:
+      return "ReadFile";
+    case FileOperation::WriteFile:
+      return "WriteFile";
+    case FileOperation::CopyFile:
+      return "CopyFile";
+    case FileOperation::MoveFileReplacing:
+      return "MoveFileReplacing";
+  }
+  return "?";
+}
+
+void FaultInjectingFileSystem::failOn(FileOperation operation, std::string path,
+                                      std::uint32_t errorCode, FaultMode mode) {
+  failWhere(
+      operation,
+      [path = std::move(path)](const std::string& candidate) { return candidate == path; },
+      errorCode, mode);
+}
+
+void FaultInjectingFileSystem::failOnPathContaining(FileOperation operation, std::string fragment,
+                                                    std::uint32_t errorCode, FaultMode mode) {
+  failWhere(
+      operation,
+      [fragment = std::move(fragment)](const std::string& candidate) {
+        return candidate.find(fragment) != std::string::npos;
+      },
+      errorCode, mode);
+}
+
+void FaultInjectingFileSystem::failWhere(FileOperation operation, PathPredicate matches,
+                                         std::uint32_t errorCode, FaultMode mode) {
+  _Faults.push_back({operation, std::move(matches), errorCode, mode});
+}
+
+std::vector<std::string> FaultInjectingFileSystem::pathsOf(FileOperation operation) const {
+  std::vector<std::string> paths;
+  for (const FileCall& call : _Calls) {
+    if (call.operation == operation) paths.push_back(call.path);
+  }
+  return paths;
+}
+
+std::size_t FaultInjectingFileSystem::countOf(FileOperation operation) const {
+  return static_cast<std::size_t>(
+      std::count_if(_Calls.begin(), _Calls.end(),
+                    [&](const FileCall& call) { return call.operation == operation; }));
+}
+
+const FaultInjectingFileSystem::Fault* FaultInjectingFileSystem::enter(
+    FileOperation operation, const std::string& path, const std::string& secondPath) {
+  _Calls.push_back({operation, path, secondPath});
+  for (const Fault& fault : _Faults) {
+    if (fault.operation != operation) continue;
+    if (fault.matches(path) || (!secondPath.empty() && fault.matches(secondPath))) {
+      _InjectedError = fault.errorCode;
+      ++_FaultCount;
+      return &fault;
+    }
+  }
+  _InjectedError.reset();
+  return nullptr;
+}
+
+std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
+    const std::string& mask, const std::optional<std::string>& selection) {
+  if (enter(FileOperation::ListDirectory, mask)) return {};
+  return _Inner.listDirectory(mask, selection);
+}
+
+std::string FaultInjectingFileSystem::attributes(const std::string& path) {
+  if (enter(FileOperation::Attributes, path)) return "";
+  return _Inner.attributes(path);
+}
+
+bool FaultInjectingFileSystem::fileExists(const std::string& path) {
+  if (enter(FileOperation::FileExists, path)) return false;
+  return _Inner.fileExists(path);
+}
+
+int FaultInjectingFileSystem::compareWriteTimes(const std::string& first,
+                                                const std::string& second) {
+  if (enter(FileOperation::CompareWriteTimes, first, second)) return 1;
+  return _Inner.compareWriteTimes(first, second);
+}
+
+bool FaultInjectingFileSystem::createDirectory(const std::string& path) {
+  if (enter(FileOperation::CreateDirectory, path)) return false;
+  return _Inner.createDirectory(path);
+}
+
+bool FaultInjectingFileSystem::removeDirectory(const std::string& path) {
+  if (enter(FileOperation::RemoveDirectory, path)) return false;
+  return _Inner.removeDirectory(path);
+}
+
+bool FaultInjectingFileSystem::deleteFile(const std::string& path) {
+  if (enter(FileOperation::DeleteFile, path)) return false;
+  return _Inner.deleteFile(path);
+}
+
+std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string& path) {
+  if (enter(FileOperation::ReadFile, path)) return std::nullopt;
+  return _Inner.readFile(path);
+}
+
+bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  if (const Fault* fault = enter(FileOperation::WriteFile, path)) {
+    if (fault->mode == FaultMode::Halfway)
+      _Inner.writeFile(path, bytes.substr(0, bytes.size() / 2));
+    return false;
+  }
+  return _Inner.writeFile(path, bytes);
+}
+
+bool FaultInjectingFileSystem::copyFile(const std::string& source, const std::string& target) {
+  if (const Fault* fault = enter(FileOperation::CopyFile, source, target)) {
+    if (fault->mode == FaultMode::Halfway) {
+      const std::optional<std::string> bytes = _Inner.readFile(source);
+      if (bytes) _Inner.writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
+    }
+    return false;
+  }
+  return _Inner.copyFile(source, target);
+}
+
+bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,
+                                                 const std::string& target) {
+  if (enter(FileOperation::MoveFileReplacing, source, target)) return false;
+  return _Inner.moveFileReplacing(source, target);
+}
+
+std::uint32_t FaultInjectingFileSystem::lastError() {
+  return _InjectedError ? *_InjectedError : _Inner.lastError();
+}
+
+std::string FaultInjectingFileSystem::errorText(std::uint32_t code) {
+  return _Inner.errorText(code);
+}
+
+std::string FaultInjectingFileSystem::executablePath() { return _Inner.executablePath(); }
+
+}  // namespace platform::testing

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform::testing {
+
+/// The operations of a FileSystem that the decorator records and can fail.
+enum class FileOperation {
+  ListDirectory,
+  Attributes,
+  FileExists,
+  CompareWriteTimes,
+  CreateDirectory,
+  RemoveDirectory,
+  DeleteFile,
+  ReadFile,
+  WriteFile,
+  CopyFile,
+  MoveFileReplacing,
+};
+
+/// The operation's name, for test messages: "DeleteFile".
+const char* NameOf(FileOperation operation);
+
+/// One call that went through the decorator.
+struct FileCall {
+  FileOperation operation;
+  std::string path;        ///< the path; the mask of a listing; the first file of a pair
+  std::string secondPath;  ///< the target of a copy or move, the second file of a time
+                           ///< comparison; "" for one-path operations
+  bool operator==(const FileCall&) const = default;
+};
+
+/// How an injected fault fails.
+enum class FaultMode {
+  Immediately,  ///< fails without touching anything
+  Halfway,      ///< writeFile and copyFile first write half of the bytes to the
+                ///< target, then fail (other operations fail immediately)
+};
+
+/// A FileSystem that passes every call on to another one, records it, and
+/// makes the calls chosen by a test fail with a chosen error code.
+///
+///   platform::testing::TempFolder folder;
+///   platform::testing::FaultInjectingFileSystem faults(platform::NativeFileSystem());
+///   platform::FileSystemOverride use(faults);
+///   faults.failOn(FileOperation::CopyFile, folder.pathOf("out\\a.dll"), 112, FaultMode::Halfway);
+///   faults.failOnPathContaining(FileOperation::DeleteFile, "\\keep\\", 5);
+///   ... run the code under test ...
+///   EXPECT_EQ(faults.countOf(FileOperation::DeleteFile), 0u);
+///
+/// A fault fires when any path of the call (source or target of a copy or
+/// move) matches. A failed call returns what the interface gives on failure
+/// (false, "", absent, no rows; 1 for a time comparison) and lastError() gives
+/// the injected code until the next call reaches the inner file system.
+class FaultInjectingFileSystem : public FileSystem {
+ public:
+  using PathPredicate = std::function<bool(const std::string& path)>;
+
+  explicit FaultInjectingFileSystem(FileSystem& inner) : _Inner(inner) {}
+
+  /// Fails `operation` on exactly this path text.
+  void failOn(FileOperation operation, std::string path, std::uint32_t errorCode,
+              FaultMode mode = FaultMode::Immediately);
+  /// Fails `operation` on every path holding `fragment`.
+  void failOnPathContaining(FileOperation operation, std::string fragment, std::uint32_t errorCode,
+                            FaultMode mode = FaultMode::Immediately);
+  /// Fails `operation` on every path that `matches` accepts.
+  void failWhere(FileOperation operation, PathPredicate matches, std::uint32_t errorCode,
+                 FaultMode mode = FaultMode::Immediately);
+  /// Lets every call through again.
+  void clearFaults() { _Faults.clear(); }
+
+  /// Every call so far, in order (faulted ones included).
+  const std::vector<FileCall>& calls() const { return _Calls; }
+  /// The (first) paths of the calls of one operation, in order.
+  std::vector<std::string> pathsOf(FileOperation operation) const;
+  std::size_t countOf(FileOperation operation) const;
+  /// How many injected faults fired.
+  std::size_t faultCount() const { return _FaultCount; }
+  void clearCalls() { _Calls.clear(); }
+
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) override;
+  std::string attributes(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
+  int compareWriteTimes(const std::string& first, const std::string& second) override;
+  bool createDirectory(const std::string& path) override;
+  bool removeDirectory(const std::string& path) override;
+  bool deleteFile(const std::string& path) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool writeFile(const std::string& path, std::string_view bytes) override;
+  bool copyFile(const std::string& source, const std::string& target) override;
+  bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  std::uint32_t lastError() override;
+  std::string errorText(std::uint32_t code) override;
+  std::string executablePath() override;
+
+ private:
+  struct Fault {
+    FileOperation operation;
+    PathPredicate matches;
+    std::uint32_t errorCode;
+    FaultMode mode;
+  };
+
+  /// Records the call; the fault that fires for it, if any (its code then
+  /// becomes the last error); otherwise the call will reach the inner system.
+  const Fault* enter(FileOperation operation, const std::string& path,
+                     const std::string& secondPath = std::string());
+
+  FileSystem& _Inner;
+  std::vector<Fault> _Faults;
+  std::vector<FileCall> _Calls;
+  std::optional<std::uint32_t> _InjectedError;
+  std::size_t _FaultCount = 0;
+};
+
+}  // namespace platform::testing

@@ -1,0 +1,123 @@
+#include "platform/testing/fault_injecting_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FaultMode;
+using platform::testing::FileCall;
+using platform::testing::FileOperation;
+using platform::testing::TempFolder;
+
+constexpr std::uint32_t kInjected = 112;
+
+class FaultInjectingFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.valid());
+    ASSERT_TRUE(folder.writeFile("source.txt", "0123456789"));
+    ASSERT_TRUE(folder.writeFile("target.txt", "old"));
+  }
+
+  TempFolder folder;
+  FaultInjectingFileSystem faults{platform::NativeFileSystem()};
+};
+
+TEST_F(FaultInjectingFileSystemTest, PassesCallsOnAndRecordsThem) {
+  EXPECT_TRUE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")));
+  EXPECT_EQ(faults.readFile(folder.pathOf("copy.txt")), "0123456789");
+  EXPECT_TRUE(faults.deleteFile(folder.pathOf("copy.txt")));
+  EXPECT_EQ(faults.attributes(folder.pathOf("copy.txt")), "");
+  EXPECT_EQ(faults.lastError(), 2u) << "the inner system's code";
+  EXPECT_EQ(faults.calls(),
+            (std::vector<FileCall>{
+                {FileOperation::CopyFile, folder.pathOf("source.txt"), folder.pathOf("copy.txt")},
+                {FileOperation::ReadFile, folder.pathOf("copy.txt"), ""},
+                {FileOperation::DeleteFile, folder.pathOf("copy.txt"), ""},
+                {FileOperation::Attributes, folder.pathOf("copy.txt"), ""},
+            }));
+  EXPECT_EQ(faults.countOf(FileOperation::DeleteFile), 1u);
+  EXPECT_EQ(faults.pathsOf(FileOperation::ReadFile),
+            (std::vector<std::string>{folder.pathOf("copy.txt")}));
+  EXPECT_EQ(faults.faultCount(), 0u);
+  faults.clearCalls();
+  EXPECT_TRUE(faults.calls().empty());
+}
+
+TEST_F(FaultInjectingFileSystemTest, FailsTheChosenOperationOnTheChosenPathOnly) {
+  faults.failOn(FileOperation::DeleteFile, folder.pathOf("target.txt"), kInjected);
+  EXPECT_FALSE(faults.deleteFile(folder.pathOf("target.txt")));
+  EXPECT_EQ(faults.lastError(), kInjected);
+  EXPECT_EQ(folder.readFile("target.txt"), "old");
+  EXPECT_EQ(faults.readFile(folder.pathOf("target.txt")), "old") << "other operations pass";
+  EXPECT_TRUE(faults.deleteFile(folder.pathOf("source.txt"))) << "other paths pass";
+  EXPECT_EQ(faults.faultCount(), 1u);
+  EXPECT_EQ(faults.countOf(FileOperation::DeleteFile), 2u) << "faulted calls are recorded too";
+  faults.clearFaults();
+  EXPECT_TRUE(faults.deleteFile(folder.pathOf("target.txt")));
+}
+
+TEST_F(FaultInjectingFileSystemTest, MatchesByFragmentOrPredicateOnEitherPath) {
+  faults.failOnPathContaining(FileOperation::CopyFile, "~tmp", kInjected);
+  faults.failWhere(
+      FileOperation::MoveFileReplacing,
+      [](const std::string& path) { return path.ends_with("target.txt"); }, kInjected + 1);
+  EXPECT_FALSE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("a~tmp")));
+  EXPECT_EQ(faults.lastError(), kInjected);
+  EXPECT_TRUE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("b.txt")));
+  EXPECT_FALSE(faults.moveFileReplacing(folder.pathOf("b.txt"), folder.pathOf("target.txt")));
+  EXPECT_EQ(faults.lastError(), kInjected + 1);
+  EXPECT_FALSE(faults.moveFileReplacing(folder.pathOf("target.txt"), folder.pathOf("c.txt")));
+  EXPECT_EQ(folder.listTree(), (std::vector<std::string>{"b.txt", "source.txt", "target.txt"}));
+}
+
+TEST_F(FaultInjectingFileSystemTest, HalfwayFaultsLeaveAPartialTarget) {
+  faults.failOn(FileOperation::WriteFile, folder.pathOf("target.txt"), kInjected,
+                FaultMode::Halfway);
+  faults.failOn(FileOperation::CopyFile, folder.pathOf("copy.txt"), kInjected, FaultMode::Halfway);
+  EXPECT_FALSE(faults.writeFile(folder.pathOf("target.txt"), "abcdefgh"));
+  EXPECT_EQ(faults.lastError(), kInjected);
+  EXPECT_EQ(folder.readFile("target.txt"), "abcd");
+  EXPECT_FALSE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")));
+  EXPECT_EQ(faults.lastError(), kInjected);
+  EXPECT_EQ(folder.readFile("copy.txt"), "01234");
+}
+
+TEST_F(FaultInjectingFileSystemTest, FailedQueriesGiveTheFailureValues) {
+  const std::string any = folder.pathOf("source.txt");
+  for (FileOperation operation :
+       {FileOperation::ListDirectory, FileOperation::Attributes, FileOperation::FileExists,
+        FileOperation::CompareWriteTimes, FileOperation::ReadFile, FileOperation::CreateDirectory,
+        FileOperation::RemoveDirectory}) {
+    faults.failOn(operation, any, kInjected);
+  }
+  EXPECT_TRUE(faults.listDirectory(any, "D").empty());
+  EXPECT_EQ(faults.attributes(any), "");
+  EXPECT_FALSE(faults.fileExists(any));
+  EXPECT_EQ(faults.compareWriteTimes(any, any), 1);
+  EXPECT_EQ(faults.readFile(any), std::nullopt);
+  EXPECT_FALSE(faults.createDirectory(any));
+  EXPECT_FALSE(faults.removeDirectory(any));
+  EXPECT_EQ(faults.lastError(), kInjected);
+  EXPECT_EQ(faults.faultCount(), 7u);
+}
+
+TEST_F(FaultInjectingFileSystemTest, StandsInForTheCurrentFileSystem) {
+  platform::FileSystemOverride use(faults);
+  EXPECT_EQ(&platform::CurrentFileSystem(), &faults);
+  platform::CurrentFileSystem().fileExists(folder.pathOf("source.txt"));
+  EXPECT_EQ(faults.countOf(FileOperation::FileExists), 1u);
+}
+
+TEST(FileOperationNames, NameEveryOperation) {
+  EXPECT_STREQ(platform::testing::NameOf(FileOperation::DeleteFile), "DeleteFile");
+  EXPECT_STREQ(platform::testing::NameOf(FileOperation::MoveFileReplacing), "MoveFileReplacing");
+}
+
+}  // namespace
