@@ -1,0 +1,165 @@
+#include "util/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FaultMode;
+using platform::testing::FileOperation;
+using platform::testing::TempFolder;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND and ENOENT alike
+constexpr std::uint32_t kDiskFull = 112;
+
+const std::string kOldContent("old content\r\n\0 of the target", 28);
+
+/// A folder with a source file and an existing target in out\, seen through
+/// a fault-injecting file system that stands in for the current one.
+class FileHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.valid());
+    ASSERT_TRUE(folder.writeFile("source.bin", "new content of the source"));
+    ASSERT_TRUE(folder.writeFile("out\\target.bin", kOldContent));
+    ASSERT_TRUE(folder.setWriteTime("source.bin", -3600s));
+  }
+
+  std::string source() const { return folder.pathOf("source.bin"); }
+  std::string target() const { return folder.pathOf("out\\target.bin"); }
+  /// The state every failure must leave: the old target, nothing else.
+  void ExpectOldTargetAlone() const {
+    EXPECT_EQ(folder.readFile("out\\target.bin"), kOldContent);
+    EXPECT_EQ(folder.listTree(),
+              (std::vector<std::string>{"out\\", "out\\target.bin", "source.bin"}));
+  }
+
+  TempFolder folder;
+  FaultInjectingFileSystem faults{platform::NativeFileSystem()};
+  platform::FileSystemOverride use{faults};
+};
+
+TEST_F(FileHelpersTest, CopyReplacesTheTargetKeepingTheSourceTime) {
+  EXPECT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  EXPECT_EQ(folder.readFile("out\\target.bin"), "new content of the source");
+  EXPECT_EQ(faults.compareWriteTimes(source(), target()), 0);
+  EXPECT_EQ(folder.listTree(),
+            (std::vector<std::string>{"out\\", "out\\target.bin", "source.bin"}));
+  EXPECT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\fresh.bin")), 0u);
+  EXPECT_EQ(folder.readFile("out\\fresh.bin"), "new content of the source");
+}
+
+TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
+  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  ASSERT_EQ(faults.countOf(FileOperation::CopyFile), 1u);
+  ASSERT_EQ(faults.countOf(FileOperation::MoveFileReplacing), 1u);
+  const platform::testing::FileCall move = faults.calls().back();
+  ASSERT_EQ(move.operation, FileOperation::MoveFileReplacing);
+  EXPECT_EQ(move.secondPath, target());
+  const std::string temporary = move.path;
+  EXPECT_EQ(faults.pathsOf(FileOperation::CopyFile), (std::vector<std::string>{source()}));
+  EXPECT_EQ(faults.calls()[faults.calls().size() - 2].secondPath, temporary);
+  const std::string folderPart = folder.pathOf("out\\");
+  ASSERT_EQ(temporary.substr(0, folderPart.size()), folderPart);
+  const std::string name = temporary.substr(folderPart.size());
+  EXPECT_LE(name.size(), 15u) << name;
+  EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+}
+
+TEST_F(FileHelpersTest, CopyFailingHalfwayLeavesTheOldTarget) {
+  faults.failOnPathContaining(FileOperation::CopyFile, folder.pathOf("out\\"), kDiskFull,
+                              FaultMode::Halfway);
+  EXPECT_EQ(deploycore::CopyFile(source(), target()), kDiskFull);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, CopyWhoseMoveFailsLeavesTheOldTarget) {
+  faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
+  EXPECT_EQ(deploycore::CopyFile(source(), target()), 5u);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, CopyFailuresGiveTheSystemCode) {
+  EXPECT_EQ(deploycore::CopyFile(folder.pathOf("missing.bin"), target()), kFileNotFound);
+  ExpectOldTargetAlone();
+  EXPECT_NE(deploycore::CopyFile(source(), folder.pathOf("absent\\target.bin")), 0u);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
+  // A target of 259 characters with a short name: the temporary path must not be longer.
+  std::string deep;
+  while (folder.path().size() + deep.size() + 40 < 255) deep += std::string(39, 'd') + "\\";
+  deep += std::string(255 - folder.path().size() - deep.size(), 'e') + "\\";
+  ASSERT_TRUE(folder.makeFolder(deep));
+  const std::string longTarget = folder.pathOf(deep + "a.b");
+  ASSERT_EQ(longTarget.size(), 259u);
+  EXPECT_EQ(deploycore::CopyFile(source(), longTarget), 0u);
+  EXPECT_EQ(folder.readFile(deep + "a.b"), "new content of the source");
+  for (const std::string& path : faults.pathsOf(FileOperation::MoveFileReplacing)) {
+    EXPECT_LE(path.size(), 259u) << path;
+    EXPECT_EQ(path.substr(0, longTarget.size() - 3), longTarget.substr(0, longTarget.size() - 3));
+  }
+}
+
+TEST_F(FileHelpersTest, WriteReplacesTheWholeFile) {
+  std::uint32_t error = 99;
+  EXPECT_TRUE(deploycore::WriteFile(target(), "short", error));
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(folder.readFile("out\\target.bin"), "short");
+  EXPECT_TRUE(deploycore::WriteFile(folder.pathOf("out\\empty.txt"), "", error));
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(folder.readFile("out\\empty.txt"), "");
+  EXPECT_EQ(folder.listTree(),
+            (std::vector<std::string>{"out\\", "out\\empty.txt", "out\\target.bin", "source.bin"}));
+}
+
+TEST_F(FileHelpersTest, WriteFailingHalfwayLeavesTheOldTarget) {
+  faults.failOnPathContaining(FileOperation::WriteFile, folder.pathOf("out\\"), kDiskFull,
+                              FaultMode::Halfway);
+  std::uint32_t error = 0;
+  EXPECT_FALSE(deploycore::WriteFile(target(), std::string(1000, 'n'), error));
+  EXPECT_EQ(error, kDiskFull);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, WriteWhoseMoveFailsLeavesTheOldTarget) {
+  faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
+  std::uint32_t error = 0;
+  EXPECT_FALSE(deploycore::WriteFile(target(), "new", error));
+  EXPECT_EQ(error, 5u);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, WriteIntoAMissingFolderCreatesNothing) {
+  std::uint32_t error = 0;
+  EXPECT_FALSE(deploycore::WriteFile(folder.pathOf("absent\\file.txt"), "x", error));
+  EXPECT_NE(error, 0u);
+  ExpectOldTargetAlone();
+}
+
+TEST_F(FileHelpersTest, ReadGivesBytesEmptyTextOrTheErrorCode) {
+  std::uint32_t error = 99;
+  EXPECT_EQ(deploycore::ReadFile(target(), error), kOldContent);
+  EXPECT_EQ(error, 0u);
+  ASSERT_TRUE(folder.writeFile("empty.txt", ""));
+  error = 99;
+  EXPECT_EQ(deploycore::ReadFile(folder.pathOf("empty.txt"), error), "");
+  EXPECT_EQ(error, 0u);
+  EXPECT_EQ(deploycore::ReadFile(folder.pathOf("missing.txt"), error), std::nullopt);
+  EXPECT_EQ(error, kFileNotFound);
+  faults.failOn(FileOperation::ReadFile, target(), 32);
+  EXPECT_EQ(deploycore::ReadFile(target(), error), std::nullopt);
+  EXPECT_EQ(error, 32u);
+}
+
+}  // namespace
