@@ -1,0 +1,67 @@
+#include "files/file_item.h"
+
+#include <functional>
+
+#include "platform/file_system.h"
+#include "util/path_operations.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+/// True when the first file's last write is newer than the second's, or the
+/// two cannot be compared (only 0 and -1 mean "not newer").
+bool IsNewer(const std::string& first, const std::string& second) {
+  const int order = platform::CurrentFileSystem().compareWriteTimes(first, second);
+  return order != 0 && order != -1;
+}
+
+}  // namespace
+
+std::string ConfigDeployExtension(const std::string& configuration) {
+  if (IsEmptyValue(std::string_view(configuration))) return ".config.deploy";
+  return ".config." + configuration + ".deploy";
+}
+
+FileItem& FileItem::checkCopyRequirement(const FileItem* destination,
+                                         const std::string& configuration) {
+  if (Attr == "D") return *this;
+  _MustCopy = true;
+  if (destination == nullptr) return *this;
+  _MustCopy = IsNewer(_FQName, destination->_FQName);
+  if (_MustCopy) return *this;
+  // The destination holds the transformed document, so a newer transform
+  // file makes a configuration file stale as well.
+  if (ToLower(PathExtension(_FQName)) != ".config") return *this;
+  const std::string transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
+  if (!platform::CurrentFileSystem().fileExists(transform)) return *this;
+  _MustCopy = IsNewer(transform, destination->_FQName);
+  return *this;
+}
+
+FileItem& FileItem::changeFileOnDrive(const std::string& path) {
+  FileOnDrive = path;
+  return *this;
+}
+
+FileItemPtr FileItem::clone() const { return std::make_shared<FileItem>(*this); }
+
+FileItem& FileItem::renameExtension(const std::string& extension) {
+  RelName = PathRenameExtension(RelName, extension);
+  return setFQName(PathRenameExtension(_FQName, extension));
+}
+
+FileItem& FileItem::setFQName(const std::string& path) {
+  _FQName = path;
+  FileOnDrive = path;
+  _Hash = std::hash<std::string>{}(ToLower(path));
+  return *this;
+}
+
+FileItem& FileItem::setConfigData(std::shared_ptr<platform::XmlNode> document) {
+  _ConfigData = std::move(document);
+  return *this;
+}
+
+}  // namespace deploycore

@@ -1,0 +1,71 @@
+#include "files/file_list.h"
+
+#include <utility>
+
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+/// The position stored for a folded name, or 0.
+int PositionOf(const std::unordered_map<std::string, int>& index, const std::string& name) {
+  const auto found = index.find(ToLower(name));
+  return found == index.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+FileList::FileList(FileItems files) : _Files(std::move(files)) {
+  _ByFQName.reserve(_Files.size());
+  _ByRelName.reserve(_Files.size());
+  for (int position = 1; position <= len(); ++position) _index(position);
+}
+
+const FileItemPtr& FileList::get(int position) const {
+  static const FileItemPtr kNone;
+  if (position < 1 || position > len()) return kNone;
+  return _Files[static_cast<std::size_t>(position - 1)];
+}
+
+int FileList::seekRelName(const std::string& relName) const {
+  return PositionOf(_ByRelName, relName);
+}
+
+int FileList::seekFQName(const std::string& fqName) const { return PositionOf(_ByFQName, fqName); }
+
+int FileList::seek(const FileItem& entry) const { return seekFQName(entry.getFQName()); }
+
+FileList& FileList::add(const FileItemPtr& entry) {
+  if (!entry || seek(*entry) > 0) return *this;
+  _Files.push_back(entry);
+  _index(len());
+  return *this;
+}
+
+FileList& FileList::append(const FileList& other) {
+  // By position over a fixed count, so that appending a list to itself is safe.
+  const int count = other.len();
+  for (int position = 1; position <= count; ++position) add(other.get(position));
+  return *this;
+}
+
+bool FileList::find(const FileItem& entry) const { return seek(entry) > 0; }
+
+bool FileList::findFQName(const std::string& fqName) const { return seekFQName(fqName) > 0; }
+
+FileItemPtr FileList::getRelName(const std::string& relName) const {
+  const int position = seekRelName(relName);
+  return position > 0 ? get(position) : nullptr;
+}
+
+/// Records the entry at `position` in both indexes unless an earlier entry
+/// already holds its name: the first in list order wins.
+void FileList::_index(int position) {
+  const FileItemPtr& entry = get(position);
+  if (!entry) return;
+  _ByFQName.try_emplace(ToLower(entry->getFQName()), position);
+  _ByRelName.try_emplace(ToLower(entry->RelName), position);
+}
+
+}  // namespace deploycore
