@@ -1,0 +1,40 @@
+#include "util/text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace deploycore {
+namespace {
+
+TEST(Text, ToLowerFoldsAsciiLettersOnly) {
+  EXPECT_EQ(ToLower("Web.CONFIG"), "web.config");
+  EXPECT_EQ(ToLower("C:\\Proj\\Bin\\"), "c:\\proj\\bin\\");
+  EXPECT_EQ(ToLower("@[`{09_"), "@[`{09_");    // the neighbours of A-Z and a-z stay
+  EXPECT_EQ(ToLower("\xC4\xD6"), "\xC4\xD6");  // ANSI letters beyond ASCII stay
+  EXPECT_EQ(ToLower(""), "");
+}
+
+TEST(Text, EqualsIgnoreCaseComparesWholeTexts) {
+  EXPECT_TRUE(EqualsIgnoreCase("C:\\Proj\\", "c:\\PROJ\\"));
+  EXPECT_TRUE(EqualsIgnoreCase("", ""));
+  EXPECT_FALSE(EqualsIgnoreCase("web.config", "web.config "));
+  EXPECT_FALSE(EqualsIgnoreCase("abc", "abd"));
+  EXPECT_FALSE(EqualsIgnoreCase("[", "{"));  // 0x5B and 0x7B differ by the case bit only
+  EXPECT_FALSE(EqualsIgnoreCase("\xC4", "\xE4"));
+}
+
+TEST(Text, IsEmptyValueForAbsentZeroLengthOrBlankValues) {
+  EXPECT_TRUE(IsEmptyValue(std::optional<std::string>()));
+  EXPECT_TRUE(IsEmptyValue(std::optional<std::string>("")));
+  EXPECT_TRUE(IsEmptyValue(std::optional<std::string>(" \t\r\n ")));
+  EXPECT_FALSE(IsEmptyValue(std::optional<std::string>(" x ")));
+  EXPECT_TRUE(IsEmptyValue(std::string_view("")));
+  EXPECT_TRUE(IsEmptyValue(std::string_view("\n\n")));
+  EXPECT_FALSE(IsEmptyValue(std::string_view("\v")));  // only the four blanks count
+  EXPECT_FALSE(IsEmptyValue(std::string_view(".")));
+}
+
+}  // namespace
+}  // namespace deploycore
