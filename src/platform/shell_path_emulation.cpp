@@ -122,9 +122,9 @@ void StepUp(std::string& out, std::string_view path, std::size_t& next) {
 /// Repairs what the steps leave near a root: nothing becomes "\", a bare
 /// drive "X:" becomes "X:\", and a UNC path left with only "\\" becomes "\".
 void FixNearRoot(std::string& out, bool unc) {
-  if (out.empty()) out = "\\";
-  if (out.size() == 2 && out[1] == ':') out += kSeparator;
-  if (unc && out == "\\\\") out = "\\";
+  if (out.empty()) out.push_back(kSeparator);
+  if (out.size() == 2 && out[1] == ':') out.push_back(kSeparator);
+  if (unc && out == "\\\\") out.resize(1);
 }
 
 std::string CanonicalText(std::string_view path) {
@@ -132,7 +132,7 @@ std::string CanonicalText(std::string_view path) {
   std::size_t i = 0;
   const bool unc = IsUnc(path);
   if (unc) {
-    out = "\\\\";
+    out.assign(2, kSeparator);
     i = 2;
   }
   while (i < path.size()) {
