@@ -51,15 +51,17 @@ class XmlNode {
   /// One record per attribute, in the same order.
   std::vector<XmlAttributeRecord> getAttributes() const;
   /// Afterwards the node carries `value` under `name`, in place of any value it
-  /// had (a second call with the same name replaces the first value); a new
-  /// attribute goes after the existing ones.
+  /// had (a second call with the same name replaces the first value:
+  /// multi-valued attributes are not stored); a new attribute goes after the
+  /// existing ones. How either is written: xml_layout.h.
   void addAttribute(const std::string& name, const std::string& value,
                     const std::optional<std::string>& nameSpace);
 
   /// Child elements in document order.
   std::vector<XmlNode*> getChilds() const;
   /// Makes `child` (an element, or a document node whose element is taken)
-  /// the last child element of this node; returns it.
+  /// the last child element of this node, laid out like its siblings
+  /// (xml_layout.h); returns it, or nullptr when there is no element to add.
   XmlNode* addChild(std::unique_ptr<XmlNode> child);
   /// The parent node; nullptr for the node the parser returned.
   XmlNode* getParent() const;
@@ -68,7 +70,8 @@ class XmlNode {
   /// The name as written, prefix included.
   std::string getName() const;
 
-  /// This node's own XML text with attributes and descendants.
+  /// This node's own XML text (UTF-8) with attributes and descendants; for a
+  /// node nothing changed, exactly the text it was read from.
   std::string toString() const;
   /// The whole document this node belongs to, as the content of a file (in the
   /// encoding it was read in, byte order mark included).

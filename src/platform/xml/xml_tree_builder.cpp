@@ -151,7 +151,6 @@ XmlParseResult XmlTreeBuilder::Build(const std::shared_ptr<const XmlDocumentSour
   if (!root) return Failure("The node class made no node");
   XmlNodeData& rootData = Data(*root);
   rootData.source = source;
-  rootData.span.startTagEnd = 0;
   rootData.span.contentEnd = rootData.span.end = text.size();
 
   // Depth first without recursion: `parent` is the node whose children are
