@@ -311,6 +311,18 @@ TEST_F(FileSystemTest, PathsNotRootedAreNeverTakenFromTheCurrentFolder) {
   EXPECT_EQ(folder.listTree(), (std::vector<std::string>{"here.txt", "sub\\"}));
 }
 
+TEST_F(FileSystemTest, PathsHoldingANulCharacterNameNothing) {
+  // Cut at the NUL, the path would name the file "a".
+  ASSERT_TRUE(folder.writeFile("a", "kept"));
+  const std::string withNul = folder.pathOf(std::string("a\0b", 3));
+  EXPECT_FALSE(fs.writeFile(withNul, "x"));
+  EXPECT_EQ(fs.attributes(withNul), "");
+  EXPECT_EQ(fs.readFile(withNul), std::nullopt);
+  EXPECT_FALSE(fs.deleteFile(withNul));
+  EXPECT_EQ(folder.listTree(), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(folder.readFile("a"), "kept");
+}
+
 TEST_F(FileSystemTest, ExecutablePathNamesThisProgram) {
   const std::string path = fs.executablePath();
   EXPECT_NE(path.find("dc_platform_tests"), std::string::npos) << path;

@@ -186,7 +186,7 @@ TEST_F(PosixFileSystemTest, CopyOfAFolderFails) {
   EXPECT_FALSE(folder.exists("copy"));
 }
 
-TEST_F(PosixFileSystemTest, DriveLetterPathsAndNulCharactersNameNothing) {
+TEST_F(PosixFileSystemTest, DriveLetterPathsNameNothing) {
   // A folder literally named "C:" in the current folder must not be reached.
   ASSERT_TRUE(folder.writeFile("C:\\x.txt", "x"));
   std::error_code error;
@@ -200,11 +200,6 @@ TEST_F(PosixFileSystemTest, DriveLetterPathsAndNulCharactersNameNothing) {
   EXPECT_TRUE(fs.listDirectory("C:\\*", "D").empty());
   std::filesystem::current_path(saved, error);
   EXPECT_EQ(folder.readFile("C:\\x.txt"), "x");
-
-  const std::string withNul = folder.pathOf(std::string("a\0b", 3));
-  EXPECT_FALSE(fs.writeFile(withNul, "x"));
-  EXPECT_EQ(fs.attributes(withNul), "");
-  EXPECT_FALSE(folder.exists("a"));
 }
 
 TEST_F(PosixFileSystemTest, PlainNamesFollowTheDiskLetterCase) {

@@ -121,6 +121,10 @@ bool TempFolder::copyWriteTime(std::string_view model, std::string_view name) co
   std::error_code error;
   const fs::file_time_type when = fs::last_write_time(NativeOf(pathOf(model)), error);
   if (error) return false;
+  // Set on the model too: where times can be set only in whole seconds (the
+  // MinGW runtime on Windows), both then hold the same, truncated time.
+  fs::last_write_time(NativeOf(pathOf(model)), when, error);
+  if (error) return false;
   fs::last_write_time(NativeOf(pathOf(name)), when, error);
   return !error;
 }

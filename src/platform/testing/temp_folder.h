@@ -43,7 +43,9 @@ class TempFolder {
   bool setWriteTime(std::string_view name, std::chrono::nanoseconds fromNow) const;
   /// Sets the last-write time to a moment of the calendar.
   bool setWriteTimeAt(std::string_view name, std::chrono::system_clock::time_point when) const;
-  /// Gives `name` the very same last-write time as `model`.
+  /// Gives `name` the very same last-write time as `model` (on Windows both
+  /// get the model's time in whole seconds: finer times cannot be set there).
+  /// Times set by the other helpers are whole seconds there too.
   bool copyWriteTime(std::string_view model, std::string_view name) const;
   /// Takes away (or gives back) the write permission; on Windows the
   /// read-only attribute.

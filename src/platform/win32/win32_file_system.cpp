@@ -1,0 +1,337 @@
+// The Windows backend of the file system, over the ANSI functions of the
+// Windows API. Paths are used as they are, but only fully qualified ones
+// (C:\x, \\server\share\x) or ones rooted at `\` on the current drive: a
+// relative path (x\y, C:x) is refused with ERROR_PATH_NOT_FOUND instead of
+// being resolved against the process's current folder.
+//
+// Attribute letters, always in this order, from the FILE_ATTRIBUTE flags:
+//   D  DIRECTORY
+//   R  READONLY
+//   H  HIDDEN
+//   S  SYSTEM
+//   A  ARCHIVE, for files only: Windows gives the flag no meaning on a folder,
+//      and a folder that carries it is still a plain folder
+//   L  REPARSE_POINT (junction, symbolic link, mount point)
+//   N  a file that has none of the letters above, so that the letters of an
+//      existing path are never empty
+// Every other flag (NOT_CONTENT_INDEXED, COMPRESSED, ENCRYPTED, OFFLINE,
+// SPARSE_FILE, TEMPORARY...) gives no letter. So a folder made by
+// CreateDirectoryA is "D", a junction or a link to a folder "DL", never "D".
+
+#include "platform/file_system.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+/// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : _Handle(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(_Handle);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return _Handle; }
+  bool valid() const { return _Handle != INVALID_HANDLE_VALUE && _Handle != nullptr; }
+  /// Closes now and tells whether that worked.
+  bool close() {
+    const HANDLE handle = _Handle;
+    _Handle = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE _Handle;
+};
+
+/// Ends a directory search when it goes out of scope.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE handle) : _Handle(handle) {}
+  ~FindHandle() {
+    if (valid()) ::FindClose(_Handle);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  HANDLE get() const { return _Handle; }
+  bool valid() const { return _Handle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE _Handle;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// The length of the root of a fully qualified or rooted path (3 for C:\,
+/// 1 for \ or \\server); 0 for a relative path.
+std::size_t RootLength(const std::string& path) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]))
+    return 3;
+  if (!path.empty() && IsSeparator(path[0])) return 1;
+  return 0;
+}
+
+/// The error code that refuses a path, or 0 for a path the backend takes.
+DWORD RefusalOf(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
+  if (RootLength(path) == 0) return ERROR_PATH_NOT_FOUND;
+  return 0;
+}
+
+bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+
+std::string AttributeLetters(DWORD flags) {
+  const bool folder = (flags & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  std::string letters;
+  if (folder) letters += 'D';
+  if (flags & FILE_ATTRIBUTE_READONLY) letters += 'R';
+  if (flags & FILE_ATTRIBUTE_HIDDEN) letters += 'H';
+  if (flags & FILE_ATTRIBUTE_SYSTEM) letters += 'S';
+  if (!folder && (flags & FILE_ATTRIBUTE_ARCHIVE)) letters += 'A';
+  if (flags & FILE_ATTRIBUTE_REPARSE_POINT) letters += 'L';
+  if (letters.empty()) letters += 'N';
+  return letters;
+}
+
+/// "YYYY-MM-DD" and "hh:mm:ss" in UTC.
+void FormatWriteTime(const FILETIME& written, std::string& date, std::string& time) {
+  SYSTEMTIME utc{};
+  if (!::FileTimeToSystemTime(&written, &utc)) utc = SYSTEMTIME{1601, 1, 1, 1, 0, 0, 0, 0};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", static_cast<unsigned>(utc.wYear),
+                static_cast<unsigned>(utc.wMonth), static_cast<unsigned>(utc.wDay));
+  date = text;
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", static_cast<unsigned>(utc.wHour),
+                static_cast<unsigned>(utc.wMinute), static_cast<unsigned>(utc.wSecond));
+  time = text;
+}
+
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// Name order ignoring letter case (a to z taken as upper case, as NTFS
+/// orders names), ties broken by exact bytes. Wine delivers the order of the
+/// Linux folder, other file systems their own, so the rows are sorted here.
+bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
+  const std::size_t common = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
+    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
+}
+
+/// The largest piece one ReadFile or WriteFile call moves.
+constexpr DWORD kChunk = 1u << 24;
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) override {
+    if (const DWORD refusal = RefusalOf(mask)) return fail<std::vector<DirectoryRow>>(refusal, {});
+    const bool withFolders = selection && selection->find('D') != std::string::npos;
+    const std::string search = IsSeparator(mask.back()) ? mask + "*" : mask;
+    WIN32_FIND_DATAA data;
+    FindHandle find(::FindFirstFileExA(search.c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find.valid()) return fail<std::vector<DirectoryRow>>(::GetLastError(), {});
+    std::vector<DirectoryRow> rows;
+    do {
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
+      DirectoryRow row;
+      row.name = data.cFileName;
+      row.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      FormatWriteTime(data.ftLastWriteTime, row.writeDate, row.writeTime);
+      row.attr = AttributeLetters(data.dwFileAttributes);
+      rows.push_back(std::move(row));
+    } while (::FindNextFileA(find.get(), &data));
+    const DWORD end = ::GetLastError();
+    if (end != ERROR_NO_MORE_FILES) return fail<std::vector<DirectoryRow>>(end, {});
+    std::sort(rows.begin(), rows.end(), NameBefore);
+    return rows;
+  }
+
+  std::string attributes(const std::string& path) override {
+    if (HasWildcard(path)) return fail<std::string>(ERROR_INVALID_NAME, "");
+    if (const DWORD refusal = RefusalOf(path)) return fail<std::string>(refusal, "");
+    // Without its trailing separators, so that a link is reported, not followed.
+    std::string own = path;
+    while (own.size() > RootLength(own) && IsSeparator(own.back())) own.pop_back();
+    const DWORD flags = ::GetFileAttributesA(own.c_str());
+    if (flags == INVALID_FILE_ATTRIBUTES) return fail<std::string>(::GetLastError(), "");
+    if (own.size() != path.size() && !(flags & FILE_ATTRIBUTE_DIRECTORY)) {
+      return fail<std::string>(ERROR_DIRECTORY, "");
+    }
+    return AttributeLetters(flags);
+  }
+
+  bool fileExists(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    const DWORD flags = ::GetFileAttributesA(path.c_str());
+    if (flags == INVALID_FILE_ATTRIBUTES) return fail(::GetLastError());
+    return (flags & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  int compareWriteTimes(const std::string& first, const std::string& second) override {
+    if (const DWORD refusal = RefusalOf(first) ? RefusalOf(first) : RefusalOf(second)) {
+      return fail<int>(refusal, 1);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    WIN32_FILE_ATTRIBUTE_DATA b;
+    if (!::GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &a) ||
+        !::GetFileAttributesExA(second.c_str(), GetFileExInfoStandard, &b)) {
+      return fail<int>(::GetLastError(), 1);
+    }
+    return static_cast<int>(::CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime));
+  }
+
+  bool createDirectory(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    return ::CreateDirectoryA(path.c_str(), nullptr) || fail(::GetLastError());
+  }
+
+  bool removeDirectory(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    return ::RemoveDirectoryA(path.c_str()) || fail(::GetLastError());
+  }
+
+  bool deleteFile(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    return ::DeleteFileA(path.c_str()) || fail(::GetLastError());
+  }
+
+  std::optional<std::string> readFile(const std::string& path) override {
+    using Result = std::optional<std::string>;
+    if (const DWORD refusal = RefusalOf(path)) return fail<Result>(refusal, std::nullopt);
+    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) return fail<Result>(::GetLastError(), std::nullopt);
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(file.get(), &size)) return fail<Result>(::GetLastError(), std::nullopt);
+    std::string content;
+    if (static_cast<unsigned long long>(size.QuadPart) > content.max_size()) {
+      return fail<Result>(ERROR_FILE_TOO_LARGE, std::nullopt);
+    }
+    try {
+      content.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+      return fail<Result>(ERROR_NOT_ENOUGH_MEMORY, std::nullopt);
+    } catch (const std::length_error&) {
+      return fail<Result>(ERROR_FILE_TOO_LARGE, std::nullopt);
+    }
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, kChunk));
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), content.data() + done, wanted, &got, nullptr)) {
+        return fail<Result>(::GetLastError(), std::nullopt);
+      }
+      if (got == 0) return fail<Result>(ERROR_HANDLE_EOF, std::nullopt);  // shorter than its size
+      done += got;
+    }
+    return content;
+  }
+
+  bool writeFile(const std::string& path, std::string_view bytes) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(::GetLastError());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+      DWORD written = 0;
+      if (!::WriteFile(file.get(), bytes.data() + done, wanted, &written, nullptr)) {
+        return fail(::GetLastError());
+      }
+      if (written == 0) return fail(ERROR_WRITE_FAULT);
+      done += written;
+    }
+    return file.close() || fail(::GetLastError());
+  }
+
+  bool copyFile(const std::string& source, const std::string& target) override {
+    if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
+      return fail(refusal);
+    }
+    return ::CopyFileA(source.c_str(), target.c_str(), FALSE) || fail(::GetLastError());
+  }
+
+  bool moveFileReplacing(const std::string& source, const std::string& target) override {
+    if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
+      return fail(refusal);
+    }
+    return ::MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ||
+           fail(::GetLastError());
+  }
+
+  std::uint32_t lastError() override { return _LastError; }
+
+  std::string errorText(std::uint32_t code) override {
+    char buffer[1024];
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, buffer, sizeof buffer, nullptr);
+    std::string text(buffer, length);
+    // System texts end with a line break, which must not reach a message line.
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                             text.back() == '\t')) {
+      text.pop_back();
+    }
+    return text;
+  }
+
+  std::string executablePath() override {
+    std::string buffer(MAX_PATH, '\0');
+    for (;;) {
+      const DWORD length =
+          ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+      if (length == 0) return fail<std::string>(::GetLastError(), "");
+      if (length < buffer.size()) {
+        buffer.resize(length);
+        return buffer;
+      }
+      if (buffer.size() >= 32768) return fail<std::string>(ERROR_INSUFFICIENT_BUFFER, "");
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+ private:
+  /// Records a failure and gives `result`; the recorded code is never 0, so a
+  /// failure can never pass for success.
+  template <typename T>
+  T fail(DWORD code, T result) {
+    _LastError = code != 0 ? code : ERROR_GEN_FAILURE;
+    return result;
+  }
+  bool fail(DWORD code) { return fail<bool>(code, false); }
+
+  std::uint32_t _LastError = 0;
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static Win32FileSystem fileSystem;
+  return fileSystem;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// What only the Windows backend shows: its attribute letters and the paths
+// that Windows would resolve against a current folder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using platform::testing::TempFolder;
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.valid()); }
+
+  platform::FileSystem& fs = platform::NativeFileSystem();
+  TempFolder folder;
+};
+
+TEST_F(Win32FileSystemTest, AttributeLettersOfFilesAndFolders) {
+  ASSERT_TRUE(fs.createDirectory(folder.pathOf("made")));
+  ASSERT_TRUE(fs.writeFile(folder.pathOf("plain.txt"), "p"));
+  ASSERT_TRUE(folder.writeFile("locked.txt", "l"));
+  ASSERT_TRUE(folder.setReadOnly("locked.txt", true));
+  EXPECT_EQ(fs.attributes(folder.pathOf("made")), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")), "RA");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")), "") << "a file is no folder";
+}
+
+TEST_F(Win32FileSystemTest, DriveRelativePathsAreRefused) {
+  // C:x names x in the current folder of drive C, which the backend never
+  // consults; C:\x is fully qualified.
+  ASSERT_EQ(folder.path().substr(1, 2), ":\\") << folder.path();
+  const std::string driveRelative = folder.path().substr(0, 2) + folder.path().substr(3);
+  EXPECT_EQ(fs.attributes(folder.path()), "D");
+  EXPECT_EQ(fs.attributes(driveRelative), "");
+  EXPECT_EQ(fs.lastError(), 3u);  // ERROR_PATH_NOT_FOUND
+  EXPECT_EQ(fs.attributes(folder.path().substr(0, 2)), "");
+  EXPECT_TRUE(fs.listDirectory(driveRelative + "*", "D").empty());
+}
+
+}  // namespace
