@@ -206,9 +206,12 @@ class PosixFileSystem final : public FileSystem {
       addRow(dir.get(), pattern.c_str(), withFolders, rows);
       return rows;
     }
+    const WildcardPattern wildcard(pattern.empty() ? "*" : pattern);
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
-      if (pattern.empty() || MatchesWildcard(entry->d_name, pattern)) {
+      // A folder is left out without a stat when the listing takes files only.
+      if (!withFolders && entry->d_type == DT_DIR) continue;
+      if (wildcard.matches(entry->d_name)) {
         addRow(dir.get(), entry->d_name, withFolders, rows);
       }
       errno = 0;

@@ -1,14 +1,38 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
-/// True when a file name matches a wildcard pattern the way a Windows
-/// directory search matches it, letter case ignored (A to Z only):
+/// A wildcard pattern that matches file names the way a Windows directory
+/// search matches them, letter case ignored (A to Z only):
 /// `*` any run of characters; `?` one character other than a dot, or none
 /// before a dot or the end (a??.txt matches a.txt); `*.*` every name, also
 /// one without a dot; `*.` and `x.*` names without an extension and x itself.
+/// Made once per listing; matching takes time linear in name times pattern.
+class WildcardPattern {
+ public:
+  explicit WildcardPattern(std::string_view pattern);
+  bool matches(std::string_view name) const;
+
+ private:
+  enum class Step : unsigned char { Literal, Star, StarUpToLastDot, OneOrNone, DotOrEnd };
+  struct PatternStep {
+    Step kind;
+    char letter;
+  };
+
+  void reach(std::size_t state, std::string_view name, std::size_t at,
+             std::vector<char>& active) const;
+
+  std::vector<PatternStep> _Steps;
+  bool _MatchesEverything = false;
+  mutable std::vector<char> _Active;
+  mutable std::vector<char> _Next;
+};
+
+/// True when `name` matches `pattern` (see WildcardPattern).
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
 /// True when the text holds a `*` or a `?`.
