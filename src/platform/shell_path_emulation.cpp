@@ -26,8 +26,8 @@ bool IsUnc(std::string_view path) {
   return path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator;
 }
 
-/// A path that needs no folder to stand for itself: it begins with `\` or
-/// names a drive (C:\a, C:a).
+/// True unless the path begins with `\` or names a drive (C:\a, C:a): only a
+/// relative path is taken below a directory.
 bool IsRelative(std::string_view path) {
   if (path.empty()) return true;
   return path[0] != kSeparator && !(path.size() >= 2 && path[1] == ':');
