@@ -36,6 +36,41 @@ class Deployer {
   /// The current printer; components print through it during a run. Before
   /// the first run it makes one (so printing never fails).
   static StdOutPrinter& Printer();
+
+  // Operations of the driver itself; the host never reaches them (the C
+  // interface offers only the ones above).
+
+  /// The deploy file of a project: project folder + the project file's name in
+  /// lower case without its last extension [+ "." + configuration] + ".deploy".
+  static std::string calcDeployFilePath(const std::string& projectDir,
+                                        const std::string& projectFile,
+                                        const std::string& configuration);
+  /// Reads and parses a deploy file; absent when that fails, with the reason
+  /// in `error` when one is given.
+  static std::shared_ptr<platform::XmlNode> readDeployFile(const std::string& path,
+                                                           std::string* error = nullptr);
+  /// The parsed deploy file; absent when there is none or it cannot be parsed.
+  static std::shared_ptr<platform::XmlNode> createDeployNode(const std::string& projectDir,
+                                                             const std::string& projectFile,
+                                                             const std::string& configuration);
+  /// The `name` of every target of every platform, in document order; absent
+  /// for a target without one. Empty when the file is missing or malformed.
+  static std::vector<std::optional<std::string>> getTargetNames(const std::string& projectDir,
+                                                                const std::string& projectFile,
+                                                                const std::string& configuration);
+  /// Makes project folder\.deploy\<configuration or default>\<platform> exist
+  /// and returns it (no trailing `\`); absent when the platform has no name or
+  /// a level cannot be created.
+  static std::optional<std::string> ensureDestinationFolder(
+      const std::string& projectDir, const std::string& configuration,
+      const std::optional<std::string>& platformName);
+  /// Creates the last level of `path` unless it is a plain folder already.
+  static bool createNonExistingFolder(const std::string& path);
+  /// Reports a deploy file whose structure is not what is expected.
+  static void deployfileIsUnexpectedXml(const std::string& text);
+
+ private:
+  static std::unique_ptr<StdOutPrinter> _Printer;
 };
 
 }  // namespace deploycore

@@ -1,0 +1,188 @@
+// The C interface: DEPLOYER and SETDEPLOYERPRINTER, and the adapters from the
+// host's C structs to the project model and host objects of the core. Nothing
+// thrown inside the library crosses it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "deployer.h"
+#include "deployer/deployer.h"
+#include "messages/host_printer_slot.h"
+#include "platform/host_objects.h"
+#include "platform/native_path.h"
+
+#if defined(_WIN32)
+// The .def file names the exports.
+#define DEPLOYER_EXPORT
+#else
+#define DEPLOYER_EXPORT __attribute__((visibility("default")))
+#endif
+
+/// The list a host fills through the add callback. It takes names only while
+/// the call it was handed to runs; an add after that is ignored.
+struct DeployerNameList {
+  std::vector<std::string> names;
+};
+
+namespace deploycore {
+
+namespace {
+
+/// The list that the host may fill right now (calls come one at a time).
+DeployerNameList* g_OpenList = nullptr;
+
+void DEPLOYER_CALL AddName(DeployerNameList* list, const char* name) {
+  try {
+    if (list == nullptr || list != g_OpenList || name == nullptr) return;
+    list->names.push_back(platform::FromNativePath(name));
+  } catch (...) {
+  }
+}
+
+const char* TextOrNull(const std::optional<std::string>& text) {
+  return text ? text->c_str() : nullptr;
+}
+
+using ListCall = void(DEPLOYER_CALL*)(void*, const char*, DeployerNameList*, DeployerAddName);
+
+/// The core's view of the host's project model; answers come in as native paths.
+class CProjectModel : public platform::ProjectModel {
+ public:
+  explicit CProjectModel(const DeployerProjectModel* model) : _Model(model) {}
+
+  std::optional<std::string> getTargetBaseDirByTarget(
+      const std::optional<std::string>& target) override {
+    if (_Model == nullptr || _Model->getTargetBaseDirByTarget == nullptr) return std::nullopt;
+    const char* answer = _Model->getTargetBaseDirByTarget(_Model->context, TextOrNull(target));
+    if (answer == nullptr) return std::nullopt;
+    return platform::FromNativePath(answer);
+  }
+  std::vector<std::string> getSourceFilesByTarget(
+      const std::optional<std::string>& target) override {
+    return collect(_Model ? _Model->getSourceFilesByTarget : nullptr, target);
+  }
+  std::vector<std::string> getBuildResultByTarget(
+      const std::optional<std::string>& target) override {
+    return collect(_Model ? _Model->getBuildResultByTarget : nullptr, target);
+  }
+
+ private:
+  std::vector<std::string> collect(ListCall call, const std::optional<std::string>& target) {
+    if (call == nullptr) return {};
+    DeployerNameList list;
+    DeployerNameList* const outer = g_OpenList;
+    g_OpenList = &list;
+    call(_Model->context, TextOrNull(target), &list, &AddName);
+    g_OpenList = outer;
+    return std::move(list.names);
+  }
+
+  const DeployerProjectModel* _Model;
+};
+
+/// The core's view of the host's per-target preparation and finalization.
+class CDeploymentHost : public platform::DeploymentHost {
+ public:
+  explicit CDeploymentHost(const DeployerHost& host) : _Host(host) {}
+
+  bool prepareDeployment(const std::optional<std::string>& target) override {
+    return _Host.prepareDeployment(_Host.context, TextOrNull(target)) != 0;
+  }
+  bool finalizeDeployment(const std::optional<std::string>& target) override {
+    return _Host.finalizeDeployment(_Host.context, TextOrNull(target)) != 0;
+  }
+
+ private:
+  const DeployerHost& _Host;
+};
+
+std::string ConfigurationOf(const char* configuration) {
+  return configuration ? std::string(configuration) : std::string();
+}
+
+int DEPLOYER_CALL Run(const char* projectDir, const char* projectFile,
+                      const DeployerProjectModel* model, const char* configuration,
+                      const void* printer) {
+  try {
+    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    CProjectModel projectModel(model);
+    return Deployer::run(platform::FromNativePath(projectDir), projectFile, &projectModel,
+                         ConfigurationOf(configuration), printer)
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const DeployerHost* host,
+                          const char* configuration) {
+  try {
+    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    if (host == nullptr || host->prepareDeployment == nullptr) return 0;
+    CDeploymentHost deploymentHost(*host);
+    return Deployer::prepare(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
+                             ConfigurationOf(configuration))
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
+                           const DeployerHost* host, const char* configuration) {
+  try {
+    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    if (host == nullptr || host->finalizeDeployment == nullptr) return 0;
+    CDeploymentHost deploymentHost(*host);
+    return Deployer::finalize(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
+                              ConfigurationOf(configuration))
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored);
+
+const void* DEPLOYER_CALL GetPrinter() {
+  try {
+    return Deployer::getPrinter();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+const DeployerClass kDeployerClass = {&Run, &Prepare, &Finalize, &SetPrinter, &GetPrinter};
+
+const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
+  try {
+    Deployer::setPrinter(ignored);
+  } catch (...) {
+  }
+  return &kDeployerClass;
+}
+
+}  // namespace
+
+}  // namespace deploycore
+
+extern "C" {
+
+DEPLOYER_EXPORT const DeployerClass* DEPLOYER_CALL DEPLOYER(void) {
+  return &deploycore::kDeployerClass;
+}
+
+DEPLOYER_EXPORT const DeployerHostPrinter* DEPLOYER_CALL
+SETDEPLOYERPRINTER(const DeployerHostPrinter* printer) {
+  try {
+    if (printer != DEPLOYER_PRINTER_UNCHANGED) deploycore::SetHostPrinter(printer);
+    return deploycore::GetHostPrinter();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// Locating and reading the deploy file, and the target names it lists.
+#include <cstdint>
+
+#include "deployer/deployer.h"
+#include "platform/file_system.h"
+#include "platform/xml/xml_node.h"
+#include "util/file_helpers.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+std::string Deployer::calcDeployFilePath(const std::string& projectDir,
+                                         const std::string& projectFile,
+                                         const std::string& configuration) {
+  std::string name = ToLower(projectFile);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  if (!IsEmptyValue(std::string_view(configuration))) name += "." + configuration;
+  name += ".deploy";
+  return projectDir + name;
+}
+
+std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(const std::string& path,
+                                                            std::string* error) {
+  std::uint32_t readError = 0;
+  const std::optional<std::string> text = ReadFile(path, readError);
+  if (!text) {
+    // An unreadable file is reported with the system's reason, not with what
+    // the reader would say about an empty text.
+    if (error) *error = platform::CurrentFileSystem().errorText(readError);
+    return nullptr;
+  }
+  platform::XmlParseResult parsed = platform::XmlSimpleParser(*text);
+  if (!parsed) {
+    if (error) *error = parsed.error;
+    return nullptr;
+  }
+  return parsed.document;
+}
+
+std::shared_ptr<platform::XmlNode> Deployer::createDeployNode(const std::string& projectDir,
+                                                              const std::string& projectFile,
+                                                              const std::string& configuration) {
+  const std::string path = calcDeployFilePath(projectDir, projectFile, configuration);
+  if (!platform::CurrentFileSystem().fileExists(path)) return nullptr;
+  return readDeployFile(path);
+}
+
+std::vector<std::optional<std::string>> Deployer::getTargetNames(const std::string& projectDir,
+                                                                 const std::string& projectFile,
+                                                                 const std::string& configuration) {
+  std::vector<std::optional<std::string>> names;
+  const auto document = createDeployNode(projectDir, projectFile, configuration);
+  if (!document) return names;
+  const auto deploy = document->findChildren("Deploy");
+  if (deploy.empty()) return names;
+  for (const platform::XmlNode* platformNode : deploy.front()->findChildren("Platform")) {
+    for (const platform::XmlNode* target : platformNode->findChildren("Target")) {
+      names.push_back(target->findAttribute("name"));
+    }
+  }
+  return names;
+}
+
+}  // namespace deploycore

@@ -1,0 +1,184 @@
+#include "deployer/deployer.h"
+
+#include "deployer/folder_name.h"
+#include "destination/platform_destination.h"
+#include "messages/create_message.h"
+#include "messages/message_table.h"
+#include "platform/file_system.h"
+#include "platform/host_objects.h"
+#include "platform/xml/xml_node.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+std::unique_ptr<StdOutPrinter> Deployer::_Printer;
+
+namespace {
+
+using Destinations = std::vector<std::unique_ptr<PlatformDestination>>;
+
+std::string ConfigurationLabel(const std::string& configuration) {
+  return IsEmptyValue(std::string_view(configuration)) ? std::string("default") : configuration;
+}
+
+/// The configuration and platform names become folder names below .deploy;
+/// one that would put the destination elsewhere is reported (first one only)
+/// before any folder is made. A platform without a name is left to
+/// ensureDestinationFolder, which stops the run without a message.
+bool NamesAreUsableFolderNames(const std::string& configuration,
+                               const std::string& configurationAsPassed,
+                               const std::vector<platform::XmlNode*>& platforms) {
+  if (!IsEmptyValue(std::string_view(configuration)) && !IsUsableFolderName(configuration)) {
+    Deployer::Printer().outLine(CreateMessage(kMessageBadConfigurationName, configurationAsPassed));
+    return false;
+  }
+  for (const platform::XmlNode* platformNode : platforms) {
+    const std::optional<std::string> name = platformNode->findAttribute("name");
+    if (name && !IsUsableFolderName(*name)) {
+      Deployer::Printer().outLine(CreateMessage(kMessageBadPlatformName, *name));
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Platforms of one name publish into one folder; each cleanup must keep what
+/// the others plan. Names are few, so comparing every pair is cheap.
+void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms,
+                                Destinations& destinations) {
+  std::vector<std::string> names;
+  for (const platform::XmlNode* platformNode : platforms) {
+    names.push_back(platformNode->findAttribute("name").value_or(""));
+  }
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    for (std::size_t j = i + 1; j < destinations.size(); ++j) {
+      if (EqualsIgnoreCase(names[i], names[j])) {
+        destinations[i]->shareDestinationWith(*destinations[j]);
+      }
+    }
+  }
+}
+
+/// Builds one platform destination per platform; false (no phase may run)
+/// when a destination folder cannot be made.
+bool CreateDestinations(const std::string& projectDir, const std::string& deployFilePath,
+                        const std::vector<platform::XmlNode*>& platforms,
+                        platform::ProjectModel* projectModel, const std::string& configuration,
+                        Destinations& destinations) {
+  for (const platform::XmlNode* platformNode : platforms) {
+    const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
+    if (targets.empty())
+      Deployer::deployfileIsUnexpectedXml("No targets found in " + deployFilePath);
+    const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
+        projectDir, configuration, platformNode->findAttribute("name"));
+    if (!destinationDir) return false;
+    destinations.push_back(std::make_unique<PlatformDestination>(projectDir, targets, projectModel,
+                                                                 configuration, *destinationDir));
+  }
+  return true;
+}
+
+/// A phase whose first false answer skips the remaining destinations.
+template <typename Phase>
+bool AllSucceed(Destinations& destinations, Phase phase) {
+  bool ok = true;
+  for (auto& destination : destinations) {
+    if (!ok) break;
+    ok = phase(*destination);
+  }
+  return ok;
+}
+
+bool RunPhases(Destinations& destinations) {
+  Deployer::Printer().debugLine(CreateMessage(13));
+  if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
+  Deployer::Printer().debugLine(CreateMessage(14));
+  if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
+    return false;
+  }
+  Deployer::Printer().debugLine(CreateMessage(15));
+  for (auto& destination : destinations) destination->prepare();
+  Deployer::Printer().outLine(CreateMessage(17));
+  if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
+    return false;
+  }
+  Deployer::Printer().outLine(CreateMessage(18));
+  for (auto& destination : destinations) destination->copyFiles();
+  return true;
+}
+
+/// Hands every target name to the host; the first false answer ends it.
+template <typename Ask>
+bool AskHostForEveryTarget(const std::string& projectDir, const std::string& projectFile,
+                           const std::string& configuration, Ask ask) {
+  const auto names = Deployer::getTargetNames(projectDir, projectFile, ToLower(configuration));
+  for (const auto& name : names) {
+    if (!ask(name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Deployer::run(const std::string& projectDir, const std::string& projectFile,
+                   platform::ProjectModel* projectModel, const std::string& configuration,
+                   const void* printer) {
+  const std::string lowered = ToLower(configuration);
+  setPrinter(printer);
+  const std::string path = calcDeployFilePath(projectDir, projectFile, lowered);
+  if (!platform::CurrentFileSystem().fileExists(path)) return false;
+  std::string error;
+  const std::shared_ptr<platform::XmlNode> document = readDeployFile(path, &error);
+  if (!document) {
+    Printer().outLine(CreateMessage(7, path, error));
+    return false;
+  }
+  Printer().outLine(CreateMessage(8, projectFile, ConfigurationLabel(lowered)));
+  Printer().debugLine(CreateMessage(12, path));
+
+  const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
+  if (deploy.empty()) {
+    deployfileIsUnexpectedXml("Xml node deploy not found in " + path);
+    return false;
+  }
+  const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+  if (platforms.empty()) {
+    deployfileIsUnexpectedXml("Xml node platform not found in " + path);
+    return false;
+  }
+  if (!NamesAreUsableFolderNames(lowered, configuration, platforms)) return false;
+
+  Destinations destinations;
+  if (!CreateDestinations(projectDir, path, platforms, projectModel, lowered, destinations)) {
+    return false;
+  }
+  ShareSameNamedDestinations(platforms, destinations);
+  return RunPhases(destinations);
+}
+
+bool Deployer::prepare(const std::string& projectDir, const std::string& projectFile,
+                       platform::DeploymentHost* host, const std::string& configuration) {
+  if (host == nullptr) return false;
+  return AskHostForEveryTarget(projectDir, projectFile, configuration,
+                               [host](const auto& name) { return host->prepareDeployment(name); });
+}
+
+bool Deployer::finalize(const std::string& projectDir, const std::string& projectFile,
+                        platform::DeploymentHost* host, const std::string& configuration) {
+  if (host == nullptr) return false;
+  return AskHostForEveryTarget(projectDir, projectFile, configuration,
+                               [host](const auto& name) { return host->finalizeDeployment(name); });
+}
+
+void Deployer::setPrinter(const void* /*ignored*/) { _Printer = std::make_unique<StdOutPrinter>(); }
+
+StdOutPrinter* Deployer::getPrinter() { return _Printer.get(); }
+
+StdOutPrinter& Deployer::Printer() {
+  if (!_Printer) setPrinter(nullptr);
+  return *_Printer;
+}
+
+void Deployer::deployfileIsUnexpectedXml(const std::string& text) { Printer().outLine(text); }
+
+}  // namespace deploycore

@@ -1,0 +1,35 @@
+// The destination folder of a platform: project folder\.deploy\<configuration>\<platform>.
+#include "deployer/deployer.h"
+#include "messages/create_message.h"
+#include "platform/file_system.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+bool Deployer::createNonExistingFolder(const std::string& path) {
+  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  if (fileSystem.attributes(path) == "D") return true;
+  if (fileSystem.createDirectory(path)) {
+    Printer().verboseLine(CreateMessage(4, path));
+    return true;
+  }
+  const std::uint32_t code = fileSystem.lastError();
+  Printer().outLine(CreateMessage(5, code, path, fileSystem.errorText(code)));
+  return false;
+}
+
+std::optional<std::string> Deployer::ensureDestinationFolder(
+    const std::string& projectDir, const std::string& configuration,
+    const std::optional<std::string>& platformName) {
+  if (!platformName) return std::nullopt;
+  std::string path = projectDir + ".deploy";
+  if (!createNonExistingFolder(path)) return std::nullopt;
+  path += IsEmptyValue(std::string_view(configuration)) ? std::string("\\default")
+                                                        : "\\" + configuration;
+  if (!createNonExistingFolder(path)) return std::nullopt;
+  path += "\\" + *platformName;
+  if (!createNonExistingFolder(path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace deploycore
