@@ -25,11 +25,11 @@ class FileItem {
  public:
   bool _MustCopy = false;
   std::shared_ptr<platform::XmlNode> _ConfigData;
-  std::string Name;       ///< own name, no folder part, no trailing `\`
-  std::string WriteDate;  ///< as the listing gives it
-  std::string WriteTime;  ///< as the listing gives it
-  std::string Attr;       ///< attribute letters; "D" marks a folder
-  std::string RelName;    ///< relative to the selection's base folder: .\bin\a.dll, .\bin\ for a folder
+  std::string Name;         ///< own name, no folder part, no trailing `\`
+  std::string WriteDate;    ///< as the listing gives it
+  std::string WriteTime;    ///< as the listing gives it
+  std::string Attr;         ///< attribute letters; "D" marks a folder
+  std::string RelName;      ///< relative to the selection's base: .\bin\a.dll, .\bin\ for a folder
   std::string FileOnDrive;  ///< the file whose content is copied; follows every FQName assignment
   std::string _FQName;      ///< fully qualified; a folder's ends with `\`
   std::size_t _Hash = 0;    ///< hash of the lower-cased FQName

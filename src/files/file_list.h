@@ -22,7 +22,7 @@ class FileList {
 
   FileItems getFiles() const { return _Files; }
   int len() const { return static_cast<int>(_Files.size()); }
-  /// The entry at `position` (1 to len()).
+  /// The entry at `position` (1 to len()); nullptr outside that range.
   const FileItemPtr& get(int position) const;
 
   int seekRelName(const std::string& relName) const;

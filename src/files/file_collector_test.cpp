@@ -1,0 +1,234 @@
+#include "files/file_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "files/memory_file_system_test_support.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "platform/testing/temp_folder.h"
+
+namespace deploycore {
+namespace {
+
+using testing::MemoryFileSystem;
+using RelNames = std::vector<std::string>;
+
+RelNames RelNamesOf(const FileItems& entries) {
+  RelNames names;
+  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
+  return names;
+}
+
+std::vector<std::string> FQNamesOf(const FileItems& entries) {
+  std::vector<std::string> names;
+  for (const FileItemPtr& entry : entries) names.push_back(entry->getFQName());
+  return names;
+}
+
+/// A project below C:\proj\ with a second tree at C:\lib\.
+class Collector : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk.addFile("C:\\proj\\a.txt");
+    disk.addFile("C:\\proj\\bin.txt");
+    disk.addFile("C:\\proj\\bin\\app.dll");
+    disk.addFile("C:\\proj\\bin\\app.pdb");
+    disk.addFile("C:\\proj\\bin\\x86\\native.dll");
+    disk.addFolder("C:\\proj\\only-folders\\inner");
+    disk.addFolder("C:\\proj\\locked", "DR");
+    disk.addFile("C:\\proj\\locked\\secret.txt");
+    disk.addFile("C:\\lib\\shared.dll");
+  }
+
+  MemoryFileSystem disk;
+  platform::FileSystemOverride use{disk};
+  FileCollector collector{std::string("C:\\proj\\")};
+};
+
+TEST_F(Collector, AddFileTakesANameBelowItsFolder) {
+  const struct {
+    std::string fileName;
+    std::optional<std::string> folder;
+    std::vector<std::string> expected;  // FQNames
+  } cases[] = {
+      {"app.dll", std::string("C:\\proj\\bin\\"), {"C:\\proj\\bin\\app.dll"}},
+      {"bin\\*.dll", std::string("C:\\proj\\"), {"C:\\proj\\bin\\app.dll"}},
+      {"app.*", std::string("C:\\proj\\bin"), {"C:\\proj\\bin\\app.dll", "C:\\proj\\bin\\app.pdb"}},
+      {"C:\\lib\\shared.dll", std::string("C:\\proj\\bin\\"), {"C:\\lib\\shared.dll"}},
+      {"C:\\lib\\shared.dll", std::nullopt, {"C:\\lib\\shared.dll"}},
+      {"C:\\proj\\bin\\*", std::nullopt, {"C:\\proj\\bin\\app.dll", "C:\\proj\\bin\\app.pdb"}},
+      {"x86", std::string("C:\\proj\\bin\\"), {}},  // a folder is not a file
+      {"missing.dll", std::string("C:\\proj\\bin\\"), {}},
+  };
+  for (const auto& c : cases) {
+    FileCollector fresh(std::string("C:\\proj\\"));
+    EXPECT_EQ(fresh.addFile(c.fileName, c.folder), !c.expected.empty()) << c.fileName;
+    EXPECT_EQ(FQNamesOf(fresh.getFiles()), c.expected) << c.fileName;
+  }
+}
+
+TEST_F(Collector, NamesAreRelativeToTheBaseFolder) {
+  ASSERT_TRUE(collector.addFile("native.dll", std::string("C:\\proj\\bin\\x86\\")));
+  ASSERT_TRUE(collector.addFile("C:\\lib\\shared.dll", std::nullopt));
+  EXPECT_EQ(RelNamesOf(collector.getFiles()),
+            (RelNames{".\\bin\\x86\\native.dll", "..\\lib\\shared.dll"}));
+}
+
+TEST_F(Collector, AddFilesTakesTheFilesDirectlyInsideAFolder) {
+  EXPECT_TRUE(collector.addFiles("C:\\proj\\bin\\"));
+  EXPECT_EQ(RelNamesOf(collector.getFiles()), (RelNames{".\\bin\\app.dll", ".\\bin\\app.pdb"}));
+
+  FileCollector empty(std::string("C:\\proj\\"));
+  EXPECT_FALSE(empty.addFiles("C:\\proj\\only-folders\\"));
+  EXPECT_FALSE(empty.addFiles("C:\\proj\\missing\\"));
+  EXPECT_TRUE(empty.getFiles().empty());
+
+  // Without its backslash the text is a prefix of names in the parent folder.
+  FileCollector prefix(std::string("C:\\proj\\"));
+  EXPECT_TRUE(prefix.addFiles("C:\\proj\\bin"));
+  EXPECT_EQ(RelNamesOf(prefix.getFiles()), (RelNames{".\\bin.txt"}));
+}
+
+TEST_F(Collector, AddItemWalksAPlainFolderAndSelectsEverythingElse) {
+  const struct {
+    std::string item;
+    RelNames expected;
+  } cases[] = {
+      {"bin", {".\\bin\\app.dll", ".\\bin\\app.pdb", ".\\bin\\x86\\", ".\\bin\\x86\\native.dll"}},
+      {"bin\\", {".\\bin\\app.dll", ".\\bin\\app.pdb", ".\\bin\\x86\\", ".\\bin\\x86\\native.dll"}},
+      {"C:\\proj\\bin\\x86", {".\\bin\\x86\\native.dll"}},
+      {"bin\\*.dll", {".\\bin\\app.dll"}},
+      {"b*", {".\\bin.txt"}},
+      {"a.txt", {".\\a.txt"}},
+      {"C:\\lib\\shared.dll", {"..\\lib\\shared.dll"}},
+      {"only-folders", {".\\only-folders\\inner\\"}},
+      {"locked", {}},  // a folder with more letters than "D" is not walked
+      {"missing", {}},
+      {"missing\\*.dll", {}},
+  };
+  for (const auto& c : cases) {
+    FileCollector fresh(std::string("C:\\proj\\"));
+    EXPECT_EQ(fresh.addItem(c.item), !c.expected.empty()) << c.item;
+    EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.item;
+  }
+}
+
+TEST_F(Collector, AddItemReadsTheKindOfTheCombinedPath) {
+  disk.attributeQueries.clear();
+  ASSERT_TRUE(collector.addItem("bin\\x86"));
+  ASSERT_FALSE(disk.attributeQueries.empty());
+  EXPECT_EQ(disk.attributeQueries.front(), "C:\\proj\\bin\\x86");
+  for (const std::string& path : disk.attributeQueries) EXPECT_NE(path, "bin\\x86");
+}
+
+TEST_F(Collector, KeepsEveryEntryInTheOrderFound) {
+  EXPECT_TRUE(collector.addItem("a.txt"));
+  EXPECT_FALSE(collector.addItem("missing"));
+  EXPECT_TRUE(collector.addItem("bin\\x86"));
+  EXPECT_TRUE(collector.addItem("A.TXT"));
+  EXPECT_EQ(RelNamesOf(collector.getFiles()),
+            (RelNames{".\\a.txt", ".\\bin\\x86\\native.dll", ".\\a.txt"}));
+
+  const FileList list = collector.getFileList();
+  EXPECT_EQ(list.len(), 3);  // a list made from a collector keeps its duplicates
+  FileList unique;
+  unique.append(list);
+  EXPECT_EQ(unique.len(), 2);
+}
+
+TEST_F(Collector, HandsOutItsEntriesButNotItsSequence) {
+  ASSERT_TRUE(collector.addFiles("C:\\proj\\bin\\"));
+  FileItems files = collector.getFiles();
+  files.push_back(std::make_shared<FileItem>());
+  EXPECT_EQ(collector.getFiles().size(), 2u);
+
+  collector.getFileList().get(1)->_MustCopy = true;
+  EXPECT_TRUE(collector.getFiles()[0]->getMustCopy());
+  EXPECT_EQ(collector.getFiles()[0], files[0]);
+}
+
+TEST_F(Collector, AppendsASequenceAsItIs) {
+  const FileItemPtr entry = std::make_shared<FileItem>();
+  collector._addFiles({entry, entry});
+  EXPECT_EQ(collector.getFiles(), (FileItems{entry, entry}));
+}
+
+TEST(CollectorBase, DefaultsToTheExecutablesFolder) {
+  MemoryFileSystem disk;
+  disk.executable = "C:\\Program Files\\Host\\host.exe";
+  platform::FileSystemOverride use(disk);
+  EXPECT_EQ(FileCollector().getBaseDir(), "C:\\Program Files\\Host\\");
+  EXPECT_EQ(FileCollector(std::nullopt, std::string("C:\\dest")).getBaseDir(),
+            "C:\\Program Files\\Host\\");
+  EXPECT_EQ(FileCollector(std::string("C:\\proj")).getBaseDir(), "C:\\proj");
+}
+
+TEST(CollectorOnDisk, DefaultsToTheRunningExecutablesFolder) {
+  const std::string executable = platform::NativeFileSystem().executablePath();
+  ASSERT_FALSE(executable.empty());
+  const std::string base = FileCollector().getBaseDir();
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base.back(), '\\');
+  EXPECT_EQ(executable.rfind(base, 0), 0u) << executable;
+  EXPECT_EQ(executable.find('\\', base.size()), std::string::npos) << executable;
+}
+
+/// Puts the process into another folder for the length of a test.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& libraryPath)
+      : _Previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(platform::ToNativePath(libraryPath), _Error);
+  }
+  ~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(_Previous, ignored);
+  }
+  bool moved() const { return !_Error; }
+
+ private:
+  std::filesystem::path _Previous;
+  std::error_code _Error;
+};
+
+TEST(CollectorOnDisk, ARelativeFolderIsWalkedWhateverTheCurrentFolder) {
+  platform::testing::TempFolder project;
+  platform::testing::TempFolder elsewhere;
+  ASSERT_TRUE(project.valid() && elsewhere.valid());
+  ASSERT_TRUE(project.writeFile("content\\site.css", "body{}"));
+  ASSERT_TRUE(project.writeFile("content\\img\\logo.png", "png"));
+  ASSERT_TRUE(elsewhere.writeFile("content", "a file of the same name"));
+
+  for (const std::string& current : {elsewhere.path(), project.path()}) {
+    CurrentFolder inside(current);
+    ASSERT_TRUE(inside.moved());
+    FileCollector collector(project.path());
+    EXPECT_TRUE(collector.addItem("content")) << current;
+    EXPECT_EQ(RelNamesOf(collector.getFiles()),
+              (RelNames{".\\content\\img\\", ".\\content\\site.css", ".\\content\\img\\logo.png"}))
+        << current;
+  }
+}
+
+TEST(CollectorOnDisk, NeverWalksALinkedFolder) {
+  platform::testing::TempFolder project;
+  ASSERT_TRUE(project.valid());
+  ASSERT_TRUE(project.writeFile("site\\index.html", "<p/>"));
+  ASSERT_TRUE(project.writeFile("shared\\lib.js", "js"));
+  if (!project.makeSymlink("site\\back", "") || !project.makeSymlink("linked", "shared")) {
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  }
+  FileCollector collector(project.path());
+  EXPECT_FALSE(collector.addItem("linked"));
+  EXPECT_TRUE(collector.addItem("site"));
+  EXPECT_EQ(RelNamesOf(collector.getFiles()), (RelNames{".\\site\\back", ".\\site\\index.html"}));
+  EXPECT_FALSE(collector.addItem("site\\back"));
+}
+
+}  // namespace
+}  // namespace deploycore

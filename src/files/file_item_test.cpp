@@ -1,0 +1,274 @@
+#include "files/file_item.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "files/memory_file_system_test_support.h"
+#include "platform/file_system.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/xml/xml_node.h"
+#include "util/text.h"
+
+namespace deploycore {
+namespace {
+
+using testing::MemoryFileSystem;
+
+FileItemPtr Entry(const std::string& fqName, const std::string& attr = "A") {
+  auto entry = std::make_shared<FileItem>();
+  entry->Attr = attr;
+  entry->setFQName(fqName);
+  return entry;
+}
+
+TEST(ConfigDeployExtension, NamesTheTransformOfAConfiguration) {
+  const struct {
+    std::string configuration;
+    std::string expected;
+  } cases[] = {
+      {"", ".config.deploy"},
+      {" ", ".config.deploy"},  // blank counts as no configuration
+      {" \t\r\n", ".config.deploy"},
+      {"release", ".config.release.deploy"},
+      {"Release", ".config.Release.deploy"},  // used unchanged
+      {" release", ".config. release.deploy"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConfigDeployExtension(c.configuration), c.expected) << '"' << c.configuration << '"';
+  }
+}
+
+TEST(FileItem, StartsUndecidedAndNameless) {
+  const FileItem entry;
+  EXPECT_FALSE(entry.getMustCopy());
+  EXPECT_EQ(entry.getConfigData(), nullptr);
+  EXPECT_EQ(entry.getFQName(), "");
+  EXPECT_EQ(entry.FileOnDrive, "");
+}
+
+TEST(FileItem, AssigningTheNameResetsFileOnDriveAndHash) {
+  FileItem entry;
+  entry.setFQName("C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry.FileOnDrive, "C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\web.config"));
+
+  entry.changeFileOnDrive("C:\\tmp\\web.config.xml");
+  EXPECT_EQ(entry.getFQName(), "C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry.FileOnDrive, "C:\\tmp\\web.config.xml");
+
+  entry.setFQName("C:\\proj\\app.config");
+  EXPECT_EQ(entry.FileOnDrive, "C:\\proj\\app.config");
+  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\app.config"));
+}
+
+TEST(FileItem, RenameExtensionChangesBothNamesThroughTheAssignment) {
+  FileItem entry;
+  entry.RelName = ".\\cfg\\web.config";
+  entry.setFQName("C:\\proj\\cfg\\web.config");
+  entry.changeFileOnDrive("C:\\elsewhere\\x");
+  entry.renameExtension(".xml");
+  EXPECT_EQ(entry.RelName, ".\\cfg\\web.xml");
+  EXPECT_EQ(entry.getFQName(), "C:\\proj\\cfg\\web.xml");
+  EXPECT_EQ(entry.FileOnDrive, "C:\\proj\\cfg\\web.xml");
+  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\cfg\\web.xml"));
+}
+
+TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
+  FileItemPtr entry = Entry("C:\\proj\\web.config");
+  entry->Name = "web.config";
+  entry->RelName = ".\\web.config";
+  entry->WriteDate = "2024-01-02";
+  entry->WriteTime = "03:04:05";
+  entry->_MustCopy = true;
+  entry->changeFileOnDrive("C:\\tmp\\t.config");
+  entry->setConfigData(std::make_shared<platform::XmlNode>());
+
+  const FileItemPtr copy = entry->clone();
+  ASSERT_NE(copy, entry);
+  EXPECT_TRUE(copy->getMustCopy());
+  EXPECT_EQ(copy->getConfigData(), entry->getConfigData());
+  EXPECT_EQ(copy->Name, "web.config");
+  EXPECT_EQ(copy->RelName, ".\\web.config");
+  EXPECT_EQ(copy->WriteDate, "2024-01-02");
+  EXPECT_EQ(copy->WriteTime, "03:04:05");
+  EXPECT_EQ(copy->Attr, "A");
+  EXPECT_EQ(copy->getFQName(), "C:\\proj\\web.config");
+  EXPECT_EQ(copy->FileOnDrive, "C:\\tmp\\t.config");
+  EXPECT_EQ(copy->_Hash, entry->_Hash);
+
+  copy->_MustCopy = false;
+  copy->setFQName("C:\\other");
+  EXPECT_TRUE(entry->getMustCopy());
+  EXPECT_EQ(entry->getFQName(), "C:\\proj\\web.config");
+}
+
+/// One row of the copy decision: the source (its name and last-write tick),
+/// the destination copy's tick (absent: none), the transform files present
+/// with their ticks, the configuration name, and the decision.
+struct CopyCase {
+  const char* what;
+  std::string source;
+  std::string attr;
+  std::optional<int> destination;
+  std::map<std::string, int> transforms;
+  std::string configuration;
+  bool expected;
+};
+
+TEST(FileItem, CopyDecisionTable) {
+  const int src = 10;  // the source's tick in every row
+  const CopyCase cases[] = {
+      {"folder", "bin", "D", std::nullopt, {}, "", false},
+      {"folder with an older copy", "bin", "D", 1, {}, "", false},
+      {"no destination copy", "a.dll", "A", std::nullopt, {}, "", true},
+      {"no destination copy of an old file", "a.dll", "RA", std::nullopt, {}, "", true},
+      {"destination older", "a.dll", "A", 9, {}, "", true},
+      {"equal times", "a.dll", "A", 10, {}, "", false},
+      {"destination newer", "a.dll", "A", 11, {}, "", false},
+      {"config, no transform", "web.config", "A", 10, {}, "", false},
+      {"config, newer transform", "web.config", "A", 10, {{"web.config.deploy", 11}}, "", true},
+      {"config, transform as old as the copy",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.deploy", 10}},
+       "",
+       false},
+      {"config, older transform", "web.config", "A", 12, {{"web.config.deploy", 11}}, "", false},
+      {"upper-case config", "WEB.CONFIG", "A", 10, {{"web.config.deploy", 11}}, "", true},
+      {"not a config",
+       "web.config.bak",
+       "A",
+       10,
+       {{"web.config.deploy", 11}, {"web.config.config.deploy", 11}},
+       "",
+       false},
+      {"configuration's transform newer",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.release.deploy", 11}},
+       "release",
+       true},
+      {"only the plain transform with a configuration",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.deploy", 11}},
+       "release",
+       false},
+      {"configuration's transform older",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.release.deploy", 9}, {"web.config.deploy", 11}},
+       "release",
+       false},
+      {"blank configuration uses the plain transform",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.deploy", 11}},
+       "  ",
+       true},
+      {"blank configuration ignores a blank-named transform",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.  .deploy", 11}},
+       "  ",
+       false},
+  };
+  for (const CopyCase& c : cases) {
+    MemoryFileSystem disk;
+    platform::FileSystemOverride use(disk);
+    const std::string source = "C:\\proj\\" + c.source;
+    const std::string target = "C:\\proj\\.deploy\\default\\x86\\" + c.source;
+    if (c.attr[0] == 'D') {
+      disk.addFolder(source, c.attr);
+    } else {
+      disk.addFile(source, src, c.attr);
+    }
+    if (c.destination) disk.addFile(target, *c.destination);
+    for (const auto& [name, tick] : c.transforms) disk.addFile("C:\\proj\\" + name, tick);
+
+    const FileItemPtr entry = Entry(c.attr[0] == 'D' ? source + "\\" : source, c.attr);
+    const FileItemPtr destination = Entry(target);
+    FileItem& result =
+        entry->checkCopyRequirement(c.destination ? destination.get() : nullptr, c.configuration);
+    EXPECT_EQ(&result, entry.get()) << c.what;
+    EXPECT_EQ(entry->getMustCopy(), c.expected) << c.what;
+  }
+}
+
+TEST(FileItem, AFolderKeepsAnEarlierDecision) {
+  MemoryFileSystem disk;
+  platform::FileSystemOverride use(disk);
+  FileItemPtr folder = Entry("C:\\proj\\bin\\", "D");
+  folder->_MustCopy = true;
+  folder->checkCopyRequirement(nullptr, "");
+  EXPECT_TRUE(folder->getMustCopy());
+}
+
+TEST(FileItem, ADecisionIsRemadeFromScratch) {
+  MemoryFileSystem disk;
+  platform::FileSystemOverride use(disk);
+  disk.addFile("C:\\proj\\a.dll", 5);
+  disk.addFile("C:\\dest\\a.dll", 5);
+  FileItemPtr entry = Entry("C:\\proj\\a.dll");
+  entry->_MustCopy = true;
+  const FileItemPtr destination = Entry("C:\\dest\\a.dll");
+  entry->checkCopyRequirement(destination.get(), "");
+  EXPECT_FALSE(entry->getMustCopy());
+}
+
+TEST(FileItem, AnUnreadableSourceIsCopied) {
+  MemoryFileSystem disk;  // neither file exists: the times cannot be compared
+  platform::FileSystemOverride use(disk);
+  FileItemPtr entry = Entry("C:\\proj\\a.dll");
+  const FileItemPtr destination = Entry("C:\\dest\\a.dll");
+  entry->checkCopyRequirement(destination.get(), "");
+  EXPECT_TRUE(entry->getMustCopy());
+}
+
+TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
+  platform::testing::TempFolder folder;
+  ASSERT_TRUE(folder.valid());
+  using std::chrono::hours;
+  ASSERT_TRUE(folder.writeFile("src\\a.dll", "new"));
+  ASSERT_TRUE(folder.writeFile("dst\\a.dll", "old"));
+  ASSERT_TRUE(folder.setWriteTime("dst\\a.dll", -hours(2)));
+  ASSERT_TRUE(folder.writeFile("src\\same.dll", "x"));
+  ASSERT_TRUE(folder.writeFile("dst\\same.dll", "x"));
+  ASSERT_TRUE(folder.copyWriteTime("src\\same.dll", "dst\\same.dll"));
+  ASSERT_TRUE(folder.writeFile("src\\web.config", "<c/>"));
+  ASSERT_TRUE(folder.writeFile("dst\\web.config", "<c/>"));
+  ASSERT_TRUE(folder.setWriteTime("src\\web.config", -hours(3)));
+  ASSERT_TRUE(folder.setWriteTime("dst\\web.config", -hours(2)));
+  ASSERT_TRUE(folder.writeFile("src\\web.config.debug.deploy", "<c/>"));
+
+  const struct {
+    std::string name;
+    std::string configuration;
+    bool expected;
+  } cases[] = {
+      {"a.dll", "", true},
+      {"same.dll", "", false},
+      {"web.config", "", false},      // no web.config.deploy
+      {"web.config", "debug", true},  // its transform is newer than the copy
+  };
+  for (const auto& c : cases) {
+    FileItemPtr entry = Entry(folder.pathOf("src\\" + c.name));
+    const FileItemPtr destination = Entry(folder.pathOf("dst\\" + c.name));
+    entry->checkCopyRequirement(destination.get(), c.configuration);
+    EXPECT_EQ(entry->getMustCopy(), c.expected) << c.name << " " << c.configuration;
+  }
+}
+
+}  // namespace
+}  // namespace deploycore

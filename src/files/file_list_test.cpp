@@ -1,0 +1,152 @@
+#include "files/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace deploycore {
+namespace {
+
+FileItemPtr Entry(const std::string& fqName, const std::string& relName) {
+  auto entry = std::make_shared<FileItem>();
+  entry->setFQName(fqName);
+  entry->RelName = relName;
+  return entry;
+}
+
+std::vector<std::string> NamesOf(const FileList& list) {
+  std::vector<std::string> names;
+  for (const FileItemPtr& entry : list.getFiles()) names.push_back(entry->getFQName());
+  return names;
+}
+
+TEST(FileList, AddRefusesAFileAlreadyPresentInAnyLetterCase) {
+  const FileItemPtr first = Entry("C:\\proj\\Bin\\App.dll", ".\\Bin\\App.dll");
+  FileList list;
+  EXPECT_EQ(&list.add(first), &list);
+  list.add(Entry("c:\\PROJ\\bin\\app.DLL", ".\\other"));
+  list.add(Entry("C:\\proj\\bin\\app.pdb", ".\\bin\\app.pdb"));
+
+  ASSERT_EQ(list.len(), 2);
+  EXPECT_EQ(list.get(1), first);
+  EXPECT_EQ(list.seekRelName(".\\other"), 0);
+  EXPECT_TRUE(list.find(*Entry("C:\\PROJ\\BIN\\APP.DLL", "")));
+  EXPECT_TRUE(list.findFQName("c:\\proj\\bin\\app.pdb"));
+}
+
+TEST(FileList, LooksUpNamesIgnoringCaseOnly) {
+  FileList list;
+  list.add(Entry("C:\\proj\\bin\\a.dll", ".\\bin\\a.dll"));
+  list.add(Entry("C:\\proj\\bin\\", ".\\bin\\"));
+  const struct {
+    std::string name;
+    int relPosition;
+    int fqPosition;
+  } cases[] = {
+      {".\\bin\\a.dll", 1, 0},
+      {".\\BIN\\A.DLL", 1, 0},
+      {"bin\\a.dll", 0, 0},
+      {".\\bin\\a.dll ", 0, 0},
+      {".\\bin", 0, 0},
+      {".\\bin\\", 2, 0},
+      {"C:\\PROJ\\BIN\\A.DLL", 0, 1},
+      {"C:\\proj\\bin", 0, 0},
+      {"C:\\proj\\bin\\", 0, 2},
+      {"C:\\proj\\bin\\.\\a.dll", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list.seekRelName(c.name), c.relPosition) << c.name;
+    EXPECT_EQ(list.seekFQName(c.name), c.fqPosition) << c.name;
+    EXPECT_EQ(list.getRelName(c.name), c.relPosition ? list.get(c.relPosition) : nullptr) << c.name;
+    EXPECT_EQ(list.findFQName(c.name), c.fqPosition > 0) << c.name;
+  }
+}
+
+TEST(FileList, TheFirstEntryOfARelativeNameWins) {
+  const FileItemPtr fromProject = Entry("C:\\proj\\a.txt", ".\\a.txt");
+  const FileItemPtr fromElsewhere = Entry("C:\\other\\A.TXT", ".\\A.TXT");
+  FileList list;
+  list.add(fromProject).add(fromElsewhere);
+  ASSERT_EQ(list.len(), 2);  // relative names need not be unique
+  EXPECT_EQ(list.seekRelName(".\\a.txt"), 1);
+  EXPECT_EQ(list.getRelName(".\\A.txt"), fromProject);
+}
+
+TEST(FileList, ConstructionKeepsDuplicatesAndLaterAddsAreRefused) {
+  const FileItemPtr a = Entry("C:\\proj\\a.txt", ".\\a.txt");
+  const FileItemPtr again = Entry("C:\\PROJ\\A.TXT", ".\\A.TXT");
+  FileList list(FileItems{a, again, a});
+  ASSERT_EQ(list.len(), 3);
+  EXPECT_EQ(list.seek(*again), 1);
+  EXPECT_EQ(list.getRelName(".\\A.TXT"), a);
+  list.add(Entry("c:\\proj\\a.txt", ".\\x"));
+  list.add(a);
+  EXPECT_EQ(list.len(), 3);
+  list.add(Entry("C:\\proj\\b.txt", ".\\b.txt"));
+  EXPECT_EQ(list.len(), 4);
+  EXPECT_EQ(list.seekRelName(".\\b.txt"), 4);
+}
+
+TEST(FileList, AppendAddsOnlyNewEntriesInTheOtherListsOrder) {
+  const FileItemPtr a = Entry("C:\\p\\a", ".\\a");
+  const FileItemPtr b = Entry("C:\\p\\b", ".\\b");
+  const FileItemPtr c = Entry("C:\\p\\c", ".\\c");
+  const FileItemPtr d = Entry("C:\\p\\d", ".\\d");
+  FileList list(FileItems{b, a});
+  FileList other(FileItems{d, a, Entry("C:\\P\\B", ".\\B"), c, d});
+  EXPECT_EQ(&list.append(other), &list);
+  EXPECT_EQ(NamesOf(list),
+            (std::vector<std::string>{"C:\\p\\b", "C:\\p\\a", "C:\\p\\d", "C:\\p\\c"}));
+  EXPECT_EQ(list.get(3), d);
+  EXPECT_EQ(list.seek(*c), 4);
+
+  list.append(list);
+  EXPECT_EQ(list.len(), 4);
+}
+
+TEST(FileList, SharesEntriesButNotItsSequence) {
+  FileItems files;
+  FileList empty(files);
+  files.push_back(Entry("C:\\p\\a", ".\\a"));
+  EXPECT_EQ(empty.len(), 0);
+  EXPECT_TRUE(empty.getFiles().empty());
+  EXPECT_EQ(empty.getRelName(".\\a"), nullptr);
+  EXPECT_FALSE(empty.find(*files[0]));
+
+  FileList list(files);
+  FileItems handedOut = list.getFiles();
+  handedOut.push_back(Entry("C:\\p\\b", ".\\b"));
+  EXPECT_EQ(list.len(), 1);
+  handedOut[0]->_MustCopy = true;
+  EXPECT_TRUE(list.get(1)->getMustCopy());
+}
+
+TEST(FileList, APositionOutsideTheListGivesNoEntry) {
+  FileList list(FileItems{Entry("C:\\p\\a", ".\\a")});
+  EXPECT_EQ(list.get(0), nullptr);
+  EXPECT_EQ(list.get(2), nullptr);
+  EXPECT_EQ(list.get(-1), nullptr);
+  EXPECT_NE(list.get(1), nullptr);
+}
+
+TEST(FileList, KeepsPositionsOverManyEntries) {
+  FileList list;
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    list.add(Entry("C:\\p\\" + name, ".\\" + name));
+    list.add(Entry("C:\\P\\" + name, ".\\dup"));  // refused every time
+  }
+  ASSERT_EQ(list.len(), count);
+  for (int i = 0; i < count; i += 997) {
+    const std::string name = "F" + std::to_string(i);
+    EXPECT_EQ(list.seekFQName("c:\\p\\" + name), i + 1);
+    EXPECT_EQ(list.seekRelName(".\\" + name), i + 1);
+  }
+  EXPECT_EQ(list.seekRelName(".\\dup"), 0);
+}
+
+}  // namespace
+}  // namespace deploycore

@@ -1,0 +1,151 @@
+#pragma once
+
+// A file system held in memory for the tests of the file layer: folders and
+// files with attribute letters and last-write ticks, listed the way the
+// platform listing promises (wildcards, "." and "..", sorted ignoring case).
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "util/text.h"
+
+namespace deploycore::testing {
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  MemoryFileSystem() = default;
+
+  /// A file with its last-write tick; missing folders above it are made.
+  void addFile(const std::string& path, std::int64_t tick = 0, const std::string& attr = "A") {
+    add(path, attr, tick);
+  }
+  /// A folder (or, with other letters, a read-only folder, a link...).
+  void addFolder(const std::string& path, const std::string& attr = "D") { add(path, attr, 0); }
+
+  /// Every listing mask so far, in order.
+  const std::vector<std::string>& listings() const { return _Listings; }
+  /// Every path whose attributes were asked for, in order.
+  std::vector<std::string> attributeQueries;
+  std::string executable = "C:\\tools\\host.exe";
+
+  std::vector<platform::DirectoryRow> listDirectory(
+      const std::string& mask, const std::optional<std::string>& selection) override {
+    _Listings.push_back(mask);
+    const std::size_t cut = mask.rfind('\\');
+    if (cut == std::string::npos) return {};
+    const Node* folder = find(mask.substr(0, cut));
+    if (folder == nullptr || !isFolder(*folder)) return {};
+    const std::string pattern = ToLower(mask.substr(cut + 1));
+    const bool withFolders = selection == std::string("D");
+    std::vector<platform::DirectoryRow> rows;
+    if (pattern.empty() && withFolders) {
+      rows.push_back(row(".", "D", 0));
+      rows.push_back(row("..", "D", 0));
+    }
+    for (const auto& [folded, childPath] : folder->children) {
+      const Node& child = _Nodes.at(childPath);
+      if (isFolder(child) && !withFolders) continue;
+      if (!pattern.empty() && !Matches(folded, pattern)) continue;
+      rows.push_back(row(child.name, child.attr, child.tick));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return ToLower(a.name) < ToLower(b.name);
+    });
+    return rows;
+  }
+
+  std::string attributes(const std::string& path) override {
+    attributeQueries.push_back(path);
+    if (path.find_first_of("*?") != std::string::npos) return "";
+    std::string own = path;
+    if (!own.empty() && own.back() == '\\') own.pop_back();
+    const Node* node = find(own);
+    return node ? node->attr : "";
+  }
+
+  bool fileExists(const std::string& path) override {
+    const Node* node = find(path);
+    return node != nullptr && !isFolder(*node);
+  }
+
+  int compareWriteTimes(const std::string& first, const std::string& second) override {
+    const Node* a = find(first);
+    const Node* b = find(second);
+    if (a == nullptr || b == nullptr) return 1;
+    return a->tick < b->tick ? -1 : (a->tick == b->tick ? 0 : 1);
+  }
+
+  bool createDirectory(const std::string&) override { return false; }
+  bool removeDirectory(const std::string&) override { return false; }
+  bool deleteFile(const std::string&) override { return false; }
+  std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
+  bool writeFile(const std::string&, std::string_view) override { return false; }
+  bool copyFile(const std::string&, const std::string&) override { return false; }
+  bool moveFileReplacing(const std::string&, const std::string&) override { return false; }
+  std::uint32_t lastError() override { return 2; }
+  std::string errorText(std::uint32_t) override { return "not found"; }
+  std::string executablePath() override { return executable; }
+
+ private:
+  struct Node {
+    std::string name;
+    std::string attr;
+    std::int64_t tick = 0;
+    std::map<std::string, std::string> children;  ///< folded name => folded path
+  };
+
+  static bool isFolder(const Node& node) { return !node.attr.empty() && node.attr[0] == 'D'; }
+
+  static platform::DirectoryRow row(const std::string& name, const std::string& attr,
+                                    std::int64_t tick) {
+    platform::DirectoryRow result;
+    result.name = name;
+    result.writeDate = "2024-01-" + std::to_string(10 + tick % 20);
+    result.writeTime = "12:00:" + std::to_string(10 + tick % 50);
+    result.attr = attr;
+    return result;
+  }
+
+  /// Windows wildcards on folded names: * any run, ? one character.
+  static bool Matches(std::string_view name, std::string_view pattern) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == '*') {
+      for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+        if (Matches(name.substr(skip), pattern.substr(1))) return true;
+      }
+      return false;
+    }
+    if (name.empty()) return false;
+    if (pattern[0] != '?' && pattern[0] != name[0]) return false;
+    return Matches(name.substr(1), pattern.substr(1));
+  }
+
+  const Node* find(const std::string& path) const {
+    const auto found = _Nodes.find(ToLower(path));
+    return found == _Nodes.end() ? nullptr : &found->second;
+  }
+
+  void add(const std::string& path, const std::string& attr, std::int64_t tick) {
+    const std::string key = ToLower(path);
+    const std::size_t cut = path.rfind('\\');
+    Node& node = _Nodes[key];
+    node.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    node.attr = attr;
+    node.tick = tick;
+    if (cut == std::string::npos || cut < 3) return;  // a drive root "C:" holds no parent
+    const std::string parent = path.substr(0, cut);
+    if (find(parent) == nullptr) add(parent, "D", 0);
+    _Nodes[ToLower(parent)].children[ToLower(node.name)] = key;
+  }
+
+  std::map<std::string, Node> _Nodes;
+  std::vector<std::string> _Listings;
+};
+
+}  // namespace deploycore::testing
