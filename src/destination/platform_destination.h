@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "files/file_collector.h"
 #include "files/file_item.h"
+#include "files/file_list.h"
 
 namespace platform {
 class XmlNode;
@@ -33,7 +35,12 @@ class PlatformDestination {
 
   /// Tells this destination that `other` publishes into the same folder (two
   /// `Platform` elements of one name): their cleanups then keep what either
-  /// plans. The Deployer calls it for every such pair before the cleanup phase.
+  /// plans. The Deployer calls it for every such pair before the cleanup phase
+  /// (once per pair is enough: the sharing goes both ways, and a destination
+  /// told twice, or told about itself, is unchanged). Sharing is transitive:
+  /// all destinations of one folder form one group. The first of a group to
+  /// clean deletes for all of them; the others then delete only what is still
+  /// there.
   void shareDestinationWith(PlatformDestination& other);
 
   bool setup();
@@ -47,12 +54,35 @@ class PlatformDestination {
   const std::string& getBaseDir() const;
 
  private:
-  // Internal operations (_ensureAllFoldersOfPath, _checkTimeStamp,
-  // _copyDeployTarget) and members are the destination engineer's.
+  friend struct PlatformDestinationTestAccess;
+  /// The destinations that publish into one folder.
+  struct DestinationGroup {
+    std::vector<PlatformDestination*> members;
+    bool cleaned = false;  ///< a member has cleaned the folder in this run
+  };
+
+  /// Creates the missing folders above `filePath`, outermost first; false when
+  /// one could not be created. Never creates the destination folder or above.
+  bool _ensureAllFoldersOfPath(const std::string& filePath);
+  /// Decides the copy requirement of every planned file of `target`; holds
+  /// back (message 31) a file whose place lies outside the destination folder.
+  PlatformDestination& _checkTimeStamp(DeployTarget& target);
+  /// Copies one target's planned files; false when a folder could not be made.
+  bool _copyDeployTarget(DeployTarget& target);
+  /// What the cleanup keeps: every planned and include-once file of every
+  /// target of every destination of this folder.
+  FileList _keepList() const;
+  /// Deletes the unkept files and then the unkept folders, deepest first.
+  void _deleteUnkept(const FileList& keep, bool onlyWhatIsLeft);
+
   std::string _PrjDir;
   FileCollector _DestinationCollection;
   std::vector<std::unique_ptr<DeployTarget>> _DeployTargets;
   std::string _Configuration;
+  std::shared_ptr<DestinationGroup> _Group;
+  /// Folders known to exist below the destination folder during one copy
+  /// phase, so that each is probed once, not once per file.
+  std::unordered_set<std::string> _KnownFolders;
 };
 
 }  // namespace deploycore

@@ -1,0 +1,90 @@
+// The cleanup of a platform destination: whatever no target plans or
+// protects with an include-once pattern goes, files first, then folders,
+// deepest first.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "deployer/deployer.h"
+#include "destination/destination_place.h"
+#include "destination/platform_destination.h"
+#include "messages/create_message.h"
+#include "platform/file_system.h"
+#include "target/deploy_target.h"
+
+namespace deploycore {
+
+namespace {
+
+/// The cleanup takes an entry as a folder when its letters begin with "D":
+/// plain folders, and links to folders, which are removed as links (the
+/// listing never walks into them, so nothing they lead to is touched).
+bool IsFolderEntry(const FileItem& entry) { return !entry.Attr.empty() && entry.Attr[0] == 'D'; }
+
+/// The path to remove a folder entry by: without the trailing `\` of a plain
+/// folder (a link's name has none).
+std::string FolderPathOf(const FileItem& entry) {
+  std::string path = entry.getFQName();
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool PlatformDestination::cleanDestination() {
+  // A fellow destination of this folder has cleaned it already: what it
+  // deleted is gone, and only what is left needs deleting.
+  const bool fellowCleaned = _Group->cleaned;
+  _deleteUnkept(_keepList(), fellowCleaned);
+  _Group->cleaned = true;
+  return true;
+}
+
+FileList PlatformDestination::_keepList() const {
+  FileList keep;
+  for (const PlatformDestination* member : _Group->members) {
+    for (const auto& target : member->_DeployTargets) {
+      keep.append(target->getWhiteList());
+      keep.append(target->getIncludeOnceCollection().getFileList());
+    }
+  }
+  return keep;
+}
+
+void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLeft) {
+  const FileItems listing = _DestinationCollection.getFiles();
+  if (listing.empty()) return;
+  const std::string& destinationDir = getBaseDir();
+  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  StdOutPrinter& printer = Deployer::Printer();
+  FileItems folders;
+  for (const FileItemPtr& entry : listing) {
+    // The listing comes from below the folder; nothing else is ever deleted.
+    if (!LiesStrictlyBelow(entry->getFQName(), destinationDir)) continue;
+    if (IsFolderEntry(*entry)) {
+      folders.push_back(entry);
+      continue;
+    }
+    if (keep.getRelName(entry->RelName)) continue;
+    const std::string& path = entry->getFQName();
+    if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
+    if (fileSystem.deleteFile(path)) {
+      printer.verboseLine(CreateMessage(20, path));
+    } else {
+      const std::uint32_t code = fileSystem.lastError();
+      printer.outLine(CreateMessage(19, code, path, fileSystem.errorText(code)));
+    }
+  }
+  std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {
+    return a->getFQName().size() > b->getFQName().size();
+  });
+  for (const FileItemPtr& folder : folders) {
+    if (keep.getRelName(folder->RelName)) continue;
+    // A folder that still holds something stays, without a message.
+    if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
+      printer.verboseLine(CreateMessage(20, folder->getFQName()));
+    }
+  }
+}
+
+}  // namespace deploycore

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testing/fault_injecting_file_system.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FileOperation;
+using testing_support::DeployDocument;
+using testing_support::Line;
+using testing_support::PipelineTest;
+using testing_support::PrintedLine;
+
+class DestinationCleanupTest : public PipelineTest {
+ protected:
+  /// Makes the destination with one target of build results `names` (and
+  /// further attributes) and runs the phases up to the plan.
+  void plan(const std::vector<std::string>& names, const std::string& attributes = "") {
+    for (const std::string& name : names) ASSERT_TRUE(writeProjectFile(name));
+    model.buildResults["app"] = names;
+    makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes" )" +
+                    attributes + "/>");
+    ASSERT_TRUE(destination->setup() && destination->collectFiles());
+    destination->prepare();
+    printer.clear();
+  }
+  void deployed(const std::vector<std::string>& names) {
+    for (const std::string& name : names) ASSERT_TRUE(folder.writeFile(inDestination(name), "d"));
+  }
+  PrintedLine deleted(std::string_view name) {
+    return Line("verbose", CreateMessage(20, destinationPath(name)));
+  }
+};
+
+TEST_F(DestinationCleanupTest, DeletesWhatIsNotPlannedDeepestFolderFirst) {
+  deployed({"a\\one.txt", "a\\b\\two.txt", "keep\\app.dll", "keep\\old.dll", "bin\\App.EXE"});
+  plan({"keep\\app.dll", "Bin\\app.exe"});
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 deleted("a\\one.txt"),
+                                 deleted("keep\\old.dll"),
+                                 deleted("a\\b\\two.txt"),
+                                 deleted("a\\b\\"),
+                                 deleted("a\\"),
+                             }));
+  EXPECT_TRUE(folder.exists(inDestination("keep\\app.dll")));
+  EXPECT_TRUE(folder.exists(inDestination("bin\\App.EXE")));
+}
+
+TEST_F(DestinationCleanupTest, KeepsIncludeOnceFilesAndPlannedFolders) {
+  ASSERT_TRUE(folder.makeFolder(inProject("data\\empty")));
+  ASSERT_TRUE(writeProjectFile("settings.ini"));
+  deployed({"settings.ini", "gone.txt"});
+  ASSERT_TRUE(folder.makeFolder(inDestination("data\\empty")));
+  plan({"app.dll"}, R"(include="data" include-once="settings.ini")");
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{deleted("gone.txt")}));
+  EXPECT_TRUE(folder.exists(inDestination("settings.ini")));
+  EXPECT_TRUE(folder.exists(inDestination("data\\empty")));
+}
+
+TEST_F(DestinationCleanupTest, AnEmptyDestinationPrintsNothing) {
+  plan({"app.dll"});
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_TRUE(printer.lines().empty());
+}
+
+TEST_F(DestinationCleanupTest, AFileThatCannotBeDeletedIsReportedAndStays) {
+  deployed({"locked\\in-use.dll", "other.txt"});
+  plan({"app.dll"});
+  FaultInjectingFileSystem faults(platform::NativeFileSystem());
+  const std::string locked = destinationPath("locked\\in-use.dll");
+  faults.failOn(FileOperation::DeleteFile, locked, 5);
+  {
+    platform::FileSystemOverride use(faults);
+    EXPECT_TRUE(destination->cleanDestination());
+  }
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 deleted("other.txt"),
+                                 Line("out", CreateMessage(19, 5, locked, faults.errorText(5))),
+                             }));
+  EXPECT_TRUE(folder.exists(inDestination("locked\\in-use.dll")));
+}
+
+/// Two platforms of one name share the folder: neither cleanup deletes what
+/// the other plans, and what neither plans is deleted once.
+TEST_F(DestinationCleanupTest, DestinationsOfOneFolderKeepWhatEitherPlans) {
+  for (const char* name : {"one.dll", "two.dll"}) ASSERT_TRUE(writeProjectFile(name));
+  deployed({"one.dll", "two.dll", "stale.dll", "old\\x.txt"});
+  model.buildResults["one"] = {"one.dll"};
+  model.buildResults["two"] = {"two.dll"};
+  DeployDocument first(testing_support::DeployXml(R"(<Target name="one" deploy="build-result"/>)"));
+  DeployDocument second(
+      testing_support::DeployXml(R"(<Target name="two" deploy="build-result"/>)"));
+  PlatformDestination a(projectDir(), first.targets, &model, "", destinationDir());
+  PlatformDestination b(projectDir(), second.targets, &model, "", destinationDir());
+  a.shareDestinationWith(b);
+  for (PlatformDestination* d : {&a, &b}) ASSERT_TRUE(d->setup() && d->collectFiles());
+  for (PlatformDestination* d : {&a, &b}) d->prepare();
+  printer.clear();
+  for (PlatformDestination* d : {&a, &b}) EXPECT_TRUE(d->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 deleted("stale.dll"),
+                                 deleted("old\\x.txt"),
+                                 deleted("old\\"),
+                             }));
+  for (PlatformDestination* d : {&a, &b}) d->copyFiles();
+  EXPECT_TRUE(folder.exists(inDestination("one.dll")));
+  EXPECT_TRUE(folder.exists(inDestination("two.dll")));
+  EXPECT_TRUE(printer.at("out").empty());
+}
+
+TEST_F(DestinationCleanupTest, SharingIsMutualAndTransitive) {
+  for (const char* name : {"one.dll", "two.dll", "three.dll"}) {
+    ASSERT_TRUE(writeProjectFile(name));
+    deployed({name});
+    model.buildResults[name] = {name};
+  }
+  std::vector<std::unique_ptr<DeployDocument>> documents;
+  std::vector<std::unique_ptr<PlatformDestination>> destinations;
+  for (const char* name : {"one.dll", "two.dll", "three.dll"}) {
+    documents.push_back(std::make_unique<DeployDocument>(testing_support::DeployXml(
+        "<Target name=\"" + std::string(name) + "\" deploy=\"build-result\"/>")));
+    destinations.push_back(std::make_unique<PlatformDestination>(
+        projectDir(), documents.back()->targets, &model, "", destinationDir()));
+  }
+  destinations[1]->shareDestinationWith(*destinations[0]);
+  destinations[2]->shareDestinationWith(*destinations[1]);
+  destinations[2]->shareDestinationWith(*destinations[0]);
+  destinations[0]->shareDestinationWith(*destinations[0]);
+  for (auto& d : destinations) ASSERT_TRUE(d->setup() && d->collectFiles());
+  for (auto& d : destinations) d->prepare();
+  printer.clear();
+  // The last one cleans first: it keeps what the other two plan as well.
+  for (auto d = destinations.rbegin(); d != destinations.rend(); ++d) (*d)->cleanDestination();
+  EXPECT_TRUE(printer.lines().empty());
+}
+
+/// A link in the destination folder is removed itself; what it leads to is
+/// never walked nor touched.
+TEST_F(DestinationCleanupTest, RemovesLinksNotWhatTheyLeadTo) {
+  ASSERT_TRUE(folder.writeFile("elsewhere\\keep.txt", "k"));
+  ASSERT_TRUE(folder.writeFile("elsewhere.txt", "k"));
+  ASSERT_TRUE(folder.makeFolder(inDestination("")));
+  if (!folder.makeSymlink(inDestination("linked"), "elsewhere") ||
+      !folder.makeSymlink(inDestination("linked.txt"), "elsewhere.txt")) {
+    GTEST_SKIP() << "no symbolic links on this system";
+  }
+  plan({"app.dll"});
+  EXPECT_EQ(RelNames(destination->getFileList()),
+            (std::vector<std::string>{".\\linked", ".\\linked.txt"}));
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_FALSE(folder.exists(inDestination("linked")));
+  EXPECT_FALSE(folder.exists(inDestination("linked.txt")));
+  EXPECT_EQ(folder.readFile("elsewhere\\keep.txt"), "k");
+  EXPECT_EQ(folder.readFile("elsewhere.txt"), "k");
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 deleted("linked.txt"),
+                                 deleted("linked"),
+                             }));
+}
+
+}  // namespace
+}  // namespace deploycore

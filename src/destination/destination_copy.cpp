@@ -1,0 +1,116 @@
+// The copy phase of a platform destination: every planned file that must be
+// copied lands at its relative place below the destination folder.
+
+#include <cstdint>
+
+#include "deployer/deployer.h"
+#include "destination/destination_place.h"
+#include "destination/platform_destination.h"
+#include "messages/create_message.h"
+#include "messages/message_table.h"
+#include "platform/file_system.h"
+#include "platform/xml/xml_node.h"
+#include "target/deploy_target.h"
+#include "util/file_helpers.h"
+#include "util/path_operations.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+bool IsExistingDirectory(const std::string& path) {
+  const std::string attributes = platform::CurrentFileSystem().attributes(path);
+  return !attributes.empty() && attributes[0] == 'D';
+}
+
+/// The folder that holds `path`, without its trailing `\`; "" when there is
+/// no shorter one (a root, or a path without a separator).
+std::string ParentFolder(const std::string& path) {
+  std::string parent = PathStripFile(path);
+  if (parent.empty() || parent.size() >= path.size()) return "";
+  parent.pop_back();
+  return parent;
+}
+
+}  // namespace
+
+PlatformDestination& PlatformDestination::copyFiles() {
+  _KnownFolders.clear();
+  for (const auto& target : _DeployTargets) _copyDeployTarget(*target);
+  _KnownFolders.clear();
+  return *this;
+}
+
+bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
+  StdOutPrinter& printer = Deployer::Printer();
+  const FileList& whiteList = target.getWhiteList();
+  if (whiteList.len() == 0) {
+    printer.verboseLine(CreateMessage(3));
+    return true;
+  }
+  const std::string& destinationDir = getBaseDir();
+  for (int position = 1; position <= whiteList.len(); ++position) {
+    FileItem& entry = *whiteList.get(position);
+    if (target.isHeldBack(entry)) continue;  // reported when it was held back
+    const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
+    if (!place.empty() && !LiesStrictlyBelow(place, destinationDir)) {
+      // Held back by the plan phase already; this guards a copy without one.
+      printer.outLine(
+          CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
+      target.holdBack(entry);
+      continue;
+    }
+    if (!entry.getMustCopy()) {
+      printer.verboseLine(CreateMessage(29, place, entry.RelName));
+      continue;
+    }
+    if (!_ensureAllFoldersOfPath(place)) return false;
+    std::uint32_t error = 0;
+    if (!entry.getConfigData()) {
+      error = CopyFile(entry.FileOnDrive, place);
+    } else {
+      WriteFile(place, entry.getConfigData()->toXml(), error);
+    }
+    if (error == 0) {
+      printer.verboseLine(CreateMessage(1, place, entry.RelName));
+    } else {
+      const std::string text = platform::CurrentFileSystem().errorText(error);
+      printer.outLine(CreateMessage(2, error, entry.RelName, place, text));
+    }
+  }
+  return true;
+}
+
+bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
+  const std::string& destinationDir = getBaseDir();
+  std::vector<std::string> missing;
+  // Upwards until an existing folder; the destination folder exists, and
+  // nothing at or above it is ever created here.
+  for (std::string folder = ParentFolder(filePath); !folder.empty();
+       folder = ParentFolder(folder)) {
+    if (!LiesStrictlyBelow(folder, destinationDir)) break;
+    if (_KnownFolders.count(folder) > 0) break;
+    if (IsExistingDirectory(folder)) {
+      _KnownFolders.insert(folder);
+      break;
+    }
+    missing.push_back(folder);
+  }
+  bool result = true;
+  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  StdOutPrinter& printer = Deployer::Printer();
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (fileSystem.createDirectory(*folder)) {
+      printer.debugLine(CreateMessage(4, *folder));
+      _KnownFolders.insert(*folder);
+    } else {
+      const std::uint32_t code = fileSystem.lastError();
+      printer.outLine(CreateMessage(5, code, *folder, fileSystem.errorText(code)));
+      result = false;
+    }
+  }
+  return result;
+}
+
+}  // namespace deploycore

@@ -1,0 +1,102 @@
+#include "destination/platform_destination.h"
+
+#include <algorithm>
+
+#include "deployer/deployer.h"
+#include "destination/destination_place.h"
+#include "messages/create_message.h"
+#include "messages/message_table.h"
+#include "target/deploy_target.h"
+#include "target/print_collected_files.h"
+
+namespace deploycore {
+
+PlatformDestination::PlatformDestination(const std::string& projectDir,
+                                         const std::vector<platform::XmlNode*>& targetNodes,
+                                         platform::ProjectModel* projectModel,
+                                         const std::string& configuration,
+                                         const std::string& destinationDir)
+    : _PrjDir(projectDir),
+      _DestinationCollection(destinationDir),
+      _Configuration(configuration),
+      _Group(std::make_shared<DestinationGroup>()) {
+  _Group->members.push_back(this);
+  // Taken once, before any phase: the cleanup and the copy decisions work on
+  // what the folder held now.
+  _DestinationCollection.addItem(destinationDir);
+  PrintCollectedFiles(_DestinationCollection, "existing");
+  _DeployTargets.reserve(targetNodes.size());
+  for (platform::XmlNode* node : targetNodes) {
+    _DeployTargets.push_back(
+        std::make_unique<DeployTarget>(_PrjDir, node, projectModel, *this, _Configuration));
+  }
+}
+
+PlatformDestination::~PlatformDestination() {
+  std::vector<PlatformDestination*>& members = _Group->members;
+  members.erase(std::remove(members.begin(), members.end(), this), members.end());
+}
+
+void PlatformDestination::shareDestinationWith(PlatformDestination& other) {
+  if (other._Group == _Group) return;
+  const std::shared_ptr<DestinationGroup> joined = other._Group;
+  for (PlatformDestination* member : joined->members) {
+    _Group->members.push_back(member);
+    member->_Group = _Group;
+  }
+  _Group->cleaned = _Group->cleaned || joined->cleaned;
+}
+
+bool PlatformDestination::setup() {
+  bool ok = true;
+  for (const auto& target : _DeployTargets) {
+    ok = target->setup();
+    if (!ok) break;
+  }
+  return ok;
+}
+
+bool PlatformDestination::collectFiles() {
+  bool ok = true;
+  for (const auto& target : _DeployTargets) {
+    ok = target->collectFiles();
+    if (!ok) break;
+  }
+  return ok;
+}
+
+PlatformDestination& PlatformDestination::prepare() {
+  for (const auto& target : _DeployTargets) target->plan();
+  for (const auto& target : _DeployTargets) _checkTimeStamp(*target);
+  for (const auto& target : _DeployTargets) target->transformConfFiles();
+  return *this;
+}
+
+PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
+  const FileList& whiteList = target.getWhiteList();
+  const FileList destination = _DestinationCollection.getFileList();
+  const std::string& destinationDir = getBaseDir();
+  for (int position = 1; position <= whiteList.len(); ++position) {
+    FileItem& entry = *whiteList.get(position);
+    // A file from outside the project folder keeps a relative name that
+    // leads out of the destination folder: it is never written there.
+    const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
+    if (!place.empty() && !LiesStrictlyBelow(place, destinationDir)) {
+      Deployer::Printer().outLine(
+          CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
+      target.holdBack(entry);
+      continue;
+    }
+    const FileItemPtr existing = destination.getRelName(entry.RelName);
+    entry.checkCopyRequirement(existing.get(), _Configuration);
+  }
+  return *this;
+}
+
+FileItems PlatformDestination::getFileList() const { return _DestinationCollection.getFiles(); }
+
+const std::string& PlatformDestination::getBaseDir() const {
+  return _DestinationCollection.getBaseDir();
+}
+
+}  // namespace deploycore

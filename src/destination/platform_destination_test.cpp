@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messages/message_table.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FileOperation;
+using testing_support::Line;
+using testing_support::PipelineTest;
+using testing_support::PrintedLine;
+
+class PlatformDestinationTest : public PipelineTest {};
+
+TEST_F(PlatformDestinationTest, ListsWhatTheDestinationHolds) {
+  ASSERT_TRUE(folder.writeFile(inDestination("a.txt"), "a"));
+  ASSERT_TRUE(folder.writeFile(inDestination("sub\\b.txt"), "b"));
+  makeDestination(R"(<Target name="one"/><Target name="two"/>)");
+  EXPECT_EQ(destination->getBaseDir(), destinationDir());
+  EXPECT_EQ(RelNames(destination->getFileList()),
+            (std::vector<std::string>{".\\a.txt", ".\\sub\\", ".\\sub\\b.txt"}));
+  EXPECT_EQ(printer.lines(),
+            (std::vector<PrintedLine>{
+                Line("debug", CreateMessage(28, "existing", destinationPath("a.txt"))),
+                Line("debug", CreateMessage(28, "existing", destinationPath("sub\\"))),
+                Line("debug", CreateMessage(28, "existing", destinationPath("sub\\b.txt"))),
+            }));
+  EXPECT_EQ(PlatformDestinationTestAccess::targetCount(*destination), 2u);
+}
+
+TEST_F(PlatformDestinationTest, APlatformWithoutTargetsEmptiesItsFolder) {
+  ASSERT_TRUE(folder.writeFile(inDestination("sub\\b.txt"), "b"));
+  makeDestination("");
+  printer.clear();
+  ASSERT_TRUE(runAllPhases());
+  EXPECT_FALSE(folder.exists(inDestination("sub")));
+  EXPECT_TRUE(folder.exists(inDestination("")));
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 Line("verbose", CreateMessage(20, destinationPath("sub\\b.txt"))),
+                                 Line("verbose", CreateMessage(20, destinationPath("sub\\"))),
+                             }));
+}
+
+TEST_F(PlatformDestinationTest, CollectionStopsAtTheFirstTargetThatFails) {
+  ASSERT_TRUE(writeProjectFile("a.dll"));
+  model.buildResults["one"] = {"a.dll"};
+  model.buildResults["three"] = {"a.dll"};
+  makeDestination(R"(<Target name="one" deploy="build-result" ignore-assets="yes"/>
+                     <Target name="two" deploy="build-result"/>
+                     <Target name="three" deploy="build-result" ignore-assets="yes"/>)");
+  ASSERT_TRUE(destination->setup());
+  printer.clear();
+  EXPECT_FALSE(destination->collectFiles());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{Line(
+                                 "debug", CreateMessage(28, "default", projectPath("a.dll")))}));
+}
+
+TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> deployedAs;  ///< the name in the destination, if any
+    std::chrono::nanoseconds sourceAge;
+    std::chrono::nanoseconds deployedAge;
+    bool mustCopy;
+  };
+  const std::vector<Case> cases = {
+      {"new.dll", std::nullopt, 0h, 0h, true},
+      {"Bin\\App.exe", "bin\\app.exe", -2h, -1h, false},
+      {"Bin\\Newer.exe", "bin\\newer.exe", -1h, -2h, true},
+      {"same.txt", "same.txt", -1h, -1h, false},
+  };
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(writeProjectFile(c.name));
+    ASSERT_TRUE(folder.setWriteTime(inProject(c.name), c.sourceAge));
+    if (c.deployedAs) {
+      ASSERT_TRUE(folder.writeFile(inDestination(*c.deployedAs), "old"));
+      ASSERT_TRUE(folder.setWriteTime(inDestination(*c.deployedAs), c.deployedAge));
+    }
+    names.push_back(c.name);
+  }
+  ASSERT_TRUE(folder.copyWriteTime(inProject("same.txt"), inDestination("same.txt")));
+  model.buildResults["app"] = names;
+  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
+  ASSERT_TRUE(destination->setup() && destination->collectFiles());
+  destination->prepare();
+  const FileList& planned = target().getWhiteList();
+  ASSERT_EQ(planned.len(), static_cast<int>(cases.size()));
+  for (int position = 1; position <= planned.len(); ++position) {
+    const Case& c = cases[static_cast<std::size_t>(position - 1)];
+    EXPECT_EQ(planned.get(position)->getMustCopy(), c.mustCopy) << c.name;
+  }
+}
+
+/// A file from outside the project folder would land outside the destination
+/// folder: it is reported once and neither copied nor written anywhere.
+TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
+  ASSERT_TRUE(folder.writeFile("outside\\x.txt", "x"));
+  ASSERT_TRUE(folder.writeFile("outside\\y.txt", "y"));
+  ASSERT_TRUE(writeProjectFile("a.dll", "MZ"));
+  model.buildResults["app"] = {"a.dll"};
+  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"
+      include="..\outside\x.txt" include-once="..\outside\y.txt"/>)");
+  const std::vector<std::string> before = folder.listTree();
+  FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  printer.clear();
+  {
+    platform::FileSystemOverride use(recorder);
+    ASSERT_TRUE(runAllPhases());
+  }
+  const std::string x = folder.pathOf("outside\\x.txt");
+  const std::string y = folder.pathOf("outside\\y.txt");
+  const std::string xPlace = projectPath(".deploy\\default\\outside\\x.txt");
+  const std::string yPlace = projectPath(".deploy\\default\\outside\\y.txt");
+  EXPECT_EQ(printer.at("out"),
+            (std::vector<std::string>{
+                Line("out", CreateMessage(kMessageOutsideDestination, y, yPlace, destinationDir()))
+                    .second,
+                Line("out", CreateMessage(kMessageOutsideDestination, x, xPlace, destinationDir()))
+                    .second,
+            }));
+  EXPECT_EQ(printer.containing("outside\\x.txt").size(), 3u) << "rule, plan and message 31";
+  EXPECT_TRUE(printer.containing("from ..\\").empty());
+  std::vector<std::string> after = folder.listTree();
+  EXPECT_EQ(after.size(), before.size() + 1) << "only a.dll is new";
+  EXPECT_TRUE(folder.exists(inDestination("a.dll")));
+  for (const platform::testing::FileCall& call : recorder.calls()) {
+    // What is written, created or deleted: a copy's target, else the path.
+    const std::string& written =
+        call.operation == FileOperation::CopyFile ? call.secondPath : call.path;
+    if (call.operation == FileOperation::CreateDirectory ||
+        call.operation == FileOperation::WriteFile || call.operation == FileOperation::CopyFile ||
+        call.operation == FileOperation::MoveFileReplacing ||
+        call.operation == FileOperation::DeleteFile ||
+        call.operation == FileOperation::RemoveDirectory) {
+      EXPECT_EQ(written.rfind(destinationDir() + "\\", 0), 0u) << written;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace deploycore

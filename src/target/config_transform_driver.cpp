@@ -1,0 +1,100 @@
+// The transformation of a target's configuration files: a white-listed
+// .config file that must be copied and has a transform file beside it gets
+// the merged document, which the copy step writes in place of a copy.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "configtransform/config_transform_node.h"
+#include "deployer/deployer.h"
+#include "messages/create_message.h"
+#include "messages/message_table.h"
+#include "platform/file_system.h"
+#include "platform/xml/xml_node.h"
+#include "target/deploy_target.h"
+#include "util/file_helpers.h"
+#include "util/path_operations.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+/// A parsed document whose nodes are all of the merge's class.
+struct ConfigDocument {
+  std::shared_ptr<platform::XmlNode> document;
+  ConfigTransformNode* root = nullptr;
+};
+
+/// Reads and parses one file; absent with a description of what failed (the
+/// system's error text, or the reader's with line and column).
+std::optional<ConfigDocument> ReadConfigDocument(const std::string& path, std::string& failure) {
+  std::uint32_t error = 0;
+  const std::optional<std::string> text = ReadFile(path, error);
+  if (!text) {
+    failure = platform::CurrentFileSystem().errorText(error);
+    return std::nullopt;
+  }
+  platform::XmlParseResult parsed =
+      platform::XmlSimpleParser(*text, ConfigTransformNode::Register());
+  if (!parsed) {
+    failure = parsed.error;
+    return std::nullopt;
+  }
+  auto* root = dynamic_cast<ConfigTransformNode*>(parsed.document.get());
+  if (root == nullptr) {
+    failure = "the document was not read as a configuration document";
+    return std::nullopt;
+  }
+  return ConfigDocument{std::move(parsed.document), root};
+}
+
+bool IsConfigurationFile(const FileItem& entry) {
+  return ToLower(PathExtension(entry.getFQName())) == ".config";
+}
+
+}  // namespace
+
+DeployTarget& DeployTarget::transformConfFiles() {
+  StdOutPrinter& printer = Deployer::Printer();
+  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  for (int position = 1; position <= _WhiteList.len(); ++position) {
+    FileItem& entry = *_WhiteList.get(position);
+    if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
+    if (!entry.getMustCopy()) {
+      printer.debugLine(CreateMessage(30, entry.getFQName()));
+      continue;
+    }
+    const std::string transformFile =
+        PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
+    if (transformFile.empty() || !fileSystem.fileExists(transformFile)) continue;
+    printer.verboseLine(CreateMessage(21, entry.getFQName(), transformFile));
+    // A file that can not be merged is not deployed at all in this run: an
+    // untransformed copy must never take the place of the transformed one.
+    if (!_transformConfFile(entry, transformFile)) holdBack(entry);
+  }
+  return *this;
+}
+
+bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile) {
+  std::string failure;
+  const std::string& configFile = entry.getFQName();
+  std::optional<ConfigDocument> config = ReadConfigDocument(configFile, failure);
+  std::optional<ConfigDocument> transform;
+  const std::string* failedFile = &configFile;
+  if (config) {
+    transform = ReadConfigDocument(transformFile, failure);
+    failedFile = &transformFile;
+  }
+  if (!config || !transform) {
+    Deployer::Printer().outLine(
+        CreateMessage(kMessageConfigFileUnreadable, configFile, *failedFile, failure));
+    return false;
+  }
+  config->root->transform(*transform->root);
+  entry.setConfigData(std::move(config->document));
+  return true;
+}
+
+}  // namespace deploycore

@@ -1,0 +1,108 @@
+#include "target/deploy_target.h"
+
+#include "deployer/deployer.h"
+#include "destination/platform_destination.h"
+#include "messages/create_message.h"
+#include "platform/host_objects.h"
+#include "platform/xml/xml_node.h"
+#include "util/split_string.h"
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+/// An attribute through the element's by-name lookup (letter case ignored).
+std::optional<std::string> FindAttribute(const platform::XmlNode* node, std::string_view name) {
+  return node ? node->findAttribute(name) : std::nullopt;
+}
+
+/// An attribute of exactly this name.
+std::optional<std::string> ExactAttribute(const platform::XmlNode* node, std::string_view name) {
+  return node ? node->getAttribute(name) : std::nullopt;
+}
+
+}  // namespace
+
+DeployTarget::DeployTarget(const std::string& projectRoot, platform::XmlNode* targetNode,
+                           platform::ProjectModel* projectModel,
+                           PlatformDestination& platformDestination,
+                           const std::string& configuration)
+    : _ProjectRoot(projectRoot),
+      _XmlDeployTargetNode(targetNode),
+      _OrvRootNode(projectModel),
+      _ConfigDeployExtension(ConfigDeployExtension(configuration)),
+      _DefaultCollector(projectRoot, platformDestination.getBaseDir()),
+      _IncludeCollector(projectRoot, platformDestination.getBaseDir()),
+      _ExcludeCollector(projectRoot, platformDestination.getBaseDir()),
+      _AssetsCollector(projectRoot, platformDestination.getBaseDir()),
+      _IncludeOnceCollection(projectRoot, platformDestination.getBaseDir()),
+      _PlatformDestination(platformDestination) {}
+
+bool DeployTarget::setup() {
+  const platform::XmlNode* node = _XmlDeployTargetNode;
+  bool ok = setupTargetName(FindAttribute(node, "Name"));
+  ok = ok && setupDefaultDeployment(FindAttribute(node, "Deploy"));
+  ok = ok && setupInclude(FindAttribute(node, "Include"));
+  ok = ok && setupExclude(FindAttribute(node, "Exclude"));
+  ok = ok && setupIgnoreAssets(ExactAttribute(node, "ignore-assets"));
+  ok = ok && setupIncludeOnce(ExactAttribute(node, "include-once"));
+  // Asked whatever the outcome; with the absent name when the name was rejected.
+  _TargetDirectory =
+      _OrvRootNode ? _OrvRootNode->getTargetBaseDirByTarget(_TargetName) : std::nullopt;
+  return ok;
+}
+
+DeployTarget& DeployTarget::addSplittedValue(std::vector<std::string>& sequence,
+                                             const std::string& value) {
+  for (std::string& piece : SplitString(value, ";")) sequence.push_back(std::move(piece));
+  return *this;
+}
+
+bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
+  if (IsEmptyValue(value)) {
+    Deployer::Printer().outLine(CreateMessage(9, value));
+    return false;
+  }
+  _TargetName = value;
+  return true;
+}
+
+bool DeployTarget::setupDefaultDeployment(const std::optional<std::string>& value) {
+  const std::string rule = value ? ToLower(*value) : std::string();
+  if (!value || (rule != "all-files" && rule != "build-result" && rule != "all")) {
+    Deployer::Printer().outLine(CreateMessage(10, value));
+    return false;
+  }
+  _DefaultDeployment = rule;
+  return true;
+}
+
+bool DeployTarget::setupInclude(const std::optional<std::string>& value) {
+  if (value) addSplittedValue(_Include, *value);
+  return true;
+}
+
+bool DeployTarget::setupExclude(const std::optional<std::string>& value) {
+  if (value) addSplittedValue(_Exclude, *value);
+  return true;
+}
+
+bool DeployTarget::setupIgnoreAssets(const std::optional<std::string>& value) {
+  _IgnoreAssets = false;
+  if (!value) return true;
+  const std::string answer = ToLower(*value);
+  if (answer != "yes" && answer != "no") {
+    Deployer::Printer().outLine(CreateMessage(11, answer));
+    return false;
+  }
+  _IgnoreAssets = answer == "yes";
+  return true;
+}
+
+bool DeployTarget::setupIncludeOnce(const std::optional<std::string>& value) {
+  if (value) addSplittedValue(_IncludeOnce, *value);
+  return true;
+}
+
+}  // namespace deploycore

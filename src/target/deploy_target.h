@@ -1,0 +1,106 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "files/file_collector.h"
+#include "files/file_item.h"
+#include "files/file_list.h"
+
+namespace platform {
+class XmlNode;
+class ProjectModel;
+}  // namespace platform
+
+namespace deploycore {
+
+class PlatformDestination;
+
+/// One `Target` element of a platform: reads and checks its rules, collects
+/// its candidate files into five collectors, plans its white and black lists
+/// and transforms its configuration files that are due to be copied.
+class DeployTarget {
+ public:
+  /// Keeps the context; the pattern sequences start empty, the collectors
+  /// empty (below the project folder) until the collection phase fills them.
+  DeployTarget(const std::string& projectRoot, platform::XmlNode* targetNode,
+               platform::ProjectModel* projectModel, PlatformDestination& platformDestination,
+               const std::string& configuration);
+  DeployTarget(const DeployTarget&) = delete;
+  DeployTarget& operator=(const DeployTarget&) = delete;
+
+  /// Reads and checks the attributes; only the first rejected one is reported.
+  /// Asks the host for the base folder in every case.
+  bool setup();
+  /// Fills the five collectors; false when the deploy rule found nothing.
+  bool collectFiles();
+  /// Builds the white and black lists anew from the collectors.
+  DeployTarget& plan();
+  /// Merges the transform file into each white-listed configuration file that
+  /// must be copied and has one; the copy step writes the merged document.
+  DeployTarget& transformConfFiles();
+
+  const FileList& getWhiteList() const { return _WhiteList; }
+  const FileCollector& getIncludeOnceCollection() const { return _IncludeOnceCollection; }
+
+  /// Keeps a white-listed entry from being deployed in this run (its place is
+  /// outside the destination folder, or its configuration could not be read).
+  /// It stays on the white list, so the cleanup keeps what the destination has.
+  void holdBack(const FileItem& entry) { _HeldBack.insert(&entry); }
+  bool isHeldBack(const FileItem& entry) const { return _HeldBack.count(&entry) > 0; }
+
+ private:
+  friend struct DeployTargetTestAccess;
+
+  DeployTarget& addSplittedValue(std::vector<std::string>& sequence, const std::string& value);
+  bool setupTargetName(const std::optional<std::string>& value);
+  bool setupDefaultDeployment(const std::optional<std::string>& value);
+  bool setupInclude(const std::optional<std::string>& value);
+  bool setupExclude(const std::optional<std::string>& value);
+  bool setupIgnoreAssets(const std::optional<std::string>& value);
+  bool setupIncludeOnce(const std::optional<std::string>& value);
+
+  FileCollector createFileCollector(const std::vector<std::string>& patterns) const;
+  FileCollector _emptyCollector() const;
+  bool collectDefault();
+  bool collectInclude();
+  bool collectExclude();
+  bool collectAssets();
+  bool collectIncludeOnce();
+  /// The target base folder when it can be used as a folder prefix: present
+  /// and fully qualified. Anything else would be resolved against the
+  /// process's current folder.
+  std::optional<std::string> _usableTargetDirectory() const;
+
+  DeployTarget& blackOrWhiteIncludeOnce();
+  DeployTarget& addToWhiteListIfNotBlacklisted(const FileCollector& collector);
+
+  /// Parses and merges one configuration file; false (after message 34) when
+  /// either file could not be read or parsed.
+  bool _transformConfFile(FileItem& entry, const std::string& transformFile);
+
+  std::string _ProjectRoot;
+  platform::XmlNode* _XmlDeployTargetNode;
+  platform::ProjectModel* _OrvRootNode;
+  std::string _ConfigDeployExtension;
+  std::optional<std::string> _TargetName;
+  std::optional<std::string> _DefaultDeployment;
+  std::vector<std::string> _Include;
+  std::vector<std::string> _Exclude;
+  std::optional<bool> _IgnoreAssets;
+  std::vector<std::string> _IncludeOnce;
+  FileCollector _DefaultCollector;
+  FileCollector _IncludeCollector;
+  FileCollector _ExcludeCollector;
+  FileCollector _AssetsCollector;
+  FileCollector _IncludeOnceCollection;
+  PlatformDestination& _PlatformDestination;
+  FileList _BlackList;
+  FileList _WhiteList;
+  std::optional<std::string> _TargetDirectory;
+  std::unordered_set<const FileItem*> _HeldBack;
+};
+
+}  // namespace deploycore

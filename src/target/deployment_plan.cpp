@@ -1,0 +1,74 @@
+// The plan of a target: its white list (what it deploys, in order) and its
+// black list (what it keeps out).
+
+#include "deployer/deployer.h"
+#include "destination/destination_place.h"
+#include "destination/platform_destination.h"
+#include "messages/create_message.h"
+#include "platform/file_system.h"
+#include "target/deploy_target.h"
+
+namespace deploycore {
+
+namespace {
+
+void PrintExcluded(const FileItem& entry, bool verbose) {
+  const std::string line = CreateMessage(26, entry.getFQName());
+  if (verbose) {
+    Deployer::Printer().verboseLine(line);
+  } else {
+    Deployer::Printer().debugLine(line);
+  }
+}
+
+void PrintIncluded(const FileItem& entry) {
+  Deployer::Printer().debugLine(CreateMessage(27, entry.getFQName()));
+}
+
+}  // namespace
+
+DeployTarget& DeployTarget::plan() {
+  _WhiteList = FileList();
+  _HeldBack.clear();
+  _BlackList = FileList(_ExcludeCollector.getFiles());
+  for (const FileItemPtr& entry : _BlackList.getFiles()) PrintExcluded(*entry, true);
+  blackOrWhiteIncludeOnce();
+  addToWhiteListIfNotBlacklisted(_DefaultCollector);
+  addToWhiteListIfNotBlacklisted(_IncludeCollector);
+  addToWhiteListIfNotBlacklisted(_AssetsCollector);
+  return *this;
+}
+
+/// An include-once entry is deployed while nothing is at its destination place
+/// yet. A place outside the destination folder is never probed: the entry is
+/// white-listed, and the timestamp pass reports it and holds it back.
+DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
+  const std::string& destinationDir = _PlatformDestination.getBaseDir();
+  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  for (const FileItemPtr& entry : _IncludeOnceCollection.getFiles()) {
+    const std::string place = DestinationPlaceOf(destinationDir, entry->RelName);
+    const bool present = LiesStrictlyBelow(place, destinationDir) && fileSystem.fileExists(place);
+    if (present) {
+      PrintExcluded(*entry, false);
+      _BlackList.add(entry);
+    } else {
+      PrintIncluded(*entry);
+      _WhiteList.add(entry);
+    }
+  }
+  return *this;
+}
+
+DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
+  for (const FileItemPtr& entry : collector.getFiles()) {
+    if (!_BlackList.find(*entry)) {
+      _WhiteList.add(entry);
+      PrintIncluded(*entry);
+    } else {
+      PrintExcluded(*entry, false);
+    }
+  }
+  return *this;
+}
+
+}  // namespace deploycore

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/fault_injecting_file_system.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using testing_support::Line;
+using testing_support::PipelineTest;
+using testing_support::PrintedLine;
+using Access = DeployTargetTestAccess;
+
+class DeploymentPlanTest : public PipelineTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"bin\\a.dll", "bin\\b.dll", "settings.ini", "first.txt"}) {
+      ASSERT_TRUE(writeProjectFile(name));
+    }
+  }
+  /// Sets up, collects and plans one target.
+  void plan(const std::string& attributes) {
+    makeDestination("<Target name=\"app\" deploy=\"build-result\" ignore-assets=\"yes\" " +
+                    attributes + "/>");
+    ASSERT_TRUE(destination->setup());
+    ASSERT_TRUE(destination->collectFiles());
+    printer.clear();
+    target().plan();
+  }
+  PrintedLine excluded(std::string level, std::string_view name) {
+    return Line(std::move(level), CreateMessage(26, projectPath(name)));
+  }
+  PrintedLine included(std::string_view name) {
+    return Line("debug", CreateMessage(27, projectPath(name)));
+  }
+};
+
+TEST_F(DeploymentPlanTest, WeighsTheRulesAgainstEachOther) {
+  ASSERT_TRUE(folder.writeFile(inDestination("settings.ini"), "deployed"));
+  model.buildResults["app"] = {"bin\\a.dll", "bin\\b.dll", "settings.ini"};
+  plan(R"(include="bin\a.dll;settings.ini" exclude="bin\b.dll;bin\b.dll;first.txt"
+          include-once="settings.ini;first.txt")");
+  // An include-once file whose place is free comes first, even when excluded.
+  EXPECT_EQ(RelNames(target().getWhiteList()),
+            (std::vector<std::string>{".\\first.txt", ".\\bin\\a.dll"}));
+  EXPECT_EQ(RelNames(Access::blackList(target())),
+            (std::vector<std::string>{".\\bin\\b.dll", ".\\bin\\b.dll", ".\\first.txt",
+                                      ".\\settings.ini"}));
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 excluded("verbose", "bin\\b.dll"),
+                                 excluded("verbose", "bin\\b.dll"),
+                                 excluded("verbose", "first.txt"),
+                                 excluded("debug", "settings.ini"),
+                                 included("first.txt"),
+                                 included("bin\\a.dll"),
+                                 excluded("debug", "bin\\b.dll"),
+                                 excluded("debug", "settings.ini"),
+                                 included("bin\\a.dll"),
+                                 excluded("debug", "settings.ini"),
+                             }));
+}
+
+TEST_F(DeploymentPlanTest, WithoutFurtherRulesTheWhiteListIsTheDefaultFilesOnce) {
+  model.buildResults["app"] = {"bin\\a.dll", "bin\\*.dll"};
+  plan("");
+  EXPECT_EQ(RelNames(target().getWhiteList()),
+            (std::vector<std::string>{".\\bin\\a.dll", ".\\bin\\b.dll"}));
+  EXPECT_EQ(Access::blackList(target()).len(), 0);
+  EXPECT_EQ(printer.at("debug").size(), 3u);
+}
+
+/// An include-once file from outside the project folder would have its place
+/// outside the destination folder: that place is never probed.
+TEST_F(DeploymentPlanTest, NeverProbesAnIncludeOncePlaceOutsideTheDestination) {
+  ASSERT_TRUE(folder.writeFile("outside\\x.txt", "x"));
+  ASSERT_TRUE(folder.writeFile("proj\\.deploy\\default\\outside\\x.txt", "beside"));
+  model.buildResults["app"] = {"bin\\a.dll"};
+  platform::testing::FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  {
+    platform::FileSystemOverride use(recorder);
+    plan(R"(include-once="..\outside\x.txt")");
+  }
+  EXPECT_EQ(RelNames(target().getWhiteList()),
+            (std::vector<std::string>{"..\\outside\\x.txt", ".\\bin\\a.dll"}));
+  EXPECT_TRUE(recorder.pathsOf(platform::testing::FileOperation::FileExists).empty());
+}
+
+}  // namespace
+}  // namespace deploycore

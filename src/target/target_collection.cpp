@@ -1,0 +1,105 @@
+// The collection phase of a target: five collectors, one per rule.
+
+#include "deployer/deployer.h"
+#include "destination/platform_destination.h"
+#include "platform/host_objects.h"
+#include "target/deploy_target.h"
+#include "target/print_collected_files.h"
+
+namespace deploycore {
+
+namespace {
+
+/// A path that stands for itself without the process's current folder (or,
+/// on Windows, its current drive): C:\a, \\server\share\a; on POSIX \home\a.
+bool IsFullyQualified(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
+#if defined(_WIN32)
+  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+#else
+  return !path.empty() && path[0] == '\\';
+#endif
+}
+
+}  // namespace
+
+bool DeployTarget::collectFiles() {
+  bool ok = collectDefault();
+  ok = ok && collectInclude();
+  ok = ok && collectExclude();
+  ok = ok && collectAssets();
+  ok = ok && collectIncludeOnce();
+  return ok;
+}
+
+FileCollector DeployTarget::_emptyCollector() const {
+  return FileCollector(_ProjectRoot, _PlatformDestination.getBaseDir());
+}
+
+FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& patterns) const {
+  FileCollector collector = _emptyCollector();
+  for (const std::string& pattern : patterns) collector.addItem(pattern);
+  return collector;
+}
+
+std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
+  if (_TargetDirectory && IsFullyQualified(*_TargetDirectory)) return _TargetDirectory;
+  return std::nullopt;
+}
+
+/// The result is that of the last add operation; an empty list from the host
+/// counts as a failed step, like rule "all" on a folder without files.
+bool DeployTarget::collectDefault() {
+  _DefaultCollector = _emptyCollector();
+  const std::optional<std::string> targetDir = _usableTargetDirectory();
+  bool result = false;
+  if (_DefaultDeployment == "all") {
+    result = targetDir && _DefaultCollector.addFiles(*targetDir);
+  } else if (_DefaultDeployment == "all-files") {
+    const std::vector<std::string> names = _OrvRootNode
+                                               ? _OrvRootNode->getSourceFilesByTarget(_TargetName)
+                                               : std::vector<std::string>();
+    for (const std::string& name : names) {
+      // Without a base folder only fully qualified names can be found.
+      result = (targetDir || IsFullyQualified(name)) && _DefaultCollector.addFile(name, targetDir);
+    }
+  } else if (_DefaultDeployment == "build-result") {
+    const std::vector<std::string> names = _OrvRootNode
+                                               ? _OrvRootNode->getBuildResultByTarget(_TargetName)
+                                               : std::vector<std::string>();
+    for (const std::string& name : names) result = _DefaultCollector.addFile(name, _ProjectRoot);
+  }
+  PrintCollectedFiles(_DefaultCollector, "default");
+  return result;
+}
+
+bool DeployTarget::collectInclude() {
+  _IncludeCollector = createFileCollector(_Include);
+  PrintCollectedFiles(_IncludeCollector, "include");
+  return true;
+}
+
+bool DeployTarget::collectExclude() {
+  _ExcludeCollector = createFileCollector(_Exclude);
+  PrintCollectedFiles(_ExcludeCollector, "exclude");
+  return true;
+}
+
+bool DeployTarget::collectAssets() {
+  _AssetsCollector = _emptyCollector();
+  if (_IgnoreAssets.value_or(false)) return true;
+  // Without a base folder there is no assets folder to look at.
+  if (const std::optional<std::string> targetDir = _usableTargetDirectory()) {
+    _AssetsCollector.addItem(*targetDir + ".assets");
+  }
+  PrintCollectedFiles(_AssetsCollector, "assets");
+  return true;
+}
+
+bool DeployTarget::collectIncludeOnce() {
+  _IncludeOnceCollection = createFileCollector(_IncludeOnce);
+  PrintCollectedFiles(_IncludeOnceCollection, "include-once");
+  return true;
+}
+
+}  // namespace deploycore

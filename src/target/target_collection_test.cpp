@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/testing/fault_injecting_file_system.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using testing_support::Line;
+using testing_support::PipelineTest;
+using testing_support::PrintedLine;
+using Access = DeployTargetTestAccess;
+
+/// A project with a target base folder app\ (two files, a subfolder and an
+/// assets folder) and a build output bin\.
+class TargetCollectionTest : public PipelineTest {
+ protected:
+  void SetUp() override {
+    for (const char* name :
+         {"app\\a.txt", "app\\b.txt", "app\\sub\\c.txt", "app\\.assets\\logo.png",
+          "app\\.assets\\icons\\i.png", "bin\\app.dll", "bin\\app.pdb", "empty\\sub\\x.txt"}) {
+      ASSERT_TRUE(writeProjectFile(name, name));
+    }
+    model.baseDirs["app"] = projectPath("app\\");
+  }
+
+  /// Sets up and collects a target; the collection's result.
+  bool collect(const std::string& attributes) {
+    makeDestination("<Target name=\"app\" " + attributes + "/>");
+    EXPECT_TRUE(destination->setup());
+    printer.clear();
+    return destination->collectFiles();
+  }
+  std::vector<std::string> collected(std::string_view rule) {
+    return RelNames(Access::collector(target(), rule).getFiles());
+  }
+  PrintedLine found(std::string_view rule, std::string_view name) {
+    return Line("debug", CreateMessage(28, rule, projectPath(name)));
+  }
+};
+
+TEST_F(TargetCollectionTest, RuleAllTakesTheFilesDirectlyInTheBaseFolderAndTheAssets) {
+  ASSERT_TRUE(collect(R"(deploy="all")"));
+  EXPECT_EQ(collected("default"), (std::vector<std::string>{".\\app\\a.txt", ".\\app\\b.txt"}));
+  EXPECT_EQ(collected("assets"),
+            (std::vector<std::string>{".\\app\\.assets\\icons\\", ".\\app\\.assets\\logo.png",
+                                      ".\\app\\.assets\\icons\\i.png"}));
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 found("default", "app\\a.txt"),
+                                 found("default", "app\\b.txt"),
+                                 found("assets", "app\\.assets\\icons\\"),
+                                 found("assets", "app\\.assets\\logo.png"),
+                                 found("assets", "app\\.assets\\icons\\i.png"),
+                             }));
+}
+
+TEST_F(TargetCollectionTest, RuleAllWithoutFilesFailsBeforeTheOtherRules) {
+  model.baseDirs["app"] = projectPath("empty\\");
+  EXPECT_FALSE(collect(R"(deploy="all" include="bin\app.dll")"));
+  EXPECT_TRUE(collected("default").empty());
+  EXPECT_TRUE(collected("include").empty());
+  EXPECT_TRUE(printer.lines().empty());
+}
+
+TEST_F(TargetCollectionTest, TheLastListedFileDecidesTheDefaultStep) {
+  struct Case {
+    std::vector<std::string> buildResult;
+    bool collected;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {{"bin\\missing.dll", "bin\\app.dll"}, true, {".\\bin\\app.dll"}},
+      {{"bin\\app.dll", "bin\\missing.dll"}, false, {".\\bin\\app.dll"}},
+      {{"bin\\*.dll", projectPath("app\\a.txt")}, true, {".\\bin\\app.dll", ".\\app\\a.txt"}},
+      // An empty list is a failed step, as rule "all" on a folder without files.
+      {{}, false, {}},
+  };
+  for (const Case& c : cases) {
+    model.buildResults["app"] = c.buildResult;
+    EXPECT_EQ(collect(R"(deploy="build-result" ignore-assets="yes")"), c.collected);
+    EXPECT_EQ(collected("default"), c.names);
+  }
+}
+
+TEST_F(TargetCollectionTest, SourceFilesAreTakenBelowTheTargetBaseFolder) {
+  model.sourceFiles["app"] = {"a.txt", "sub\\c.txt", projectPath("bin\\app.pdb")};
+  EXPECT_TRUE(collect(R"(deploy="all-files" ignore-assets="yes")"));
+  EXPECT_EQ(collected("default"),
+            (std::vector<std::string>{".\\app\\a.txt", ".\\app\\sub\\c.txt", ".\\bin\\app.pdb"}));
+
+  model.sourceFiles["app"] = {};
+  EXPECT_FALSE(collect(R"(deploy="all-files")"));
+}
+
+TEST_F(TargetCollectionTest, PatternsAreTakenBelowTheProjectFolder) {
+  ASSERT_TRUE(collect(R"(deploy="all" ignore-assets="YES" include="bin\*.dll;bin\app.dll;app\sub"
+      exclude="app\b.txt" include-once="bin\app.pdb;nothing\*.x")"));
+  EXPECT_EQ(collected("include"),
+            (std::vector<std::string>{".\\bin\\app.dll", ".\\bin\\app.dll", ".\\app\\sub\\c.txt"}));
+  EXPECT_EQ(collected("exclude"), (std::vector<std::string>{".\\app\\b.txt"}));
+  EXPECT_EQ(collected("include-once"), (std::vector<std::string>{".\\bin\\app.pdb"}));
+  EXPECT_TRUE(collected("assets").empty());
+  EXPECT_TRUE(printer.containing("Rule assets").empty());
+  EXPECT_EQ(
+      printer.containing("Rule include found"),
+      (std::vector<PrintedLine>{found("include", "bin\\app.dll"), found("include", "bin\\app.dll"),
+                                found("include", "app\\sub\\c.txt")}));
+}
+
+/// Without a base folder from the host nothing may be read relative to the
+/// process's current folder: only fully qualified names are looked at.
+TEST_F(TargetCollectionTest, AnAbsentBaseFolderReadsNothingRelative) {
+  platform::testing::FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  model.baseDirs["app"] = std::nullopt;
+  model.sourceFiles["app"] = {"a.txt", projectPath("bin\\app.dll")};
+  {
+    platform::FileSystemOverride use(recorder);
+    EXPECT_FALSE(collect(R"(deploy="all")"));
+    EXPECT_TRUE(collected("default").empty());
+
+    EXPECT_TRUE(collect(R"(deploy="all-files")"));
+    EXPECT_EQ(collected("default"), (std::vector<std::string>{".\\bin\\app.dll"}));
+    EXPECT_TRUE(collected("assets").empty());
+
+    model.sourceFiles["app"] = {projectPath("bin\\app.dll"), "a.txt"};
+    EXPECT_FALSE(collect(R"(deploy="all-files")"));
+  }
+  for (const platform::testing::FileCall& call : recorder.calls()) {
+    EXPECT_TRUE(call.path.rfind(projectDir(), 0) == 0) << call.path;
+  }
+}
+
+TEST_F(TargetCollectionTest, ARelativeBaseFolderCountsAsNone) {
+  model.baseDirs["app"] = std::string("app\\");
+  EXPECT_FALSE(collect(R"(deploy="all")"));
+  model.baseDirs["app"] = std::string("");
+  EXPECT_FALSE(collect(R"(deploy="all")"));
+}
+
+}  // namespace
+}  // namespace deploycore
