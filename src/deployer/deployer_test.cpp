@@ -1,0 +1,287 @@
+#include "deployer/deployer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "deployer/folder_name.h"
+#include "messages/host_printer_slot.h"
+#include "platform/file_system.h"
+#include "platform/host_objects.h"
+#include "platform/native_path.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/xml/xml_node.h"
+
+namespace deploycore {
+namespace {
+
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FileOperation;
+using platform::testing::TempFolder;
+
+/// Registers a host printer for one test and records what reaches it, each
+/// line as "<level> <text>" without its line end.
+class RecordedLines {
+ public:
+  RecordedLines() : _Printer{this, &Out, &Verbose, &Debug} {
+    SetHostPrinter(&_Printer);
+    Deployer::setPrinter(nullptr);
+  }
+  ~RecordedLines() {
+    SetHostPrinter(nullptr);
+    Deployer::setPrinter(nullptr);
+  }
+  const std::vector<std::string>& lines() const { return _Lines; }
+
+ private:
+  static void DEPLOYER_CALL Out(void* self, const char* text) { Record(self, "out ", text); }
+  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
+    Record(self, "verbose ", text);
+  }
+  static void DEPLOYER_CALL Debug(void* self, const char* text) { Record(self, "debug ", text); }
+  static void Record(void* self, const char* level, const char* text) {
+    std::string line = text;
+    EXPECT_TRUE(line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") << line;
+    line.resize(line.size() - 2);
+    static_cast<RecordedLines*>(self)->_Lines.push_back(level + line);
+  }
+
+  DeployerHostPrinter _Printer;
+  std::vector<std::string> _Lines;
+};
+
+/// Expected lines written with library paths, as the host receives them.
+std::vector<std::string> HostLines(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = platform::ToHostText(line);
+  return lines;
+}
+
+TEST(DeployFilePath, NameComesFromTheProjectFileAndConfiguration) {
+  struct Case {
+    const char* projectFile;
+    const char* configuration;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Shop.Main", "", "C:\\Work\\Shop\\shop.deploy"},
+      {"Shop.Main", "release", "C:\\Work\\Shop\\shop.release.deploy"},
+      {"SHOP.PROJ", "", "C:\\Work\\Shop\\shop.deploy"},
+      {"My.Shop.proj", "", "C:\\Work\\Shop\\my.shop.deploy"},
+      {"Makefile", "", "C:\\Work\\Shop\\makefile.deploy"},
+      {"Shop.proj", " \t", "C:\\Work\\Shop\\shop.deploy"},
+      // The configuration goes in as passed; run lowers it first.
+      {"Shop.proj", "Release", "C:\\Work\\Shop\\shop.Release.deploy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected,
+              Deployer::calcDeployFilePath("C:\\Work\\Shop\\", c.projectFile, c.configuration))
+        << c.projectFile << " / " << c.configuration;
+  }
+}
+
+TEST(FolderName, OnlyNamesThatStayOneFolderBelowDotDeploy) {
+  for (const char* usable : {"win32", "Web Site", " lead", "a.b", "x64-debug", "..x", "rel_1"}) {
+    EXPECT_TRUE(IsUsableFolderName(usable)) << usable;
+  }
+  for (const char* unusable : {"",
+                               " ",
+                               "\t",
+                               ".",
+                               "..",
+                               "a\\b",
+                               "..\\..\\x",
+                               "a/b",
+                               "/",
+                               "C:",
+                               "c:x",
+                               "a<b",
+                               "a>b",
+                               "a\"b",
+                               "a|b",
+                               "a?",
+                               "a*",
+                               "shop...",
+                               "shop.",
+                               "shop ",
+                               "a\x01"
+                               "b",
+                               "tab\there"}) {
+    EXPECT_FALSE(IsUsableFolderName(unusable)) << unusable;
+  }
+}
+
+TEST(DeployerPrinter, EachNewPrinterForwardsToTheHostPrinterOfItsMaking) {
+  std::vector<std::string> first, second;
+  auto record = [](void* lines, const char* text) {
+    static_cast<std::vector<std::string>*>(lines)->push_back(text);
+  };
+  const DeployerHostPrinter one{&first, record, record, record};
+  const DeployerHostPrinter two{&second, record, record, record};
+
+  SetHostPrinter(&one);
+  Deployer::setPrinter(nullptr);
+  ASSERT_NE(nullptr, Deployer::getPrinter());
+  EXPECT_EQ(Deployer::getPrinter(), &Deployer::Printer());
+  SetHostPrinter(&two);
+  Deployer::Printer().outLine("a");
+  Deployer::setPrinter(nullptr);
+  Deployer::Printer().debugLine("b");
+  SetHostPrinter(nullptr);
+  Deployer::setPrinter(nullptr);
+  Deployer::Printer().outLine("dropped");
+
+  EXPECT_EQ(std::vector<std::string>{"a\r\n"}, first);
+  EXPECT_EQ(std::vector<std::string>{"b\r\n"}, second);
+}
+
+class DestinationFolderTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  RecordedLines printed;
+};
+
+TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
+  ASSERT_TRUE(folder.makeFolder(".deploy"));
+  const auto destination = Deployer::ensureDestinationFolder(folder.path(), "release", "win32");
+  ASSERT_TRUE(destination);
+  EXPECT_EQ(folder.path() + ".deploy\\release\\win32", *destination);
+  EXPECT_EQ("D", platform::CurrentFileSystem().attributes(*destination));
+  EXPECT_EQ(HostLines({
+                "verbose Create directory " + folder.path() + ".deploy\\release.",
+                "verbose Create directory " + folder.path() + ".deploy\\release\\win32.",
+            }),
+            printed.lines());
+}
+
+TEST_F(DestinationFolderTest, BlankConfigurationIsTheDefaultFolder) {
+  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
+            Deployer::ensureDestinationFolder(folder.path(), " ", "x64"));
+  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
+            Deployer::ensureDestinationFolder(folder.path(), "", "x64"));
+  EXPECT_EQ(3u, printed.lines().size());  // the second call finds every level
+}
+
+TEST_F(DestinationFolderTest, AbsentPlatformNameTouchesNothing) {
+  FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  platform::FileSystemOverride use(recorder);
+  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(folder.path(), "", std::nullopt));
+  EXPECT_TRUE(recorder.calls().empty());
+  EXPECT_TRUE(printed.lines().empty());
+}
+
+TEST_F(DestinationFolderTest, FailedCreationIsReportedWithTheSystemError) {
+  FaultInjectingFileSystem faults(platform::NativeFileSystem());
+  platform::FileSystemOverride use(faults);
+  faults.failOn(FileOperation::CreateDirectory, folder.path() + ".deploy\\default", 5);
+  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(folder.path(), "", "web"));
+  EXPECT_EQ(HostLines({
+                "verbose Create directory " + folder.path() + ".deploy.",
+                "out Error 5 when creating the directory " + folder.path() +
+                    ".deploy\\default. Error message: " + faults.errorText(5),
+            }),
+            printed.lines());
+  EXPECT_FALSE(folder.exists(".deploy\\default"));
+}
+
+TEST_F(DestinationFolderTest, SomethingElseThanAPlainFolderCountsAsMissing) {
+  ASSERT_TRUE(folder.writeFile("taken", "a file"));
+  EXPECT_FALSE(Deployer::createNonExistingFolder(folder.pathOf("taken")));
+  ASSERT_EQ(1u, printed.lines().size());
+  EXPECT_EQ(0u, printed.lines()[0].rfind("out Error ", 0)) << printed.lines()[0];
+  EXPECT_NE(std::string::npos, printed.lines()[0].find(platform::ToHostText(
+                                   " when creating the directory " + folder.pathOf("taken"))));
+}
+
+TEST_F(DestinationFolderTest, ExistingFolderIsNotReported) {
+  ASSERT_TRUE(folder.makeFolder("there"));
+  EXPECT_TRUE(Deployer::createNonExistingFolder(folder.pathOf("there")));
+  EXPECT_TRUE(printed.lines().empty());
+}
+
+TEST(ReadDeployFile, ReportsWhyItCannotBeUsed) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.writeFile("bad.deploy", "<Deploy><Platform></Deploy>"));
+  std::string error;
+  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("bad.deploy"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("bad.deploy")));
+
+  ASSERT_TRUE(folder.writeFile("good.deploy", "<Deploy/>"));
+  FaultInjectingFileSystem faults(platform::NativeFileSystem());
+  platform::FileSystemOverride use(faults);
+  faults.failOn(FileOperation::ReadFile, folder.pathOf("good.deploy"), 32);
+  error.clear();
+  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("good.deploy"), &error));
+  EXPECT_EQ(faults.errorText(32), error);
+  faults.clearFaults();
+  EXPECT_NE(nullptr, Deployer::readDeployFile(folder.pathOf("good.deploy"), &error));
+}
+
+TEST(TargetNames, EveryTargetOfEveryPlatformInDocumentOrder) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.writeFile("shop.deploy", R"(<deploy>
+      <platform name="a"><Target name="web"/><TARGET deploy="all"/></platform>
+      <Other><Target name="ignored"/></Other>
+      <Platform name="b"/>
+      <Platform name="c"><Target Name="web"/><Target name="api"/></Platform>
+    </deploy>)"));
+  EXPECT_EQ(std::vector<std::optional<std::string>>({"web", std::nullopt, "web", "api"}),
+            Deployer::getTargetNames(folder.path(), "Shop.proj", ""));
+  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Shop.proj", "release").empty());
+
+  ASSERT_TRUE(folder.writeFile("broken.deploy", "<Deploy><Platform name='a'><Target name='x'>"));
+  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Broken.proj", "").empty());
+  ASSERT_TRUE(folder.writeFile("other.deploy",
+                               "<Publish><Platform><Target name='x'/></Platform></Publish>"));
+  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Other.proj", "").empty());
+}
+
+/// Answers per target name; records every name asked for.
+class Host : public platform::DeploymentHost {
+ public:
+  bool prepareDeployment(const std::optional<std::string>& target) override {
+    return answer("prepare ", target);
+  }
+  bool finalizeDeployment(const std::optional<std::string>& target) override {
+    return answer("finalize ", target);
+  }
+  std::vector<std::string> asked;
+  std::optional<std::string> refuse;
+
+ private:
+  bool answer(const std::string& what, const std::optional<std::string>& target) {
+    asked.push_back(what + target.value_or("(absent)"));
+    return target != refuse || !refuse;
+  }
+};
+
+TEST(PrepareAndFinalize, HandEveryTargetNameToTheHostUntilOneFails) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.writeFile("shop.release.deploy", R"(<Deploy>
+      <Platform name="a"><Target name="web"/><Target/></Platform>
+      <Platform name="b"><Target name="web"/><Target name="api"/></Platform>
+    </Deploy>)"));
+  Host host;
+  // The configuration names the deploy file in lower case, as in run.
+  EXPECT_TRUE(Deployer::prepare(folder.path(), "Shop.proj", &host, "Release"));
+  EXPECT_EQ(
+      std::vector<std::string>({"prepare web", "prepare (absent)", "prepare web", "prepare api"}),
+      host.asked);
+
+  host.asked.clear();
+  host.refuse = "web";
+  EXPECT_FALSE(Deployer::finalize(folder.path(), "Shop.proj", &host, "release"));
+  EXPECT_EQ(std::vector<std::string>({"finalize web"}), host.asked);
+
+  host.asked.clear();
+  EXPECT_TRUE(Deployer::prepare(folder.path(), "Shop.proj", &host, ""));  // no shop.deploy
+  EXPECT_FALSE(Deployer::prepare(folder.path(), "Shop.proj", nullptr, "release"));
+  EXPECT_TRUE(host.asked.empty());
+}
+
+}  // namespace
+}  // namespace deploycore
