@@ -18,6 +18,7 @@ FileItems SelectDirectory(const std::string& folderPath, const std::string& base
                           const std::optional<std::string>& selection);
 /// The files that a path names or its pattern matches in its one folder.
 /// C:\proj\bin\*.dll with base C:\proj\ gives C:\proj\bin\app.dll, .\bin\app.dll
+/// Both names start from the path's folder part, so C:\proj\bin\ gives the same.
 FileItems SelectFile(const std::string& filePath, const std::string& baseDir);
 /// For a folder, every entry below it (breadth first, subfolders before their
 /// content); for anything else, SelectFile.
