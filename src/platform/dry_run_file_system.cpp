@@ -1,0 +1,456 @@
+#include "platform/dry_run_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// The codes a real backend gives for the same refusals.
+#if defined(_WIN32)
+constexpr std::uint32_t kFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr std::uint32_t kPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
+constexpr std::uint32_t kIsAFolder = 5;         // ERROR_ACCESS_DENIED
+constexpr std::uint32_t kFolderNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
+constexpr std::uint32_t kAlreadyExists = 183;   // ERROR_ALREADY_EXISTS
+constexpr std::uint32_t kNotAFolder = 267;      // ERROR_DIRECTORY
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr std::uint32_t kFileNotFound = ENOENT;
+constexpr std::uint32_t kPathNotFound = ENOENT;
+constexpr std::uint32_t kIsAFolder = EISDIR;
+constexpr std::uint32_t kFolderNotEmpty = ENOTEMPTY;
+constexpr std::uint32_t kAlreadyExists = EEXIST;
+constexpr std::uint32_t kNotAFolder = ENOTDIR;
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDriveRoot(std::string_view path) {
+  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
+}
+
+/// The key of a path: without trailing separators (a root keeps its own),
+/// letter case folded where the file system ignores it.
+std::string KeyOf(std::string_view path) {
+  std::string key(path);
+  while (key.size() > 1 && key.back() == '\\' && !IsDriveRoot(key)) key.pop_back();
+  if (kNamesIgnoreCase) std::transform(key.begin(), key.end(), key.begin(), LowerLetter);
+  return key;
+}
+
+/// The key of the folder holding `key`; absent for a root or a bare name.
+std::optional<std::string> ParentKeyOf(const std::string& key) {
+  if (key == "\\" || IsDriveRoot(key)) return std::nullopt;
+  const std::size_t split = key.rfind('\\');
+  if (split == std::string::npos) return std::nullopt;
+  if (split == 0) return std::string("\\");
+  if (split == 2 && key[1] == ':') return key.substr(0, 3);
+  return key.substr(0, split);
+}
+
+/// The last part of a path, trailing separators ignored.
+std::string NameOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '\\') path.remove_suffix(1);
+  const std::size_t split = path.rfind('\\');
+  return std::string(split == std::string::npos ? path : path.substr(split + 1));
+}
+
+/// The folder part of a path, up to and including its last separator.
+std::string FolderOf(std::string_view path) {
+  const std::size_t split = path.rfind('\\');
+  return split == std::string::npos ? std::string() : std::string(path.substr(0, split + 1));
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string::npos; }
+
+/// `*` any run of characters, `?` any one; letter case ignored (A to Z).
+bool GlobMatches(std::string_view name, std::string_view pattern) {
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t starAt = std::string_view::npos;
+  std::size_t resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || LowerLetter(pattern[p]) == LowerLetter(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+/// Whether a pretended entry shows in a listing with this pattern: the
+/// common patterns as a directory search takes them, others as a plain glob.
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
+  if (!HasWildcard(pattern)) return KeyOf(name) == KeyOf(pattern);
+  return GlobMatches(name, pattern);
+}
+
+/// Listing order: names compared with a to z as upper case, then by bytes.
+bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
+  const std::size_t common = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
+    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
+}
+
+/// A row for something made now, dated in UTC like the backends' rows.
+DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{floor<seconds>(now - day)};
+  char dateText[16];
+  char timeText[16];
+  std::snprintf(dateText, sizeof dateText, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  std::snprintf(timeText, sizeof timeText, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
+                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+  return DirectoryRow{std::move(name), size, dateText, timeText, std::move(attr)};
+}
+
+bool IsFolderLetters(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
+
+bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+}  // namespace
+
+DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
+  if (_Entries.empty()) return {Presence::Real, nullptr};
+  const std::string key = KeyOf(path);
+  if (auto it = _Entries.find(key); it != _Entries.end()) {
+    switch (it->second.kind) {
+      case Kind::Deleted:
+        return {Presence::Absent, nullptr};
+      case Kind::Folder:
+        return {Presence::Folder, &it->second};
+      case Kind::File:
+        return {Presence::File, &it->second};
+    }
+  }
+  // Below a deleted path or a pretended folder nothing real shows: a
+  // pretended folder was made where nothing was, so it holds only what was
+  // pretended in it.
+  for (auto parent = ParentKeyOf(key); parent; parent = ParentKeyOf(*parent)) {
+    if (_Entries.count(*parent) != 0) return {Presence::Absent, nullptr};
+  }
+  return {Presence::Real, nullptr};
+}
+
+bool DryRunFileSystem::isFolder(const std::string& path) {
+  if (path.empty()) return false;
+  const Lookup lookup = find(path);
+  if (lookup.presence == Presence::Real) return IsFolderLetters(_Inner.attributes(path));
+  return lookup.presence == Presence::Folder;
+}
+
+std::optional<DryRunFileSystem::Content> DryRunFileSystem::contentOf(const std::string& path) {
+  const Lookup lookup = find(path);
+  switch (lookup.presence) {
+    case Presence::File:
+      if (lookup.entry->copiedFrom) return Content{lookup.entry->copiedFrom, nullptr};
+      return Content{std::nullopt, lookup.entry};
+    case Presence::Real: {
+      const std::string letters = _Inner.attributes(path);
+      if (letters.empty() || IsFolderLetters(letters)) return std::nullopt;
+      return Content{path, nullptr};
+    }
+    case Presence::Absent:
+    case Presence::Folder:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool DryRunFileSystem::canPutFileAt(const std::string& target) {
+  if (!isFolder(FolderOf(target))) return fail(kPathNotFound);
+  if (isFolder(target)) return fail(kIsAFolder);
+  return true;
+}
+
+void DryRunFileSystem::put(const std::string& path, Entry entry) {
+  const std::string key = KeyOf(path);
+  if (const auto parent = ParentKeyOf(key)) _Children[*parent].insert(key);
+  _Entries[key] = std::move(entry);
+}
+
+void DryRunFileSystem::remove(const std::string& path) {
+  const std::string key = KeyOf(path);
+  if (const auto parent = ParentKeyOf(key)) {
+    if (auto it = _Children.find(*parent); it != _Children.end()) it->second.erase(key);
+  }
+  _Entries[key] = Entry{};
+}
+
+std::optional<DirectoryRow> DryRunFileSystem::realRowOf(const std::string& path) {
+  const std::string name = NameOf(path);
+  for (DirectoryRow& row : _Inner.listDirectory(path, std::nullopt)) {
+    if (row.name == name) return std::move(row);
+  }
+  return std::nullopt;
+}
+
+bool DryRunFileSystem::fail(std::uint32_t code) {
+  _OwnError = code;
+  return false;
+}
+
+std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
+    const std::string& mask, const std::optional<std::string>& selection) {
+  const std::size_t split = mask.rfind('\\');
+  if (_Entries.empty() || split == std::string::npos) {
+    passOn();
+    return _Inner.listDirectory(mask, selection);
+  }
+  const std::string folder = mask.substr(0, split + 1);
+  const std::string pattern = mask.substr(split + 1);
+  const bool withFolders = selection && selection->find('D') != std::string::npos;
+  const Lookup lookup = find(folder);
+  std::vector<DirectoryRow> rows;
+  std::unordered_set<std::string> seen;
+  if (lookup.presence == Presence::Real) {
+    passOn();
+    for (DirectoryRow& row : _Inner.listDirectory(mask, selection)) {
+      if (IsDotEntry(row.name)) {
+        rows.push_back(std::move(row));
+        continue;
+      }
+      const std::string childKey = KeyOf(folder + row.name);
+      const auto it = _Entries.find(childKey);
+      if (it == _Entries.end()) {
+        rows.push_back(std::move(row));
+        continue;
+      }
+      seen.insert(childKey);
+      if (it->second.kind == Kind::File || (it->second.kind == Kind::Folder && withFolders)) {
+        rows.push_back(it->second.row);
+      }
+    }
+  } else if (lookup.presence == Presence::Folder) {
+    if (withFolders) {
+      for (const char* dot : {".", ".."}) {
+        if (MatchesPattern(dot, pattern)) rows.push_back(RowMadeNow(dot, 0, "D"));
+      }
+    }
+  } else {
+    fail(kPathNotFound);
+    return rows;
+  }
+  addPretendedChildren(KeyOf(folder), pattern, withFolders, seen, rows);
+  std::sort(rows.begin(), rows.end(), NameBefore);
+  return rows;
+}
+
+void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, std::string_view pattern,
+                                            bool withFolders, std::unordered_set<std::string>& seen,
+                                            std::vector<DirectoryRow>& rows) {
+  const auto children = _Children.find(folderKey);
+  if (children == _Children.end()) return;
+  for (const std::string& childKey : children->second) {
+    if (seen.count(childKey) != 0) continue;
+    const Entry& entry = _Entries.at(childKey);
+    if (entry.kind == Kind::Folder && !withFolders) continue;
+    if (MatchesPattern(entry.row.name, pattern)) rows.push_back(entry.row);
+  }
+}
+
+std::string DryRunFileSystem::attributes(const std::string& path) {
+  const Lookup lookup = HasWildcard(path) ? Lookup{Presence::Real, nullptr} : find(path);
+  switch (lookup.presence) {
+    case Presence::Real:
+      passOn();
+      return _Inner.attributes(path);
+    case Presence::Folder:
+      return "D";
+    case Presence::File:
+      // Like Windows, a name with a trailing separator must be a folder.
+      if (path.empty() || path.back() != '\\') return lookup.entry->row.attr;
+      fail(kNotAFolder);
+      return std::string();
+    case Presence::Absent:
+      break;
+  }
+  fail(kFileNotFound);
+  return std::string();
+}
+
+bool DryRunFileSystem::fileExists(const std::string& path) {
+  const Lookup lookup = find(path);
+  if (lookup.presence == Presence::Real) {
+    passOn();
+    return _Inner.fileExists(path);
+  }
+  if (lookup.presence == Presence::File) return true;
+  return fail(kFileNotFound);
+}
+
+int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
+  const std::optional<Content> a = contentOf(first);
+  const std::optional<Content> b = contentOf(second);
+  if (!a || !b) {
+    fail(kFileNotFound);
+    return 1;
+  }
+  if (a->realPath && b->realPath) {
+    passOn();
+    return _Inner.compareWriteTimes(*a->realPath, *b->realPath);
+  }
+  // Written files are newer than every real one, later writes newer than earlier.
+  const std::uint64_t sequenceA = a->written ? a->written->writeSequence : 0;
+  const std::uint64_t sequenceB = b->written ? b->written->writeSequence : 0;
+  if (sequenceA == sequenceB) return 0;
+  return sequenceA < sequenceB ? -1 : 1;
+}
+
+bool DryRunFileSystem::createDirectory(const std::string& path) {
+  const Lookup lookup = find(path);
+  const bool exists = lookup.presence == Presence::Folder || lookup.presence == Presence::File ||
+                      (lookup.presence == Presence::Real && !_Inner.attributes(path).empty());
+  if (exists) return fail(kAlreadyExists);
+  std::string own = path;
+  while (own.size() > 1 && own.back() == '\\') own.pop_back();
+  if (!isFolder(FolderOf(own))) return fail(kPathNotFound);
+  Entry entry;
+  entry.kind = Kind::Folder;
+  entry.row = RowMadeNow(NameOf(own), 0, "D");
+  put(own, std::move(entry));
+  ++_ChangeCount;
+  return true;
+}
+
+bool DryRunFileSystem::removeDirectory(const std::string& path) {
+  const Lookup lookup = find(path);
+  bool isLink = false;
+  if (lookup.presence == Presence::Real) {
+    const std::string letters = _Inner.attributes(path);
+    if (letters.empty()) return fail(kFileNotFound);
+    if (!IsFolderLetters(letters)) return fail(kNotAFolder);
+    isLink = letters.find('L') != std::string::npos;
+  } else if (lookup.presence == Presence::File) {
+    return fail(kNotAFolder);
+  } else if (lookup.presence == Presence::Absent) {
+    return fail(kFileNotFound);
+  }
+  // A link goes by itself, whatever the folder it leads to holds.
+  if (!isLink) {
+    std::string own = path;
+    while (own.size() > 1 && own.back() == '\\') own.pop_back();
+    for (const DirectoryRow& row : listDirectory(own + "\\", std::string("D"))) {
+      if (!IsDotEntry(row.name)) return fail(kFolderNotEmpty);
+    }
+  }
+  remove(path);
+  ++_ChangeCount;
+  return true;
+}
+
+bool DryRunFileSystem::deleteFile(const std::string& path) {
+  const Lookup lookup = find(path);
+  if (lookup.presence == Presence::Real) {
+    const std::string letters = _Inner.attributes(path);
+    if (letters.empty()) return fail(kFileNotFound);
+    if (IsFolderLetters(letters) && letters.find('L') == std::string::npos) return fail(kIsAFolder);
+  } else if (lookup.presence == Presence::Folder) {
+    return fail(kIsAFolder);
+  } else if (lookup.presence == Presence::Absent) {
+    return fail(kFileNotFound);
+  }
+  remove(path);
+  ++_ChangeCount;
+  return true;
+}
+
+std::optional<std::string> DryRunFileSystem::readFile(const std::string& path) {
+  const std::optional<Content> content = contentOf(path);
+  if (!content) {
+    fail(kFileNotFound);
+    return std::nullopt;
+  }
+  if (content->realPath) {
+    passOn();
+    return _Inner.readFile(*content->realPath);
+  }
+  return content->written->bytes;
+}
+
+bool DryRunFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  if (!canPutFileAt(path)) return false;
+  Entry entry;
+  entry.kind = Kind::File;
+  entry.row = RowMadeNow(NameOf(path), bytes.size(), "A");
+  entry.bytes = std::string(bytes);
+  entry.writeSequence = ++_WriteSequence;
+  put(path, std::move(entry));
+  ++_ChangeCount;
+  return true;
+}
+
+bool DryRunFileSystem::copyFile(const std::string& source, const std::string& target) {
+  const std::optional<Content> content = contentOf(source);
+  if (!content) return fail(isFolder(source) ? kIsAFolder : kFileNotFound);
+  if (!canPutFileAt(target)) return false;
+  Entry entry;
+  if (content->realPath) {
+    entry.kind = Kind::File;
+    entry.copiedFrom = content->realPath;
+    entry.row = realRowOf(*content->realPath).value_or(RowMadeNow("", 0, "A"));
+  } else {
+    entry = *content->written;  // a copy keeps the write time of its source
+  }
+  entry.row.name = NameOf(target);
+  put(target, std::move(entry));
+  ++_ChangeCount;
+  return true;
+}
+
+bool DryRunFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {
+  const Lookup lookup = find(source);
+  Entry entry;
+  if (lookup.presence == Presence::File) {
+    entry = *lookup.entry;
+  } else if (lookup.presence == Presence::Real && !isFolder(source)) {
+    const std::optional<DirectoryRow> row = realRowOf(source);
+    if (!row) return fail(kFileNotFound);
+    entry.kind = Kind::File;
+    entry.copiedFrom = source;  // the real file keeps its content on disk
+    entry.row = *row;
+  } else {
+    return fail(kFileNotFound);
+  }
+  if (KeyOf(source) == KeyOf(target)) return true;
+  if (!canPutFileAt(target)) return false;
+  entry.row.name = NameOf(target);
+  remove(source);
+  put(target, std::move(entry));
+  ++_ChangeCount;
+  return true;
+}
+
+std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : _Inner.lastError(); }
+
+std::string DryRunFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }
+
+std::string DryRunFileSystem::executablePath() { return _Inner.executablePath(); }
+
+}  // namespace platform

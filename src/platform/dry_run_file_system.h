@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+/// A file system for dry runs: reads go to the real (inner) file system,
+/// changes are only pretended. Every change that succeeds is kept in memory
+/// (folders created, files written, copied, moved or deleted) and later
+/// queries answer as if it had been made, so a whole publishing run behaves
+/// as on disk while nothing on disk changes.
+///
+///   platform::DryRunFileSystem dryRun(platform::NativeFileSystem());
+///   platform::FileSystemOverride use(dryRun);
+///   ... publish ...
+///
+/// A pretended change succeeds where its preconditions hold as far as paths
+/// tell (the parent folder exists, a removed folder is empty, a deleted file
+/// exists); failures that only the disk would show (permissions, a full disk)
+/// do not happen. A written file counts as newer than every real file.
+class DryRunFileSystem : public FileSystem {
+ public:
+  explicit DryRunFileSystem(FileSystem& inner) : _Inner(inner) {}
+
+  /// How many changes were pretended (each created folder, written, copied,
+  /// moved or deleted entry once).
+  std::size_t changeCount() const { return _ChangeCount; }
+
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) override;
+  std::string attributes(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
+  int compareWriteTimes(const std::string& first, const std::string& second) override;
+  bool createDirectory(const std::string& path) override;
+  bool removeDirectory(const std::string& path) override;
+  bool deleteFile(const std::string& path) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool writeFile(const std::string& path, std::string_view bytes) override;
+  bool copyFile(const std::string& source, const std::string& target) override;
+  bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  std::uint32_t lastError() override;
+  std::string errorText(std::uint32_t code) override;
+  std::string executablePath() override;
+
+ private:
+  enum class Kind { Deleted, Folder, File };
+
+  /// A pretended entry. A file's content is either a real file that was
+  /// copied (`copiedFrom`) or bytes that were written.
+  struct Entry {
+    Kind kind = Kind::Deleted;
+    DirectoryRow row;
+    std::optional<std::string> copiedFrom;
+    std::string bytes;
+    std::uint64_t writeSequence = 0;  ///< order of writes, for time comparisons
+  };
+
+  /// What a path holds once the pretended changes are taken into account.
+  enum class Presence { Real, Absent, Folder, File };
+  struct Lookup {
+    Presence presence;
+    Entry* entry;  ///< the pretended entry (Folder, File), else nullptr
+  };
+
+  /// What a file's content is: a real file, or pretended bytes.
+  struct Content {
+    std::optional<std::string> realPath;
+    const Entry* written = nullptr;
+  };
+
+  Lookup find(const std::string& path);
+  /// True when `path` is a folder (pretended or real).
+  bool isFolder(const std::string& path);
+  /// The content of an existing file; absent when there is none.
+  std::optional<Content> contentOf(const std::string& path);
+  /// Checks that a file may be put at `target`: its folder exists and it is no folder.
+  bool canPutFileAt(const std::string& target);
+  /// Records `entry` at `path` and in its parent's list of pretended children.
+  void put(const std::string& path, Entry entry);
+  /// Records that `path` no longer exists.
+  void remove(const std::string& path);
+  /// The pretended entries directly in one folder that match `pattern`.
+  void addPretendedChildren(const std::string& folderKey, std::string_view pattern,
+                            bool withFolders, std::unordered_set<std::string>& seen,
+                            std::vector<DirectoryRow>& rows);
+  /// The row a real file shows in a listing of its folder.
+  std::optional<DirectoryRow> realRowOf(const std::string& path);
+
+  bool fail(std::uint32_t code);
+  /// Lets the inner system's error code answer lastError again.
+  void passOn() { _OwnError.reset(); }
+
+  FileSystem& _Inner;
+  std::unordered_map<std::string, Entry> _Entries;  ///< by folded path key
+  std::unordered_map<std::string, std::unordered_set<std::string>>
+      _Children;  ///< folder key -> child keys
+  std::optional<std::uint32_t> _OwnError;
+  std::uint64_t _WriteSequence = 0;
+  std::size_t _ChangeCount = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+// The dry-run file system answers as if its pretended changes had been made,
+// and never changes the disk. Runs on the real disk of each backend.
+
+#include "platform/dry_run_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using platform::DirectoryRow;
+using platform::DryRunFileSystem;
+using platform::testing::TempFolder;
+using namespace std::chrono_literals;
+
+#if defined(_WIN32)
+constexpr std::uint32_t kPathNotFound = 3;
+constexpr std::uint32_t kFolderNotEmpty = 145;
+constexpr std::uint32_t kAlreadyExists = 183;
+#else
+constexpr std::uint32_t kPathNotFound = 2;
+constexpr std::uint32_t kFolderNotEmpty = 39;
+constexpr std::uint32_t kAlreadyExists = 17;
+#endif
+constexpr std::uint32_t kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND and ENOENT alike
+
+std::vector<std::string> NamesOf(const std::vector<DirectoryRow>& rows) {
+  std::vector<std::string> names;
+  for (const DirectoryRow& row : rows) names.push_back(row.name);
+  return names;
+}
+
+/// A real folder with a few files and a subfolder, and a dry run over it.
+class DryRunFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.valid());
+    ASSERT_TRUE(folder.writeFile("src\\app.dll", "MZ-app"));
+    ASSERT_TRUE(folder.writeFile("src\\web.config", "<configuration/>"));
+    ASSERT_TRUE(folder.writeFile("out\\old.txt", "old"));
+    ASSERT_TRUE(folder.writeFile("out\\keep.txt", "keep"));
+    ASSERT_TRUE(folder.setWriteTime("src\\app.dll", -1h));
+    before = folder.listTree();
+  }
+
+  /// The disk holds exactly what it held before the test.
+  void ExpectDiskUnchanged() {
+    EXPECT_EQ(folder.listTree(), before);
+    EXPECT_EQ(folder.readFile("out\\old.txt"), "old");
+    EXPECT_EQ(folder.readFile("src\\app.dll"), "MZ-app");
+  }
+
+  std::string at(const std::string& name) const { return folder.pathOf(name); }
+
+  TempFolder folder;
+  std::vector<std::string> before;
+  DryRunFileSystem dryRun{platform::NativeFileSystem()};
+};
+
+TEST_F(DryRunFileSystemTest, AnswersReadsFromTheRealDiskWhileNothingIsPretended) {
+  EXPECT_EQ(dryRun.attributes(at("src")), "D");
+  EXPECT_TRUE(dryRun.fileExists(at("src\\app.dll")));
+  EXPECT_EQ(dryRun.readFile(at("src\\web.config")), "<configuration/>");
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("src\\*"), std::nullopt)),
+            (std::vector<std::string>{"app.dll", "web.config"}));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("src\\app.dll"), at("src\\web.config")), -1);
+  EXPECT_EQ(dryRun.attributes(at("missing")), "");
+  EXPECT_EQ(dryRun.lastError(), kFileNotFound) << "the real system's code";
+  EXPECT_EQ(dryRun.changeCount(), 0u);
+}
+
+TEST_F(DryRunFileSystemTest, ACreatedFolderExistsAndHoldsWhatIsWrittenIntoIt) {
+  ASSERT_TRUE(dryRun.createDirectory(at(".deploy")));
+  ASSERT_TRUE(dryRun.createDirectory(at(".deploy\\release")));
+  ASSERT_TRUE(dryRun.writeFile(at(".deploy\\release\\web.config"), "<merged/>"));
+
+  EXPECT_EQ(dryRun.attributes(at(".deploy")), "D");
+  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\")), "D");
+  EXPECT_TRUE(dryRun.fileExists(at(".deploy\\release\\web.config")));
+  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\web.config")), "A");
+  EXPECT_EQ(dryRun.readFile(at(".deploy\\release\\web.config")), "<merged/>");
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("*"), std::string("D"))),
+            (std::vector<std::string>{".", "..", ".deploy", "out", "src"}));
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at(".deploy\\release\\"), std::string("D"))),
+            (std::vector<std::string>{".", "..", "web.config"}));
+  const auto rows = dryRun.listDirectory(at(".deploy\\release\\web.config"), std::nullopt);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].size, 9u);
+  EXPECT_EQ(rows[0].writeDate.size(), 10u);
+  EXPECT_EQ(rows[0].writeTime.size(), 8u);
+  EXPECT_EQ(dryRun.changeCount(), 3u);
+  ExpectDiskUnchanged();
+  EXPECT_FALSE(folder.exists(".deploy"));
+}
+
+TEST_F(DryRunFileSystemTest, ACopyShowsTheSourceContentSizeAndTime) {
+  // The way the copy helper works: beside the target first, then moved in place.
+  ASSERT_TRUE(dryRun.copyFile(at("src\\app.dll"), at("out\\~dc0001.tmp")));
+  ASSERT_TRUE(dryRun.moveFileReplacing(at("out\\~dc0001.tmp"), at("out\\old.txt")));
+
+  EXPECT_EQ(dryRun.attributes(at("out\\~dc0001.tmp")), "");
+  EXPECT_EQ(dryRun.readFile(at("out\\old.txt")), "MZ-app");
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\old.txt"), at("src\\app.dll")), 0)
+      << "a copy keeps the source's write time";
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\keep.txt"), at("out\\old.txt")), 1);
+  const auto rows = dryRun.listDirectory(at("out\\*.txt"), std::nullopt);
+  ASSERT_EQ(NamesOf(rows), (std::vector<std::string>{"keep.txt", "old.txt"}));
+  EXPECT_EQ(rows[1].size, 6u);
+  ExpectDiskUnchanged();
+}
+
+TEST_F(DryRunFileSystemTest, AWrittenFileIsNewerThanRealOnesAndLaterWritesNewerStill) {
+  ASSERT_TRUE(dryRun.writeFile(at("out\\first.xml"), "1"));
+  ASSERT_TRUE(dryRun.writeFile(at("out\\second.xml"), "2"));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\first.xml"), at("src\\web.config")), 1);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("src\\web.config"), at("out\\first.xml")), -1);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\first.xml"), at("out\\second.xml")), -1);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\first.xml"), at("out\\first.xml")), 0);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\none.xml"), at("out\\first.xml")), 1)
+      << "a missing file means copy";
+  ExpectDiskUnchanged();
+}
+
+TEST_F(DryRunFileSystemTest, ADeletedFileIsGoneForEveryQuery) {
+  ASSERT_TRUE(dryRun.deleteFile(at("out\\old.txt")));
+  EXPECT_EQ(dryRun.attributes(at("out\\old.txt")), "");
+  EXPECT_FALSE(dryRun.fileExists(at("out\\old.txt")));
+  EXPECT_EQ(dryRun.readFile(at("out\\old.txt")), std::nullopt);
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\"), std::string("D"))),
+            (std::vector<std::string>{".", "..", "keep.txt"}));
+  EXPECT_FALSE(dryRun.deleteFile(at("out\\old.txt")));
+  EXPECT_EQ(dryRun.lastError(), kFileNotFound);
+  EXPECT_FALSE(dryRun.copyFile(at("out\\old.txt"), at("out\\again.txt")));
+  ExpectDiskUnchanged();
+}
+
+TEST_F(DryRunFileSystemTest, AFolderIsRemovedOnlyOnceItsFilesAreDeleted) {
+  EXPECT_FALSE(dryRun.removeDirectory(at("out")));
+  EXPECT_EQ(dryRun.lastError(), kFolderNotEmpty);
+  ASSERT_TRUE(dryRun.deleteFile(at("out\\old.txt")));
+  ASSERT_TRUE(dryRun.deleteFile(at("out\\keep.txt")));
+  ASSERT_TRUE(dryRun.removeDirectory(at("out")));
+  EXPECT_EQ(dryRun.attributes(at("out")), "");
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("*"), std::string("D"))),
+            (std::vector<std::string>{".", "..", "src"}));
+  EXPECT_TRUE(dryRun.listDirectory(at("out\\*"), std::nullopt).empty());
+
+  // Made again, it holds nothing of what the real folder holds.
+  ASSERT_TRUE(dryRun.createDirectory(at("out")));
+  EXPECT_EQ(dryRun.attributes(at("out\\keep.txt")), "");
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\"), std::string("D"))),
+            (std::vector<std::string>{".", ".."}));
+  ExpectDiskUnchanged();
+}
+
+TEST_F(DryRunFileSystemTest, RefusesWhatTheRealSystemWouldRefuse) {
+  EXPECT_FALSE(dryRun.createDirectory(at("src")));
+  EXPECT_EQ(dryRun.lastError(), kAlreadyExists);
+  EXPECT_FALSE(dryRun.createDirectory(at("a\\b")));
+  EXPECT_EQ(dryRun.lastError(), kPathNotFound);
+  EXPECT_FALSE(dryRun.writeFile(at("a\\b.txt"), "x"));
+  EXPECT_EQ(dryRun.lastError(), kPathNotFound);
+  EXPECT_FALSE(dryRun.copyFile(at("src\\app.dll"), at("a\\app.dll")));
+  EXPECT_FALSE(dryRun.writeFile(at("src"), "x")) << "a folder is no file";
+  EXPECT_FALSE(dryRun.deleteFile(at("src"))) << "a folder is no file";
+  EXPECT_FALSE(dryRun.removeDirectory(at("src\\app.dll")));
+  EXPECT_FALSE(dryRun.moveFileReplacing(at("src\\none.txt"), at("out\\none.txt")));
+  EXPECT_EQ(dryRun.changeCount(), 0u);
+  ExpectDiskUnchanged();
+}
+
+TEST_F(DryRunFileSystemTest, ListingsKeepTheirMaskAndSelection) {
+  ASSERT_TRUE(dryRun.createDirectory(at("out\\bin")));
+  ASSERT_TRUE(dryRun.copyFile(at("src\\web.config"), at("out\\web.config")));
+  ASSERT_TRUE(dryRun.writeFile(at("out\\Apple.txt"), "a"));
+
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\*"), std::nullopt)),
+            (std::vector<std::string>{"Apple.txt", "keep.txt", "old.txt", "web.config"}))
+      << "files only, sorted ignoring letter case";
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\*"), std::string("D"))),
+            (std::vector<std::string>{".", "..", "Apple.txt", "bin", "keep.txt", "old.txt",
+                                      "web.config"}));
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\*.config"), std::nullopt)),
+            (std::vector<std::string>{"web.config"}));
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\?pple.*"), std::nullopt)),
+            (std::vector<std::string>{"Apple.txt"}));
+  EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\web.config"), std::nullopt)),
+            (std::vector<std::string>{"web.config"}));
+  EXPECT_TRUE(dryRun.listDirectory(at("none\\*"), std::nullopt).empty());
+  ExpectDiskUnchanged();
+}
+
+}  // namespace
