@@ -24,6 +24,12 @@ bool IsEmptyValue(std::string_view value) {
   return value.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+bool IsEmptyValue(const std::string& value) { return IsEmptyValue(std::string_view(value)); }
+
+bool IsEmptyValue(const char* value) {
+  return value == nullptr || IsEmptyValue(std::string_view(value));
+}
+
 bool IsEmptyValue(const std::optional<std::string>& value) {
   return !value || IsEmptyValue(std::string_view(*value));
 }

@@ -14,5 +14,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 /// returns and line feeds.
 bool IsEmptyValue(const std::optional<std::string>& value);
 bool IsEmptyValue(std::string_view value);
+bool IsEmptyValue(const std::string& value);
+bool IsEmptyValue(const char* value);
 
 }  // namespace deploycore
