@@ -1,0 +1,251 @@
+// The run as the host sees it: what is printed and created for missing,
+// malformed and badly structured deploy files, configurations, and names that
+// cannot be folder names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_library.h"
+#include "platform/xml/xml_node.h"
+#include "test_host.h"
+
+namespace e2e {
+namespace {
+
+std::string ToLowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HostLibrary::Get().loaded()) << HostLibrary::Get().error();
+    ASSERT_TRUE(project.folder().valid());
+    ASSERT_TRUE(project.write("Shop.proj", "project"));
+    ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+    model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  }
+
+  int publish(const char* configuration = nullptr) {
+    printer.clear();
+    return Publish(project, "Shop.proj", model, printer, configuration);
+  }
+
+  FixtureProject project;
+  FixtureModel model;
+  RecordingPrinter printer;
+};
+
+TEST_F(DriverTest, WithoutDeployFileNothingIsPrintedOrCreated) {
+  EXPECT_EQ(0, publish());
+  EXPECT_TRUE(printer.transcript().empty());
+  // Only the configuration's own deploy file counts.
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy><Platform name="web">
+      <Target name="app" deploy="all"/></Platform></Deploy>)"));
+  EXPECT_EQ(0, publish("Release"));
+  EXPECT_TRUE(printer.transcript().empty());
+  EXPECT_FALSE(project.folder().exists(".deploy"));
+  EXPECT_TRUE(model.queries.empty());
+}
+
+TEST_F(DriverTest, MalformedDeployFileGivesTheReadersDescription) {
+  const char* text = "<Deploy><Platform name=\"web\"></Deploy>";
+  ASSERT_TRUE(project.write("shop.deploy", text));
+  const std::string description = platform::XmlSimpleParser(text).error;
+  ASSERT_FALSE(description.empty());
+  EXPECT_EQ(0, publish());
+  EXPECT_TRANSCRIPT(printer, project,
+                    "out ----- Error reading deploy file: {P}shop.deploy, Description: " +
+                        description + " -----");
+  EXPECT_FALSE(project.folder().exists(".deploy"));
+}
+
+TEST_F(DriverTest, StructureProblemsEndTheRunBeforeAnyFolderIsMade) {
+  struct Case {
+    const char* deployFile;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"<Publish><Platform name='web'/></Publish>",
+       "out Xml node deploy not found in {P}shop.deploy"},
+      {"<Deploy><Target name='app' deploy='all'/></Deploy>",
+       "out Xml node platform not found in {P}shop.deploy"},
+      {"<Deploy/>", "out Xml node platform not found in {P}shop.deploy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deployFile);
+    ASSERT_TRUE(project.write("shop.deploy", c.deployFile));
+    EXPECT_EQ(0, publish());
+    EXPECT_TRANSCRIPT(
+        printer, project,
+        "out ----- Publish started: Project: Shop.proj, Configuration: default ------\n"
+        "debug Verifies {P}shop.deploy.\n" +
+            std::string(c.lastLine));
+    EXPECT_FALSE(project.folder().exists(".deploy"));
+  }
+}
+
+TEST_F(DriverTest, PlatformWithoutTargetsIsEmptied) {
+  ASSERT_TRUE(project.write("shop.deploy", "<Deploy><Platform name='web'/></Deploy>"));
+  ASSERT_TRUE(project.write(".deploy\\default\\web\\old\\stale.txt", "stale"));
+  EXPECT_EQ(1, publish());
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: default ------
+      debug Verifies {P}shop.deploy.
+      out No targets found in {P}shop.deploy
+      debug Rule existing found {P}.deploy\default\web\old\
+      debug Rule existing found {P}.deploy\default\web\old\stale.txt
+      debug Applies configuration.
+      debug Collects files.
+      debug Plan execution.
+      out Cleanup reference location for publishing process
+      verbose Delete {P}.deploy\default\web\old\stale.txt
+      verbose Delete {P}.deploy\default\web\old\
+      out Copying all files to reference location for publishing process
+  )");
+  EXPECT_TRUE(project.folder().exists(".deploy\\default\\web"));
+  EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\old"));
+}
+
+TEST_F(DriverTest, PlatformWithoutNameStopsTheRunSilently) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform>
+      <Platform><Target name="app" deploy="all"/></Platform>
+    </Deploy>)"));
+  EXPECT_EQ(0, publish());
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: default ------
+      debug Verifies {P}shop.deploy.
+      verbose Create directory {P}.deploy.
+      verbose Create directory {P}.deploy\default.
+      verbose Create directory {P}.deploy\default\web.
+  )");
+  EXPECT_TRUE(model.queries.empty());  // no phase ran
+}
+
+TEST_F(DriverTest, RejectedTargetStopsTheRunAfterTheSetupPhase) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="Everything"/></Platform>
+      <Platform name="api"><Target name="app" deploy="all"/></Platform>
+    </Deploy>)"));
+  EXPECT_EQ(0, publish());
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: default ------
+      debug Verifies {P}shop.deploy.
+      verbose Create directory {P}.deploy.
+      verbose Create directory {P}.deploy\default.
+      verbose Create directory {P}.deploy\default\web.
+      verbose Create directory {P}.deploy\default\api.
+      debug Applies configuration.
+      out The attribute "deploy" can not have the value Everything. Expected values are "all-files", "build-result" or "all"
+  )");
+  // The second platform's target is never set up.
+  EXPECT_EQ(std::vector<std::string>{"base app"}, model.queries);
+}
+
+TEST_F(DriverTest, ConfigurationIsUsedInLowerCase) {
+  ASSERT_TRUE(project.write("shop.release.deploy", R"(<Deploy>
+      <Platform name="Web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+  EXPECT_EQ(1, publish("ReLease"));
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: release ------
+      debug Verifies {P}shop.release.deploy.
+      verbose Create directory {P}.deploy.
+      verbose Create directory {P}.deploy\release.
+      verbose Create directory {P}.deploy\release\Web.
+      debug Applies configuration.
+      debug Collects files.
+      debug Rule default found {P}app\app.exe
+      debug Plan execution.
+      debug Include for deployment:  {P}app\app.exe
+      out Cleanup reference location for publishing process
+      out Copying all files to reference location for publishing process
+      debug Create directory {P}.deploy\release\Web\app.
+      verbose Copy {P}.deploy\release\Web\app\app.exe from .\app\app.exe
+  )");
+  EXPECT_EQ("exe", project.folder().readFile(".deploy\\release\\Web\\app\\app.exe"));
+}
+
+TEST_F(DriverTest, BlankConfigurationIsTheDefault) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+  EXPECT_EQ(1, publish(" \t"));
+  ASSERT_FALSE(printer.transcript().empty());
+  EXPECT_EQ(
+      HostText("out ----- Publish started: Project: Shop.proj, Configuration: default ------"),
+      printer.transcript().front());
+  EXPECT_TRUE(project.folder().exists(".deploy\\default\\web\\app\\app.exe"));
+}
+
+/// The platform and configuration names become folders below .deploy: a name
+/// that would be no folder, another folder, or one Windows renames is refused
+/// before any folder is made.
+TEST_F(DriverTest, NamesThatAreNoFolderNamesAreRefused) {
+  const std::vector<std::string> platformNames = {
+      "",    " ",       ".",      "..",        "..\\..\\outside", "a\\b", "a/b",
+      "C:",  "x:y",     "a&lt;b", "a&gt;b",    "a&quot;b",        "a|b",  "a?b",
+      "a*b", "shop...", "shop ",  "tab&#9;in", "line&#10;end"};
+  for (const std::string& name : platformNames) {
+    SCOPED_TRACE(name);
+    const std::string printed = platform::XmlSimpleParser("<x a=\"" + name + "\"/>")
+                                    .document->getChilds()
+                                    .front()
+                                    ->getAttribute("a")
+                                    .value();
+    // A good platform first: its folder is not made either.
+    ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+        <Platform name="web"><Target name="app" deploy="all"/></Platform>
+        <Platform name=")" + name + R"("><Target name="app" deploy="all"/></Platform>
+      </Deploy>)"));
+    EXPECT_EQ(0, publish());
+    EXPECT_EQ(HostLines({
+                  "out ----- Publish started: Project: Shop.proj, Configuration: default ------",
+                  "debug Verifies " + project.dir() + "shop.deploy.",
+                  "out The platform name " + printed + " can not be used as a folder name.",
+              }),
+              printer.transcript());
+    EXPECT_FALSE(project.folder().exists(".deploy"));
+  }
+}
+
+TEST_F(DriverTest, ConfigurationNamesThatAreNoFolderNamesAreRefused) {
+  struct Case {
+    const char* configuration;
+    const char* deployFile;  // where the deploy file of that configuration lies
+  };
+  const Case cases[] = {
+    {"..", "shop....deploy"},
+    {"a\\b", "shop.a\\b.deploy"},
+    {"a/b", "shop.a/b.deploy"},
+    {"Rel.", "shop.rel..deploy"},
+    {"rel ", "shop.rel .deploy"},
+#if !defined(_WIN32)
+    // Names a Windows file system cannot hold at all.
+    {"x:y", "shop.x:y.deploy"},
+    {"rel?", "shop.rel?.deploy"},
+    {"a|b", "shop.a|b.deploy"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.configuration);
+    ASSERT_TRUE(project.write(c.deployFile, R"(<Deploy>
+        <Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+    EXPECT_EQ(0, publish(c.configuration));
+    EXPECT_EQ(HostLines({
+                  "out ----- Publish started: Project: Shop.proj, Configuration: " +
+                      ToLowerAscii(c.configuration) + " ------",
+                  "debug Verifies " + project.dir() + c.deployFile + ".",
+                  "out The configuration name " + std::string(c.configuration) +
+                      " can not be used as a folder name.",
+              }),
+              printer.transcript());
+    EXPECT_FALSE(project.folder().exists(".deploy"));
+  }
+}
+
+}  // namespace
+}  // namespace e2e

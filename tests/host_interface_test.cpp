@@ -1,0 +1,193 @@
+// The host's side of the C interface: prepare and finalize with the host
+// object, platforms sharing a destination folder over repeated runs, and the
+// adapters over the host's project model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_library.h"
+#include "test_host.h"
+
+namespace e2e {
+namespace {
+
+const DeployerClass& Deployer() { return *HostLibrary::Get().deployer(); }
+
+class HostInterfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HostLibrary::Get().loaded()) << HostLibrary::Get().error();
+    ASSERT_TRUE(project.folder().valid());
+    ASSERT_TRUE(project.write("Shop.proj", "project"));
+  }
+
+  FixtureProject project;
+  RecordingPrinter printer;
+};
+
+TEST_F(HostInterfaceTest, PrepareAndFinalizeHandEveryTargetNameToTheHost) {
+  ASSERT_TRUE(project.write("shop.release.deploy", R"(<Deploy>
+      <Platform name="a"><Target name="web"/><Target deploy="all"/></Platform>
+      <Platform name="b"><Target name="web"/><Target name="api"/></Platform>
+    </Deploy>)"));
+  FixtureHost host;
+  HostLibrary::Get().setPrinter(printer.get());
+  const std::string dir = project.hostDir();
+
+  EXPECT_EQ(1, Deployer().prepare(dir.c_str(), "Shop.proj", host.get(), "RELEASE"));
+  EXPECT_EQ(std::vector<std::string>({"web", "(null)", "web", "api"}), host.prepared);
+  host.refuse = "web";
+  EXPECT_EQ(0, Deployer().finalize(dir.c_str(), "Shop.proj", host.get(), "release"));
+  EXPECT_EQ(std::vector<std::string>({"web"}), host.finalized);
+  // No deploy file for the default configuration: nothing to hand over.
+  EXPECT_EQ(1, Deployer().prepare(dir.c_str(), "Shop.proj", host.get(), nullptr));
+  EXPECT_EQ(4u, host.prepared.size());
+
+  EXPECT_EQ(0, Deployer().prepare(dir.c_str(), "Shop.proj", nullptr, "release"));
+  EXPECT_EQ(0, Deployer().finalize(dir.c_str(), "Shop.proj", nullptr, "release"));
+  DeployerHost withoutFinalize = *host.get();
+  withoutFinalize.finalizeDeployment = nullptr;
+  EXPECT_EQ(0, Deployer().finalize(dir.c_str(), "Shop.proj", &withoutFinalize, "release"));
+  EXPECT_EQ(1u, host.finalized.size());
+
+  HostLibrary::Get().setPrinter(nullptr);
+  EXPECT_TRUE(printer.transcript().empty());
+  EXPECT_FALSE(project.folder().exists(".deploy"));
+}
+
+/// Two platforms of one name publish into one folder: neither cleanup may
+/// delete what the other one deploys, run after run.
+TEST_F(HostInterfaceTest, SameNamedPlatformsKeepEachOthersFiles) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform>
+      <Platform name="web"><Target name="lib" deploy="all"/></Platform>
+    </Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  ASSERT_TRUE(project.write("lib\\lib.dll", "dll"));
+  ASSERT_TRUE(project.write(".deploy\\default\\web\\stale.txt", "stale"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  model.targets["lib"] = {project.hostPath("lib\\"), {}, {}};
+
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+  EXPECT_EQ(HostLines({
+                "verbose Delete " + project.dir() + ".deploy\\default\\web\\stale.txt",
+                "verbose Copy " + project.dir() +
+                    ".deploy\\default\\web\\app\\app.exe from .\\app\\app.exe",
+                "verbose Copy " + project.dir() +
+                    ".deploy\\default\\web\\lib\\lib.dll from .\\lib\\lib.dll",
+            }),
+            printer.linesOf("verbose"));
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE(run);
+    printer.clear();
+    ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+    EXPECT_TRANSCRIPT(printer, project, R"(
+        out ----- Publish started: Project: Shop.proj, Configuration: default ------
+        debug Verifies {P}shop.deploy.
+        debug Rule existing found {P}.deploy\default\web\app\
+        debug Rule existing found {P}.deploy\default\web\lib\
+        debug Rule existing found {P}.deploy\default\web\app\app.exe
+        debug Rule existing found {P}.deploy\default\web\lib\lib.dll
+        debug Rule existing found {P}.deploy\default\web\app\
+        debug Rule existing found {P}.deploy\default\web\lib\
+        debug Rule existing found {P}.deploy\default\web\app\app.exe
+        debug Rule existing found {P}.deploy\default\web\lib\lib.dll
+        debug Applies configuration.
+        debug Collects files.
+        debug Rule default found {P}app\app.exe
+        debug Rule default found {P}lib\lib.dll
+        debug Plan execution.
+        debug Include for deployment:  {P}app\app.exe
+        debug Include for deployment:  {P}lib\lib.dll
+        out Cleanup reference location for publishing process
+        out Copying all files to reference location for publishing process
+        verbose Up to date {P}.deploy\default\web\app\app.exe from .\app\app.exe
+        verbose Up to date {P}.deploy\default\web\lib\lib.dll from .\lib\lib.dll
+    )");
+    EXPECT_EQ("exe", project.folder().readFile(".deploy\\default\\web\\app\\app.exe"));
+    EXPECT_EQ("dll", project.folder().readFile(".deploy\\default\\web\\lib\\lib.dll"));
+  }
+}
+
+/// A model that keeps the list handed to it and adds to it after the call
+/// returned, as a careless host might.
+struct StaleListModel {
+  std::string baseDir;
+  DeployerNameList* keptList = nullptr;
+  DeployerAddName keptAdd = nullptr;
+  int staleAdds = 0;
+
+  void addToKeptList() {
+    if (keptList == nullptr) return;
+    keptAdd(keptList, "late.txt");
+    ++staleAdds;
+  }
+  static const char* DEPLOYER_CALL BaseDir(void* self, const char*) {
+    auto* model = static_cast<StaleListModel*>(self);
+    model->addToKeptList();  // no list is open now
+    return model->baseDir.c_str();
+  }
+  static void DEPLOYER_CALL Sources(void* self, const char*, DeployerNameList* list,
+                                    DeployerAddName add) {
+    auto* model = static_cast<StaleListModel*>(self);
+    add(list, "app.exe");
+    add(list, nullptr);  // ignored
+    model->keptList = list;
+    model->keptAdd = add;
+  }
+};
+
+TEST_F(HostInterfaceTest, ListTakesNamesOnlyDuringItsCall) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all-files"/></Platform></Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  ASSERT_TRUE(project.write("app\\late.txt", "late"));
+  StaleListModel state{project.hostPath("app\\")};
+  const DeployerProjectModel model{&state, &StaleListModel::BaseDir, &StaleListModel::Sources,
+                                   nullptr};
+  HostLibrary::Get().setPrinter(printer.get());
+  const std::string dir = project.hostDir();
+  EXPECT_EQ(1, Deployer().run(dir.c_str(), "Shop.proj", &model, nullptr, nullptr));
+  EXPECT_EQ(1, Deployer().run(dir.c_str(), "Shop.proj", &model, nullptr, nullptr));
+  state.addToKeptList();
+  HostLibrary::Get().setPrinter(nullptr);
+  EXPECT_EQ(2, state.staleAdds);
+  EXPECT_TRUE(project.folder().exists(".deploy\\default\\web\\app\\app.exe"));
+  EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\app\\late.txt"));
+}
+
+TEST_F(HostInterfaceTest, MissingModelAnswersNothing) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="build-result"/></Platform></Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  HostLibrary::Get().setPrinter(printer.get());
+  const std::string dir = project.hostDir();
+  const DeployerProjectModel empty{nullptr, nullptr, nullptr, nullptr};
+  // Without a base folder and build results the target collects nothing, and
+  // an empty build result ends the collection.
+  EXPECT_EQ(0, Deployer().run(dir.c_str(), "Shop.proj", &empty, "", nullptr));
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: default ------
+      debug Verifies {P}shop.deploy.
+      verbose Create directory {P}.deploy.
+      verbose Create directory {P}.deploy\default.
+      verbose Create directory {P}.deploy\default\web.
+      debug Applies configuration.
+      debug Collects files.
+  )");
+  printer.clear();
+  EXPECT_EQ(0, Deployer().run(dir.c_str(), "Shop.proj", nullptr, "", nullptr));
+  EXPECT_TRANSCRIPT(printer, project, R"(
+      out ----- Publish started: Project: Shop.proj, Configuration: default ------
+      debug Verifies {P}shop.deploy.
+      debug Applies configuration.
+      debug Collects files.
+  )");
+  HostLibrary::Get().setPrinter(nullptr);
+  EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\app"));
+}
+
+}  // namespace
+}  // namespace e2e
