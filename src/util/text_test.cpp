@@ -34,6 +34,11 @@ TEST(Text, IsEmptyValueForAbsentZeroLengthOrBlankValues) {
   EXPECT_TRUE(IsEmptyValue(std::string_view("\n\n")));
   EXPECT_FALSE(IsEmptyValue(std::string_view("\v")));  // only the four blanks count
   EXPECT_FALSE(IsEmptyValue(std::string_view(".")));
+  EXPECT_TRUE(IsEmptyValue(std::string(" \t")));
+  EXPECT_FALSE(IsEmptyValue(std::string("a")));
+  EXPECT_TRUE(IsEmptyValue("\r\n"));
+  EXPECT_FALSE(IsEmptyValue(" x"));
+  EXPECT_TRUE(IsEmptyValue(static_cast<const char*>(nullptr)));
 }
 
 }  // namespace
