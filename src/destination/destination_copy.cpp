@@ -54,7 +54,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
-    if (!place.empty() && !LiesStrictlyBelow(place, destinationDir)) {
+    if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
       printer.outLine(
           CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));

@@ -79,9 +79,10 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
     // A file from outside the project folder keeps a relative name that
-    // leads out of the destination folder: it is never written there.
+    // leads out of the destination folder, and a place too long to be formed
+    // is empty: neither is ever written.
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
-    if (!place.empty() && !LiesStrictlyBelow(place, destinationDir)) {
+    if (!LiesStrictlyBelow(place, destinationDir)) {
       Deployer::Printer().outLine(
           CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
       target.holdBack(entry);

@@ -147,5 +147,30 @@ TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
   }
 }
 
+/// A source path that fits while its destination place does not: the place
+/// cannot be formed, and nothing is written for it (not even beside the
+/// process's current folder).
+TEST_F(PlatformDestinationTest, APlaceTooLongToBeFormedIsNotWritten) {
+  const std::size_t room = 255 - projectDir().size() - std::string("long\\.dll").size();
+  const std::string name = "long\\" + std::string(room, 'a') + ".dll";
+  ASSERT_EQ(projectPath(name).size(), 255u);
+  ASSERT_TRUE(writeProjectFile(name));
+  model.buildResults["app"] = {name};
+  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
+  FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  printer.clear();
+  {
+    platform::FileSystemOverride use(recorder);
+    ASSERT_TRUE(runAllPhases());
+  }
+  EXPECT_EQ(
+      printer.at("out"),
+      (std::vector<std::string>{Line("out", CreateMessage(kMessageOutsideDestination,
+                                                          projectPath(name), "", destinationDir()))
+                                    .second}));
+  EXPECT_EQ(recorder.countOf(FileOperation::CopyFile), 0u);
+  EXPECT_EQ(recorder.countOf(FileOperation::CreateDirectory), 0u);
+}
+
 }  // namespace
 }  // namespace deploycore
