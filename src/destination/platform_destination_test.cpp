@@ -147,6 +147,42 @@ TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
   }
 }
 
+#if defined(_WIN32)
+/// A file on another drive keeps its own path as relative name, so its place
+/// would be the file itself. Needs a second drive with a temporary folder
+/// (Wine's Z:\tmp); skipped elsewhere.
+TEST_F(PlatformDestinationTest, AFileOnAnotherDriveIsNotCopiedOntoItself) {
+  platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  const std::string otherTemp = "Z:\\tmp";
+  if (EqualsIgnoreCase(projectDir().substr(0, 2), "Z:") ||
+      fileSystem.attributes(otherTemp) != "D") {
+    GTEST_SKIP() << "no second drive with a temporary folder";
+  }
+  const std::string source = otherTemp + "\\dc-other-drive-" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                             ".dll";
+  ASSERT_TRUE(fileSystem.writeFile(source, "source"));
+  ASSERT_TRUE(writeProjectFile("a.dll"));
+  model.buildResults["app"] = {"a.dll"};
+  makeDestination("<Target name=\"app\" deploy=\"build-result\" ignore-assets=\"yes\" include=\"" +
+                  source + "\"/>");
+  FaultInjectingFileSystem recorder(fileSystem);
+  printer.clear();
+  {
+    platform::FileSystemOverride use(recorder);
+    EXPECT_TRUE(runAllPhases());
+  }
+  const std::optional<std::string> content = fileSystem.readFile(source);
+  fileSystem.deleteFile(source);
+  EXPECT_EQ(content, "source");
+  EXPECT_EQ(printer.at("out"),
+            (std::vector<std::string>{Line("out", CreateMessage(kMessageOutsideDestination, source,
+                                                                source, destinationDir()))
+                                          .second}));
+  EXPECT_EQ(recorder.countOf(FileOperation::CopyFile), 1u) << "a.dll only";
+}
+#endif
+
 /// A source path that fits while its destination place does not: the place
 /// cannot be formed, and nothing is written for it (not even beside the
 /// process's current folder).
