@@ -114,13 +114,14 @@ TEST(FolderName, OnlyNamesThatStayOneFolderBelowDotDeploy) {
   }
 }
 
+void DEPLOYER_CALL RecordText(void* lines, const char* text) {
+  static_cast<std::vector<std::string>*>(lines)->push_back(text);
+}
+
 TEST(DeployerPrinter, EachNewPrinterForwardsToTheHostPrinterOfItsMaking) {
   std::vector<std::string> first, second;
-  auto record = [](void* lines, const char* text) {
-    static_cast<std::vector<std::string>*>(lines)->push_back(text);
-  };
-  const DeployerHostPrinter one{&first, record, record, record};
-  const DeployerHostPrinter two{&second, record, record, record};
+  const DeployerHostPrinter one{&first, &RecordText, &RecordText, &RecordText};
+  const DeployerHostPrinter two{&second, &RecordText, &RecordText, &RecordText};
 
   SetHostPrinter(&one);
   Deployer::setPrinter(nullptr);
