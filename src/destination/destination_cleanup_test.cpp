@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,22 @@ TEST_F(DestinationCleanupTest, RemovesLinksNotWhatTheyLeadTo) {
                                  deleted("linked"),
                              }));
 }
+
+#if !defined(_WIN32)
+/// On POSIX a name may hold a backslash, which the library reads as a
+/// separator: a listed file named ..\..\victim must not make the cleanup
+/// delete the victim two folders up.
+TEST_F(DestinationCleanupTest, DeletesNothingOutsideTheDestinationFolder) {
+  ASSERT_TRUE(folder.writeFile(inProject(".deploy\\victim"), "v"));
+  ASSERT_TRUE(folder.makeFolder(inDestination("")));
+  std::ofstream(platform::ToNativePath(destinationDir()) + "/..\\..\\victim") << "bait";
+  plan({"app.dll"});
+  ASSERT_EQ(RelNames(destination->getFileList()), (std::vector<std::string>{".\\..\\..\\victim"}));
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(folder.readFile(inProject(".deploy\\victim")), "v");
+  EXPECT_TRUE(printer.lines().empty());
+}
+#endif
 
 }  // namespace
 }  // namespace deploycore
