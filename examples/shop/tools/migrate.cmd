@@ -1,0 +1,3 @@
+@echo off
+rem Applies the database migrations of the shop.
+echo migrating %1

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "console_output.h"
+
+namespace deploycore::cli {
+
+/// The exit codes of the command.
+enum ExitCode : int {
+  kExitPublished = 0,  ///< done without failures
+  kExitFailed = 1,     ///< the run failed (no or bad deploy file, a rejected target, a
+                       ///< failed prepare or finalize command)
+  kExitUsage = 2,      ///< wrong arguments, a bad model file
+  kExitPartly = 3,     ///< published, but some files could not be copied, written or deleted
+};
+
+enum class Subcommand { Publish, Prepare, Finalize, Targets, Transform };
+
+/// What the command line asks for.
+struct Invocation {
+  Subcommand subcommand = Subcommand::Publish;
+  Verbosity verbosity;
+  // publish, prepare, finalize, targets
+  std::string projectFile;
+  std::string configuration;
+  std::optional<std::string> modelFile;
+  bool dryRun = false;
+  // transform
+  std::string configFile;
+  std::string transformFile;
+  std::optional<std::string> outFile;
+};
+
+/// The command's version line.
+std::string VersionText();
+
+/// Reads the arguments into `invocation`. Returns an exit code when the
+/// command is done already: 0 after --help or --version (written to `out`),
+/// kExitUsage after a usage error (written to `err`); nullopt to go on.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocation& invocation,
+                                    std::ostream& out, std::ostream& err);
+
+}  // namespace deploycore::cli

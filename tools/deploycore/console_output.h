@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace deploycore::cli {
+
+/// The level a text of the library was sent at.
+enum class Level { Out, Verbose, Debug };
+
+/// What the user asked to see: out lines always; -v adds verbose lines, -d
+/// verbose and debug lines; -q keeps only the lines that report errors.
+struct Verbosity {
+  bool quiet = false;
+  bool verbose = false;
+  bool debug = false;
+};
+
+/// True when a text of this level is shown with this verbosity.
+bool Shows(const Verbosity& verbosity, Level level, std::string_view text);
+
+/// A text of the library as the console takes it: every carriage return and
+/// line feed pair becomes a line feed (which a Windows console stream in text
+/// mode writes as the pair again). Nothing else changes.
+std::string ConsoleText(std::string_view text);
+
+/// The text without one trailing line end ("\r\n" or "\n").
+std::string_view WithoutLineEnd(std::string_view text);
+
+/// Shows the library's texts on the console as the verbosity says, and hands
+/// every text, shown or not, to the observers first (summary, progress).
+class ConsoleOutput {
+ public:
+  /// Called with every text's level and its line without the line end.
+  using Observer = std::function<void(Level level, std::string_view line)>;
+  /// Called right before a text is shown (a progress line wipes itself).
+  using BeforeShow = std::function<void()>;
+
+  ConsoleOutput(std::ostream& out, Verbosity verbosity) : _Out(out), _Verbosity(verbosity) {}
+
+  void addObserver(Observer observer) { _Observers.push_back(std::move(observer)); }
+  void setBeforeShow(BeforeShow beforeShow) { _BeforeShow = std::move(beforeShow); }
+
+  /// One text from the library.
+  void print(Level level, std::string_view text);
+
+  const Verbosity& verbosity() const { return _Verbosity; }
+
+ private:
+  std::ostream& _Out;
+  Verbosity _Verbosity;
+  std::vector<Observer> _Observers;
+  BeforeShow _BeforeShow;
+};
+
+}  // namespace deploycore::cli

@@ -1,0 +1,77 @@
+#include "host_bridges.h"
+
+#include <optional>
+
+namespace deploycore::cli {
+
+namespace {
+
+// No exception may leave a callback into the C interface.
+
+template <Level level>
+void DEPLOYER_CALL Print(void* context, const char* text) {
+  try {
+    if (text != nullptr) static_cast<ConsoleOutput*>(context)->print(level, text);
+  } catch (...) {
+  }
+}
+
+std::optional<std::string> TargetOf(const char* target) {
+  return target ? std::optional<std::string>(target) : std::nullopt;
+}
+
+template <TargetStep step>
+int DEPLOYER_CALL RunStep(void* context, const char* target) {
+  try {
+    return static_cast<TargetCommandHost*>(context)->run(TargetOf(target)) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+PrinterBridge::PrinterBridge(ConsoleOutput& output)
+    : _Printer{&output, &Print<Level::Out>, &Print<Level::Verbose>, &Print<Level::Debug>} {}
+
+ProjectModelBridge::ProjectModelBridge(const ProjectModel& model)
+    : _Source(model), _Model{this, &BaseDir, &SourceFiles, &BuildResult} {}
+
+const char* DEPLOYER_CALL ProjectModelBridge::BaseDir(void* context, const char* target) {
+  try {
+    auto* self = static_cast<ProjectModelBridge*>(context);
+    const std::optional<std::string> folder = self->_Source.baseFolderOf(TargetOf(target));
+    if (!folder) return nullptr;
+    self->_LastBaseDir = *folder;
+    return self->_LastBaseDir.c_str();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* target,
+                                                   DeployerNameList* list, DeployerAddName add) {
+  try {
+    const auto* self = static_cast<ProjectModelBridge*>(context);
+    for (const std::string& file : self->_Source.sourceFilesOf(TargetOf(target))) {
+      add(list, file.c_str());
+    }
+  } catch (...) {
+  }
+}
+
+void DEPLOYER_CALL ProjectModelBridge::BuildResult(void* context, const char* target,
+                                                   DeployerNameList* list, DeployerAddName add) {
+  try {
+    const auto* self = static_cast<ProjectModelBridge*>(context);
+    for (const std::string& file : self->_Source.buildResultOf(TargetOf(target))) {
+      add(list, file.c_str());
+    }
+  } catch (...) {
+  }
+}
+
+DeploymentHostBridge::DeploymentHostBridge(TargetCommandHost& host)
+    : _Host{&host, &RunStep<TargetStep::Prepare>, &RunStep<TargetStep::Finalize>} {}
+
+}  // namespace deploycore::cli

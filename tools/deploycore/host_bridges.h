@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "console_output.h"
+#include "deployer.h"
+#include "project_model.h"
+#include "target_commands.h"
+
+namespace deploycore::cli {
+
+/// The printer the command registers with the library: every level goes to
+/// a ConsoleOutput.
+class PrinterBridge {
+ public:
+  explicit PrinterBridge(ConsoleOutput& output);
+  PrinterBridge(const PrinterBridge&) = delete;
+  PrinterBridge& operator=(const PrinterBridge&) = delete;
+  const DeployerHostPrinter* get() const { return &_Printer; }
+
+ private:
+  DeployerHostPrinter _Printer;
+};
+
+/// The project model as the library asks it, through the C interface.
+class ProjectModelBridge {
+ public:
+  explicit ProjectModelBridge(const ProjectModel& model);
+  ProjectModelBridge(const ProjectModelBridge&) = delete;
+  ProjectModelBridge& operator=(const ProjectModelBridge&) = delete;
+  const DeployerProjectModel* get() const { return &_Model; }
+
+ private:
+  static const char* DEPLOYER_CALL BaseDir(void* context, const char* target);
+  static void DEPLOYER_CALL SourceFiles(void* context, const char* target, DeployerNameList* list,
+                                        DeployerAddName add);
+  static void DEPLOYER_CALL BuildResult(void* context, const char* target, DeployerNameList* list,
+                                        DeployerAddName add);
+
+  const ProjectModel& _Source;
+  std::string _LastBaseDir;  ///< the text of the latest base-folder answer
+  DeployerProjectModel _Model;
+};
+
+/// The per-target preparation and finalization as the library calls it.
+class DeploymentHostBridge {
+ public:
+  explicit DeploymentHostBridge(TargetCommandHost& host);
+  DeploymentHostBridge(const DeploymentHostBridge&) = delete;
+  DeploymentHostBridge& operator=(const DeploymentHostBridge&) = delete;
+  const DeployerHost* get() const { return &_Host; }
+
+ private:
+  DeployerHost _Host;
+};
+
+}  // namespace deploycore::cli

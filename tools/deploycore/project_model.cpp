@@ -1,0 +1,281 @@
+#include "project_model.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+namespace deploycore::cli {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kTargetKeys[] = {"baseFolder", "sourceFiles", "buildResult", "prepare",
+                                       "finalize"};
+
+/// A JSON pointer to a member: "/targets" + "web" is "/targets/web".
+std::string PointerTo(const std::string& parent, std::string_view key) {
+  std::string pointer = parent + "/";
+  for (char c : key) {
+    if (c == '~') {
+      pointer += "~0";
+    } else if (c == '/') {
+      pointer += "~1";
+    } else {
+      pointer += c;
+    }
+  }
+  return pointer;
+}
+
+std::string Found(const json& value) { return std::string("found ") + value.type_name(); }
+
+/// Reads the parts of a model file, stopping at the first fault, which it
+/// describes with the JSON pointer of the value.
+class ModelReader {
+ public:
+  std::string error;
+
+  bool text(const json& value, const std::string& pointer, std::string& out) {
+    if (!value.is_string()) return fault(pointer, "expected a string, " + Found(value));
+    out = value.get<std::string>();
+    return true;
+  }
+
+  bool texts(const json& value, const std::string& pointer, std::vector<std::string>& out) {
+    if (!value.is_array()) return fault(pointer, "expected a list of strings, " + Found(value));
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      std::string item;
+      if (!text(value[i], pointer + "/" + std::to_string(i), item)) return false;
+      out.push_back(std::move(item));
+    }
+    return true;
+  }
+
+  bool command(const json& value, const std::string& pointer, TargetCommand& out) {
+    if (value.is_string()) {
+      out.shellText = value.get<std::string>();
+      if (out.shellText.find_first_not_of(" \t\r\n") == std::string::npos) {
+        return fault(pointer, "the command is empty");
+      }
+      return true;
+    }
+    if (!value.is_array()) {
+      return fault(pointer,
+                   "expected a command: a string for the shell, or a list of a program "
+                   "and its arguments; " +
+                       Found(value));
+    }
+    if (!texts(value, pointer, out.arguments)) return false;
+    if (out.arguments.empty() || out.arguments.front().empty()) {
+      return fault(pointer, "the command has no program");
+    }
+    return true;
+  }
+
+  bool fault(const std::string& pointer, const std::string& what) {
+    error = (pointer.empty() ? std::string("/") : pointer) + ": " + what;
+    return false;
+  }
+};
+
+/// The parse error's own words, without the library's tag: "parse error at
+/// line 3, column 5: syntax error while parsing ...".
+std::string ParseErrorText(const char* what) {
+  std::string text(what);
+  if (!text.empty() && text.front() == '[') {
+    const std::size_t end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+std::string WithTrailingSeparator(std::string path) {
+  if (path.empty() || (path.back() != '/' && path.back() != fs::path::preferred_separator)) {
+    path += static_cast<char>(fs::path::preferred_separator);
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string TargetCommand::describe() const {
+  if (usesShell()) return shellText;
+  std::string line;
+  for (const std::string& argument : arguments) {
+    if (!line.empty()) line += ' ';
+    const bool quote = argument.empty() || argument.find_first_of(" \t\"") != std::string::npos;
+    line += quote ? "\"" + argument + "\"" : argument;
+  }
+  return line;
+}
+
+std::string NativeSeparators(std::string_view path) {
+  std::string native(path);
+#if defined(_WIN32)
+  std::replace(native.begin(), native.end(), '/', '\\');
+#else
+  std::replace(native.begin(), native.end(), '\\', '/');
+#endif
+  return native;
+}
+
+ProjectModel::ProjectModel(fs::path projectDir) : _ProjectDir(std::move(projectDir)) {}
+
+fs::path ProjectModel::DefaultFileOf(const fs::path& projectFile) {
+  return projectFile.parent_path() / (projectFile.stem().string() + ".model.json");
+}
+
+bool ProjectModel::parse(std::string_view text, std::string& error) {
+  json document;
+  try {
+    document = json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    error = ParseErrorText(e.what());
+    return false;
+  }
+  ModelReader reader;
+  std::unordered_map<std::string, Target> targets;
+  const auto done = [&](bool ok) {
+    if (!ok) error = reader.error;
+    return ok;
+  };
+  if (!document.is_object())
+    return done(reader.fault("", "expected an object, " + Found(document)));
+  for (const auto& [key, value] : document.items()) {
+    if (key != "targets") {
+      return done(reader.fault(PointerTo("", key), "unknown key (known: targets)"));
+    }
+  }
+  const auto found = document.find("targets");
+  if (found == document.end()) {
+    _Targets = std::move(targets);
+    return true;
+  }
+  if (!found->is_object()) {
+    return done(
+        reader.fault("/targets", "expected an object of targets by name, " + Found(*found)));
+  }
+  for (const auto& [name, value] : found->items()) {
+    const std::string pointer = PointerTo("/targets", name);
+    if (!value.is_object())
+      return done(reader.fault(pointer, "expected an object, " + Found(value)));
+    Target target;
+    for (const auto& [key, member] : value.items()) {
+      const std::string at = PointerTo(pointer, key);
+      bool ok = true;
+      if (key == "baseFolder") {
+        std::string folder;
+        ok = reader.text(member, at, folder);
+        if (ok && folder.empty()) ok = reader.fault(at, "the folder is empty");
+        target.baseFolder = folder;
+      } else if (key == "sourceFiles") {
+        target.sourceFiles.emplace();
+        ok = reader.texts(member, at, *target.sourceFiles);
+      } else if (key == "buildResult") {
+        ok = reader.texts(member, at, target.buildResult);
+      } else if (key == "prepare" || key == "finalize") {
+        TargetCommand command;
+        ok = reader.command(member, at, command);
+        (key == "prepare" ? target.prepare : target.finalize) = std::move(command);
+      } else {
+        ok = reader.fault(at,
+                          "unknown key (known: baseFolder, sourceFiles, buildResult, "
+                          "prepare, finalize)");
+      }
+      if (!ok) return done(false);
+    }
+    targets.emplace(name, std::move(target));
+  }
+  _Targets = std::move(targets);
+  return true;
+}
+
+bool ProjectModel::load(const fs::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": can not be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = file.string() + ": can not be read";
+    return false;
+  }
+  if (!parse(text.str(), error)) {
+    error = file.string() + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+const ProjectModel::Target* ProjectModel::find(const std::optional<std::string>& target) const {
+  if (!target) return nullptr;
+  const auto it = _Targets.find(*target);
+  return it == _Targets.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> ProjectModel::baseFolderOf(
+    const std::optional<std::string>& target) const {
+  if (!target) return std::nullopt;
+  const Target* described = find(target);
+  const fs::path folder(
+      described && described->baseFolder ? NativeSeparators(*described->baseFolder) : *target);
+  return WithTrailingSeparator((_ProjectDir / folder).lexically_normal().string());
+}
+
+std::vector<std::string> ProjectModel::sourceFilesOf(
+    const std::optional<std::string>& target) const {
+  const Target* described = find(target);
+  if (described && described->sourceFiles) {
+    std::vector<std::string> files;
+    for (const std::string& file : *described->sourceFiles) files.push_back(NativeSeparators(file));
+    return files;
+  }
+  const std::optional<std::string> folder = baseFolderOf(target);
+  return folder ? filesBelow(fs::path(*folder)) : std::vector<std::string>{};
+}
+
+std::vector<std::string> ProjectModel::buildResultOf(
+    const std::optional<std::string>& target) const {
+  std::vector<std::string> files;
+  if (const Target* described = find(target)) {
+    for (const std::string& file : described->buildResult) files.push_back(NativeSeparators(file));
+  }
+  return files;
+}
+
+const TargetCommand* ProjectModel::commandOf(const std::optional<std::string>& target,
+                                             TargetStep step) const {
+  const Target* described = find(target);
+  if (described == nullptr) return nullptr;
+  const std::optional<TargetCommand>& command =
+      step == TargetStep::Prepare ? described->prepare : described->finalize;
+  return command ? &*command : nullptr;
+}
+
+std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const {
+  std::vector<std::string> files;
+  std::error_code error;
+  const fs::path assets = (folder / ".assets").lexically_normal();
+  const fs::path deployFolder = (_ProjectDir / ".deploy").lexically_normal();
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    const fs::path path = it->path().lexically_normal();
+    std::error_code statusError;
+    if (it->is_directory(statusError)) {
+      // The assets folder is a rule of its own; the destination never deploys itself.
+      if (path == assets || path == deployFolder) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(statusError)) files.push_back(path.lexically_relative(folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+}  // namespace deploycore::cli

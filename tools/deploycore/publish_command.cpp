@@ -1,0 +1,113 @@
+// publish: one run of the library over the project, with a summary of what it
+// did. A dry run puts a DryRunFileSystem under the core linked into the
+// command, so the very same run happens with every change only pretended.
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+#include "commands.h"
+#include "deployer_library.h"
+#include "host_bridges.h"
+#include "platform/dry_run_file_system.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "progress_line.h"
+#include "project_location.h"
+#include "publish_summary.h"
+#include "terminal.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+bool WantsProgress(const Verbosity& verbosity) {
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::string(term) == "dumb";
+  return !verbosity.quiet && !dumb && IsTerminal(stdout) && !RunsInContinuousIntegration();
+}
+
+/// The size of a file the run copied or wrote, as the file system the run
+/// used sees it (the pretended one in a dry run).
+std::optional<std::uint64_t> SizeOf(const std::string& nativePath) {
+  const std::vector<platform::DirectoryRow> rows = platform::CurrentFileSystem().listDirectory(
+      platform::FromNativePath(nativePath), std::nullopt);
+  if (rows.size() != 1) return std::nullopt;
+  return rows.front().size;
+}
+
+void ExplainFailure(const ProjectLocation& project, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(project.deployFile, error)) {
+    err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile)
+        << " for the project file " << project.fileName << " and the configuration "
+        << (project.configuration.empty() ? "default" : project.configuration) << "\n";
+  } else {
+    err << "deploycore: error: publishing failed; the lines above say why\n";
+  }
+}
+
+}  // namespace
+
+int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
+  ProjectModel model(project.projectFile.parent_path());
+  if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
+
+  std::unique_ptr<DeployerLibrary> library;
+  std::optional<platform::DryRunFileSystem> dryRun;
+  std::optional<platform::FileSystemOverride> pretend;
+  if (invocation.dryRun) {
+    // Only a core in this process can be given another file system.
+    library = LinkedDeployerLibrary();
+    dryRun.emplace(platform::NativeFileSystem());
+    pretend.emplace(*dryRun);
+  } else {
+    std::string error;
+    library = HostDeployerLibrary(error);
+    if (!library) {
+      err << "deploycore: error: " << error << "\n";
+      return kExitFailed;
+    }
+  }
+
+  ConsoleOutput output(out, invocation.verbosity);
+  PublishSummary summary(project.projectDir);
+  ProgressLine progress(out, WantsProgress(invocation.verbosity));
+  output.addObserver([&](Level, std::string_view line) {
+    summary.observe(line);
+    progress.observe(line);
+  });
+  output.setBeforeShow([&] { progress.clear(); });
+  PrinterBridge printer(output);
+  ProjectModelBridge modelBridge(model);
+
+  library->setPrinter(printer.get());
+  const auto start = std::chrono::steady_clock::now();
+  const bool published =
+      library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
+                               modelBridge.get(), project.configuration.c_str(), nullptr) != 0;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  library->setPrinter(nullptr);
+  progress.clear();
+  out.flush();
+
+  if (!published) {
+    ExplainFailure(project, err);
+    return kExitFailed;
+  }
+  const PublishCounts counts = summary.counts(SizeOf);
+  if (!invocation.verbosity.quiet) {
+    out << PublishSummary::Format(counts, elapsed.count(), invocation.dryRun) << "\n";
+  }
+  if (counts.failed > 0) {
+    err << "deploycore: error: " << counts.failed
+        << " files or folders could not be copied, written or deleted; the lines above say "
+           "which\n";
+    return kExitPartly;
+  }
+  return kExitPublished;
+}
+
+}  // namespace deploycore::cli

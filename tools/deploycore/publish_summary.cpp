@@ -1,0 +1,111 @@
+#include "publish_summary.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "message_matcher.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+/// A relative name without its leading ".\" (or "./").
+std::string_view WithoutDotPrefix(std::string_view relativeName) {
+  if (relativeName.size() >= 2 && relativeName[0] == '.' &&
+      (relativeName[1] == '\\' || relativeName[1] == '/')) {
+    relativeName.remove_prefix(2);
+  }
+  return relativeName;
+}
+
+std::string Normalized(std::string_view path) {
+  return std::filesystem::path(std::string(path)).lexically_normal().string();
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+void PublishSummary::observe(std::string_view line) {
+  switch (MessageNumberOf(line)) {
+    case 1:
+      observeCopy(line);
+      break;
+    case 21:
+      observeTransform(line);
+      break;
+    case 29:
+      // A folder entry (from a folder pattern or the assets folder) is never
+      // copied itself; only files count.
+      if (!line.empty() && line.back() != '\\' && line.back() != '/') ++_Counts.upToDate;
+      break;
+    case 20:
+      ++_Counts.deleted;
+      break;
+    case 2:
+    case 5:
+    case 19:
+    case 31:
+    case 34:
+      ++_Counts.failed;
+      break;
+    default:
+      break;
+  }
+}
+
+void PublishSummary::observeCopy(std::string_view line) {
+  // "Copy <destination> from <relative name>": the destination ends with the
+  // relative name, which tells the right split when a name holds " from ".
+  const auto splits = SplitTwoArguments(1, line);
+  if (splits.empty()) return;
+  auto chosen = splits.front();
+  for (const auto& split : splits) {
+    if (EndsWith(split.first, WithoutDotPrefix(split.second))) {
+      chosen = split;
+      break;
+    }
+  }
+  _WrittenFiles.emplace_back(chosen.first);
+  if (_Transforming.count(sourceOf(chosen.second)) != 0) {
+    ++_Counts.transformed;
+  } else {
+    ++_Counts.copied;
+  }
+}
+
+void PublishSummary::observeTransform(std::string_view line) {
+  // "Transform <configuration file> using <transform file>": every split is
+  // kept, a copy's source matches only the real one.
+  for (const auto& split : SplitTwoArguments(21, line)) {
+    _Transforming.insert(Normalized(split.first));
+  }
+}
+
+std::string PublishSummary::sourceOf(std::string_view relativeName) const {
+  return Normalized(_ProjectDir + std::string(WithoutDotPrefix(relativeName)));
+}
+
+PublishCounts PublishSummary::counts(
+    const std::function<std::optional<std::uint64_t>(const std::string& path)>& sizeOf) const {
+  PublishCounts counts = _Counts;
+  counts.bytes = 0;
+  for (const std::string& file : _WrittenFiles) counts.bytes += sizeOf(file).value_or(0);
+  return counts;
+}
+
+std::string PublishSummary::Format(const PublishCounts& counts, double seconds, bool dryRun) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", seconds);
+  std::string text = "Summary: " + std::to_string(counts.copied) + " copied, " +
+                     std::to_string(counts.transformed) + " transformed, " +
+                     std::to_string(counts.upToDate) + " up to date, " +
+                     std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.failed) +
+                     " failed; " + std::to_string(counts.bytes) + " bytes copied in " + time + " s";
+  if (dryRun) text += " (dry run: nothing was changed on disk)";
+  return text;
+}
+
+}  // namespace deploycore::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace deploycore::cli {
+
+/// What a publishing run did, file by file.
+struct PublishCounts {
+  int copied = 0;           ///< copied unchanged (message 1)
+  int transformed = 0;      ///< written as a merged configuration (message 1 after message 21)
+  int upToDate = 0;         ///< left alone (message 29)
+  int deleted = 0;          ///< files and folders deleted by the cleanup (message 20)
+  int failed = 0;           ///< copies, writes, deletions or folders that failed, files kept out
+                            ///< (messages 2, 5, 19, 31, 34)
+  std::uint64_t bytes = 0;  ///< size of what was copied and written
+};
+
+/// Counts a publishing run from the lines the library prints: they are the
+/// library's promised output, the same whether it is linked in or loaded as
+/// a DLL, and name each file the run handled once.
+class PublishSummary {
+ public:
+  /// `projectDir`: the project folder as handed to the library (native, with
+  /// a trailing separator); a copy's source is found from its relative name.
+  explicit PublishSummary(std::string projectDir) : _ProjectDir(std::move(projectDir)) {}
+
+  /// One printed line, without its line end.
+  void observe(std::string_view line);
+
+  /// The counts; `sizeOf` gives the size of a file the run copied or wrote
+  /// (absent when it cannot tell).
+  PublishCounts counts(
+      const std::function<std::optional<std::uint64_t>(const std::string& path)>& sizeOf) const;
+
+  /// Destination paths of the files copied or written, in order.
+  const std::vector<std::string>& writtenFiles() const { return _WrittenFiles; }
+
+  /// "Summary: 3 copied, 1 transformed, 2 up to date, 0 deleted, 0 failed; 1234 bytes
+  /// copied in 0.05 s" (with a note for a dry run).
+  static std::string Format(const PublishCounts& counts, double seconds, bool dryRun);
+
+ private:
+  void observeCopy(std::string_view line);
+  void observeTransform(std::string_view line);
+  /// The source file of a relative name: the project folder joined with it.
+  std::string sourceOf(std::string_view relativeName) const;
+
+  std::string _ProjectDir;
+  PublishCounts _Counts;
+  std::unordered_set<std::string> _Transforming;  ///< configuration files being merged
+  std::vector<std::string> _WrittenFiles;
+};
+
+}  // namespace deploycore::cli

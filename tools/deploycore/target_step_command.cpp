@@ -1,0 +1,65 @@
+// prepare and finalize: the library hands every target name of the deploy
+// file to the command, which runs that target's command from the model.
+
+#include <system_error>
+
+#include "commands.h"
+#include "deployer/deployer.h"
+#include "deployer_library.h"
+#include "host_bridges.h"
+#include "platform/native_path.h"
+#include "project_location.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+/// False (after saying why) when the deploy file is missing or can't be read:
+/// the library would find no targets and report nothing.
+bool DeployFileIsReadable(const ProjectLocation& project, std::ostream& err) {
+  std::error_code error;
+  if (!std::filesystem::exists(project.deployFile, error)) {
+    err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile) << "\n";
+    return false;
+  }
+  std::string reason;
+  if (!Deployer::readDeployFile(platform::FromNativePath(project.deployFile.string()), &reason)) {
+    err << "deploycore: error: the deploy file " << DisplayPath(project.deployFile)
+        << " can not be read: " << reason << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunTargetStep(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  const TargetStep step =
+      invocation.subcommand == Subcommand::Prepare ? TargetStep::Prepare : TargetStep::Finalize;
+  const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
+  ProjectModel model(project.projectFile.parent_path());
+  if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
+  if (!DeployFileIsReadable(project, err)) return kExitFailed;
+
+  std::string error;
+  std::unique_ptr<DeployerLibrary> library = HostDeployerLibrary(error);
+  if (!library) {
+    err << "deploycore: error: " << error << "\n";
+    return kExitFailed;
+  }
+  TargetCommandHost host(model, step, project.configuration, out, err, invocation.verbosity.quiet);
+  DeploymentHostBridge bridge(host);
+  const DeployerClass* deployer = library->deployer();
+  const auto call = step == TargetStep::Prepare ? deployer->prepare : deployer->finalize;
+  const bool done = call(project.projectDir.c_str(), project.fileName.c_str(), bridge.get(),
+                         project.configuration.c_str()) != 0;
+  out.flush();
+  if (!done) return kExitFailed;
+  if (host.commandsRun() == 0 && !invocation.verbosity.quiet) {
+    out << "No target has a " << (step == TargetStep::Prepare ? "prepare" : "finalize")
+        << " command.\n";
+  }
+  return kExitPublished;
+}
+
+}  // namespace deploycore::cli

@@ -1,0 +1,139 @@
+#include "targets_table.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/xml/xml_node.h"
+#include "util/split_string.h"
+#include "util/text.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+constexpr const char* kNone = "-";
+
+/// The patterns of a list attribute, as the library splits them.
+std::string Patterns(const std::optional<std::string>& value) {
+  if (!value) return kNone;
+  std::string joined;
+  for (const std::string& piece : SplitString(*value, ";")) {
+    if (!joined.empty()) joined += ";";
+    joined += piece;
+  }
+  return joined.empty() ? std::string(kNone) : joined;
+}
+
+std::string Shown(const std::optional<std::string>& value) {
+  if (!value) return "(none)";
+  return "\"" + *value + "\"";
+}
+
+/// What the library's setup of this target would reject first, if anything.
+std::string Rejection(const std::optional<std::string>& name,
+                      const std::optional<std::string>& deploy,
+                      const std::optional<std::string>& ignoreAssets) {
+  if (IsEmptyValue(name)) return "rejected: the required attribute \"name\" is missing";
+  const std::string rule = ToLower(deploy.value_or(""));
+  if (!deploy || (rule != "all-files" && rule != "build-result" && rule != "all")) {
+    return "rejected: deploy " + Shown(deploy) +
+           " (expected \"all-files\", \"build-result\" or \"all\")";
+  }
+  const std::string assets = ToLower(ignoreAssets.value_or("no"));
+  if (assets != "yes" && assets != "no") {
+    return "rejected: ignore-assets \"" + assets + "\" (expected \"yes\" or \"no\")";
+  }
+  return std::string();
+}
+
+std::string RelativeToProject(const std::string& folder, const ProjectModel& model) {
+  namespace fs = std::filesystem;
+  const fs::path relative = fs::path(folder).lexically_relative(model.projectDir());
+  const std::string text = relative.string();
+  if (relative.empty() || text.rfind("..", 0) == 0) return folder;
+  return text;
+}
+
+TargetRow RowOf(const std::string& platformName, const platform::XmlNode& target,
+                const ProjectModel& model) {
+  const std::optional<std::string> name = target.findAttribute("name");
+  const std::optional<std::string> deploy = target.findAttribute("deploy");
+  const std::optional<std::string> ignoreAssets = target.getAttribute("ignore-assets");
+  TargetRow row;
+  row.platform = platformName;
+  row.target = name.value_or("(none)");
+  row.deploy = deploy ? ToLower(*deploy) : std::string(kNone);
+  row.include = Patterns(target.findAttribute("include"));
+  row.exclude = Patterns(target.findAttribute("exclude"));
+  row.includeOnce = Patterns(target.getAttribute("include-once"));
+  row.assets = ToLower(ignoreAssets.value_or("no")) == "yes" ? "ignored" : "collected";
+  const std::optional<std::string> folder = model.baseFolderOf(name);
+  row.baseFolder = folder ? RelativeToProject(*folder, model) : std::string(kNone);
+  row.note = Rejection(name, deploy, ignoreAssets);
+  return row;
+}
+
+}  // namespace
+
+std::optional<std::vector<TargetRow>> ReadTargetRows(const platform::XmlNode& document,
+                                                     const std::string& deployFile,
+                                                     const ProjectModel& model,
+                                                     std::string& error) {
+  const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
+  if (deploy.empty()) {
+    error = "Xml node deploy not found in " + deployFile;
+    return std::nullopt;
+  }
+  const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+  if (platforms.empty()) {
+    error = "Xml node platform not found in " + deployFile;
+    return std::nullopt;
+  }
+  std::vector<TargetRow> rows;
+  for (const platform::XmlNode* platformNode : platforms) {
+    const std::optional<std::string> platformName = platformNode->findAttribute("name");
+    const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
+    const std::string shownName = platformName.value_or("(none)");
+    for (const platform::XmlNode* target : targets)
+      rows.push_back(RowOf(shownName, *target, model));
+    if (targets.empty()) {
+      TargetRow row{shownName, "(no targets)", kNone,
+                    kNone,     kNone,          kNone,
+                    kNone,     kNone,          "its destination folder is emptied"};
+      rows.push_back(row);
+    }
+    if (!platformName) rows.back().note = "rejected: the platform has no name";
+  }
+  return rows;
+}
+
+std::string FormatTargetTable(const std::vector<TargetRow>& rows) {
+  using Cells = std::array<std::string, 9>;
+  std::vector<Cells> lines = {{"PLATFORM", "TARGET", "DEPLOY", "INCLUDE", "EXCLUDE", "INCLUDE-ONCE",
+                               "ASSETS", "BASE FOLDER", "NOTE"}};
+  bool anyNote = false;
+  for (const TargetRow& row : rows) {
+    lines.push_back({row.platform, row.target, row.deploy, row.include, row.exclude,
+                     row.includeOnce, row.assets, row.baseFolder, row.note});
+    anyNote = anyNote || !row.note.empty();
+  }
+  const std::size_t columns = anyNote ? 9 : 8;
+  std::array<std::size_t, 9> widths{};
+  for (const Cells& cells : lines) {
+    for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], cells[c].size());
+  }
+  std::string table;
+  for (const Cells& cells : lines) {
+    std::string line;
+    for (std::size_t c = 0; c < columns; ++c) {
+      line += cells[c];
+      if (c + 1 < columns) line += std::string(widths[c] - cells[c].size() + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    table += line + "\n";
+  }
+  return table;
+}
+
+}  // namespace deploycore::cli

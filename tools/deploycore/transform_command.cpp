@@ -1,0 +1,87 @@
+// transform: the configuration merge alone, the way publishing merges a
+// .config file with its transform file, with the merge's messages.
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "commands.h"
+#include "configtransform/config_transform_node.h"
+#include "deployer_library.h"
+#include "host_bridges.h"
+#include "platform/xml/xml_node.h"
+#include "terminal.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+std::optional<std::string> ReadWhole(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+/// A parsed document of the merge's node class: the document node is its root.
+struct Document {
+  std::shared_ptr<platform::XmlNode> tree;
+  ConfigTransformNode* root = nullptr;
+};
+
+std::optional<Document> ReadDocument(const std::string& file, std::ostream& err) {
+  const std::optional<std::string> text = ReadWhole(file);
+  if (!text) {
+    err << "deploycore: error: " << file << " can not be read\n";
+    return std::nullopt;
+  }
+  platform::XmlParseResult parsed =
+      platform::XmlSimpleParser(*text, ConfigTransformNode::Register());
+  auto* root = parsed ? dynamic_cast<ConfigTransformNode*>(parsed.document.get()) : nullptr;
+  if (root == nullptr) {
+    err << "deploycore: error: " << file << " is not well-formed XML: " << parsed.error << "\n";
+    return std::nullopt;
+  }
+  return Document{std::move(parsed.document), root};
+}
+
+}  // namespace
+
+int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  const std::optional<Document> config = ReadDocument(invocation.configFile, err);
+  if (!config) return kExitFailed;
+  const std::optional<Document> transform = ReadDocument(invocation.transformFile, err);
+  if (!transform) return kExitFailed;
+
+  // The merge's lines are verbose ones; here they are the point, so they show
+  // unless -q. With the document on standard output they go to standard error.
+  Verbosity verbosity = invocation.verbosity;
+  verbosity.verbose = true;
+  ConsoleOutput messages(invocation.outFile ? out : err, verbosity);
+  PrinterBridge printer(messages);
+  std::unique_ptr<DeployerLibrary> library = LinkedDeployerLibrary();
+  library->setPrinter(printer.get());
+  config->root->transform(*transform->root);
+  library->setPrinter(nullptr);
+
+  const std::string merged = config->root->toXml();
+  if (invocation.outFile) {
+    std::ofstream file(*invocation.outFile, std::ios::binary | std::ios::trunc);
+    file << merged;
+    file.close();
+    if (!file) {
+      err << "deploycore: error: " << *invocation.outFile << " can not be written\n";
+      return kExitFailed;
+    }
+    return kExitPublished;
+  }
+  out.flush();
+  UseBinaryMode(stdout);
+  out << merged;
+  out.flush();
+  return kExitPublished;
+}
+
+}  // namespace deploycore::cli
