@@ -11,16 +11,20 @@ namespace {
 constexpr const char* kVersion = "0.1.0";
 
 constexpr const char* kModelHelp =
-    "The project model is read from <project file stem>.model.json beside the project file "
-    "(or from --model FILE): per target its base folder, source files, build result and its "
-    "prepare and finalize commands. Without a model file (and for a target the file does not "
-    "describe) a target's base folder is the folder named after the target below the project "
-    "folder, its source files every file below that folder, its build result empty.";
+    "The project model is read from <project file stem>.model.json beside the\n"
+    "project file, or from --model FILE: per target its base folder, source files,\n"
+    "build result and its prepare and finalize commands. Without a model file (and\n"
+    "for a target the file does not describe) a target's base folder is the folder\n"
+    "named after the target below the project folder, its source files every file\n"
+    "below that folder, its build result empty.\n";
 
 constexpr const char* kExitCodes =
-    "Exit codes: 0 done without failures; 1 the run failed (no deploy file, a bad deploy file, "
-    "a rejected target, a failed prepare or finalize command); 2 usage error or bad model "
-    "file; 3 published, but some files could not be copied, written or deleted.";
+    "Exit codes: 0 done without failures; 1 the run failed (no deploy file, a bad\n"
+    "deploy file, a rejected target, a failed prepare or finalize command); 2 usage\n"
+    "error or bad model file; 3 published, but some files could not be copied,\n"
+    "written or deleted.";
+
+constexpr const char* kLevels = "The options -v, -d and -q may also follow the subcommand.\n";
 
 /// The options of the subcommands that work on a project.
 struct ProjectOptions {
@@ -39,7 +43,7 @@ void AddProjectOptions(CLI::App& command, Invocation& invocation, ProjectOptions
   options.model = command.add_option("--model", options.modelFile,
                                      "The project model file (JSON) instead of "
                                      "<project file stem>.model.json");
-  command.footer(kModelHelp);
+  command.footer(std::string(kModelHelp) + "\n" + kLevels + "\n" + kExitCodes);
 }
 
 }  // namespace
@@ -97,14 +101,23 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocatio
   transform->add_option("TRANSFORM_FILE", invocation.transformFile, "The transform file")
       ->required();
   std::string outFile;
-  CLI::Option* out_option = transform->add_option(
+  CLI::Option* outOption = transform->add_option(
       "-o,--output", outFile, "Write the merged document to this file instead of standard output");
+  transform->footer(
+      "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
+      "unless -q: on standard error while the document goes to standard output.\n\n" +
+      std::string(kExitCodes));
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const int code = app.exit(error, out, err);
-    return code == 0 ? kExitPublished : kExitUsage;
+    if (error.get_exit_code() == 0) {
+      app.exit(error, out, err);  // --help, --version
+      return kExitPublished;
+    }
+    err << "deploycore: error: " << error.what() << "\n"
+        << "Run deploycore --help (or deploycore SUBCOMMAND --help) for more information.\n";
+    return kExitUsage;
   }
 
   const std::pair<CLI::App*, Subcommand> kinds[] = {{publish, Subcommand::Publish},
@@ -119,7 +132,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocatio
     invocation.subcommand = kinds[i].second;
     if (options[i] && options[i]->model->count() > 0) invocation.modelFile = options[i]->modelFile;
   }
-  if (out_option->count() > 0) invocation.outFile = outFile;
+  if (outOption->count() > 0) invocation.outFile = outFile;
   return std::nullopt;
 }
 

@@ -13,10 +13,10 @@ constexpr int kCopyPhaseStarts = 18;
 
 void ProgressLine::observe(std::string_view line) {
   if (!_Enabled) return;
-  switch (MessageNumberOf(line)) {
-    case kCopyPhaseStarts:
-      _Copying = true;
-      return;
+  const int number = MessageNumberOf(line);
+  if (number == kCopyPhaseStarts) _Copying = true;
+  if (!_Copying) return;
+  switch (number) {
     case 1:
       ++_Copied;
       break;
@@ -30,7 +30,6 @@ void ProgressLine::observe(std::string_view line) {
     default:
       return;
   }
-  if (!_Copying) return;
   const auto now = std::chrono::steady_clock::now();
   if (_Shown != 0 && now - _LastDraw < kRedrawInterval) return;
   _LastDraw = now;

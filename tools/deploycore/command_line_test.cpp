@@ -1,0 +1,106 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using deploycore::cli::Invocation;
+using deploycore::cli::kExitUsage;
+using deploycore::cli::ParseCommandLine;
+using deploycore::cli::Subcommand;
+
+struct Parsed {
+  std::optional<int> done;
+  Invocation invocation;
+  std::string out;
+  std::string err;
+};
+
+Parsed Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "deploycore");
+  Parsed parsed;
+  std::ostringstream out;
+  std::ostringstream err;
+  parsed.done = ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(),
+                                 parsed.invocation, out, err);
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
+}
+
+TEST(CommandLineTest, ReadsEachSubcommand) {
+  Parsed publish = Parse({"publish", "shop/Shop.proj", "-c", "Release", "--dry-run", "-v"});
+  ASSERT_FALSE(publish.done) << publish.err;
+  EXPECT_EQ(publish.invocation.subcommand, Subcommand::Publish);
+  EXPECT_EQ(publish.invocation.projectFile, "shop/Shop.proj");
+  EXPECT_EQ(publish.invocation.configuration, "Release");
+  EXPECT_TRUE(publish.invocation.dryRun);
+  EXPECT_TRUE(publish.invocation.verbosity.verbose);
+  EXPECT_FALSE(publish.invocation.modelFile);
+
+  Parsed prepare = Parse({"-q", "prepare", "Shop.proj", "--model", "m.json"});
+  ASSERT_FALSE(prepare.done) << prepare.err;
+  EXPECT_EQ(prepare.invocation.subcommand, Subcommand::Prepare);
+  EXPECT_EQ(prepare.invocation.modelFile, "m.json");
+  EXPECT_TRUE(prepare.invocation.verbosity.quiet);
+  EXPECT_EQ(prepare.invocation.configuration, "");
+
+  Parsed finalize = Parse({"finalize", "Shop.proj", "--debug"});
+  ASSERT_FALSE(finalize.done) << finalize.err;
+  EXPECT_EQ(finalize.invocation.subcommand, Subcommand::Finalize);
+  EXPECT_TRUE(finalize.invocation.verbosity.debug);
+
+  Parsed targets = Parse({"targets", "Shop.proj", "--configuration", "debug"});
+  ASSERT_FALSE(targets.done) << targets.err;
+  EXPECT_EQ(targets.invocation.subcommand, Subcommand::Targets);
+  EXPECT_EQ(targets.invocation.configuration, "debug");
+
+  Parsed transform = Parse({"transform", "web.config", "web.config.deploy", "-o", "out.config"});
+  ASSERT_FALSE(transform.done) << transform.err;
+  EXPECT_EQ(transform.invocation.subcommand, Subcommand::Transform);
+  EXPECT_EQ(transform.invocation.configFile, "web.config");
+  EXPECT_EQ(transform.invocation.transformFile, "web.config.deploy");
+  EXPECT_EQ(transform.invocation.outFile, "out.config");
+}
+
+TEST(CommandLineTest, HelpAndVersionEndTheCommandWithSuccess) {
+  Parsed help = Parse({"--help"});
+  EXPECT_EQ(help.done, 0);
+  EXPECT_NE(help.out.find("publish"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes: 0"), std::string::npos);
+
+  Parsed publishHelp = Parse({"publish", "--help"});
+  EXPECT_EQ(publishHelp.done, 0);
+  EXPECT_NE(publishHelp.out.find("--dry-run"), std::string::npos);
+  EXPECT_NE(publishHelp.out.find("named after the target"), std::string::npos)
+      << "the defaults without a model file";
+
+  Parsed version = Parse({"--version"});
+  EXPECT_EQ(version.done, 0);
+  EXPECT_EQ(version.out.rfind("deploycore ", 0), 0u) << version.out;
+}
+
+TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
+  const std::vector<std::vector<const char*>> cases = {
+      {},
+      {"publish"},
+      {"publish", "a.proj", "b.proj"},
+      {"publish", "a.proj", "--no-such-option"},
+      {"prepare", "a.proj", "--dry-run"},
+      {"publish", "a.proj", "-q", "-v"},
+      {"transform", "web.config"},
+      {"unpublish", "a.proj"},
+  };
+  for (const auto& arguments : cases) {
+    Parsed parsed = Parse(arguments);
+    EXPECT_EQ(parsed.done, kExitUsage) << (arguments.empty() ? "(none)" : arguments[0]);
+    EXPECT_EQ(parsed.err.rfind("deploycore: error: ", 0), 0u) << parsed.err;
+    EXPECT_EQ(parsed.out, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "console_output.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using deploycore::cli::ConsoleOutput;
+using deploycore::cli::ConsoleText;
+using deploycore::cli::Level;
+using deploycore::cli::Shows;
+using deploycore::cli::Verbosity;
+using deploycore::cli::WithoutLineEnd;
+
+constexpr const char* kProgress = "Cleanup reference location for publishing process\r\n";
+constexpr const char* kError = "Delete error 5 for /d/a. Description: Access is denied\r\n";
+
+TEST(ConsoleOutputTest, EachVerbosityShowsItsLevels) {
+  struct Case {
+    Verbosity verbosity;
+    Level level;
+    const char* text;
+    bool shown;
+  };
+  const Verbosity plain{};
+  const Verbosity verbose{false, true, false};
+  const Verbosity debug{false, false, true};
+  const Verbosity quiet{true, false, false};
+  const Case cases[] = {
+      {plain, Level::Out, kProgress, true},      {plain, Level::Verbose, kProgress, false},
+      {plain, Level::Debug, kProgress, false},   {verbose, Level::Verbose, kProgress, true},
+      {verbose, Level::Debug, kProgress, false}, {debug, Level::Verbose, kProgress, true},
+      {debug, Level::Debug, kProgress, true},    {quiet, Level::Out, kProgress, false},
+      {quiet, Level::Out, kError, true},         {quiet, Level::Verbose, "Delete /d/a\r\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Shows(c.verbosity, c.level, c.text), c.shown)
+        << c.text << " at level " << static_cast<int>(c.level);
+  }
+}
+
+TEST(ConsoleOutputTest, LineEndsBecomeLineFeedsAndNothingIsAdded) {
+  EXPECT_EQ(ConsoleText("Copy a from b\r\n"), "Copy a from b\n");
+  EXPECT_EQ(ConsoleText("no line end"), "no line end");
+  EXPECT_EQ(ConsoleText("a\r\nb\r\n"), "a\nb\n");
+  EXPECT_EQ(ConsoleText("lone \r stays"), "lone \r stays");
+  EXPECT_EQ(WithoutLineEnd("x\r\n"), "x");
+  EXPECT_EQ(WithoutLineEnd("x\n"), "x");
+  EXPECT_EQ(WithoutLineEnd("x"), "x");
+}
+
+TEST(ConsoleOutputTest, ObserversSeeEveryLineAndTheConsoleOnlyTheShownOnes) {
+  std::ostringstream out;
+  ConsoleOutput output(out, Verbosity{});
+  std::vector<std::string> observed;
+  int wiped = 0;
+  output.addObserver([&](Level, std::string_view line) { observed.emplace_back(line); });
+  output.setBeforeShow([&] { ++wiped; });
+
+  output.print(Level::Out, "----- Publish started: Project: p, Configuration: default ------\r\n");
+  output.print(Level::Verbose, "Copy /d/a from ./a\r\n");
+  output.print(Level::Debug, "Collects files.\r\n");
+
+  EXPECT_EQ(out.str(), "----- Publish started: Project: p, Configuration: default ------\n");
+  EXPECT_EQ(observed, (std::vector<std::string>{
+                          "----- Publish started: Project: p, Configuration: default ------",
+                          "Copy /d/a from ./a", "Collects files."}));
+  EXPECT_EQ(wiped, 1);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "host_bridges.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using deploycore::cli::ConsoleOutput;
+using deploycore::cli::PrinterBridge;
+using deploycore::cli::ProjectModel;
+using deploycore::cli::ProjectModelBridge;
+using deploycore::cli::Verbosity;
+
+std::vector<std::string> g_Added;
+
+void DEPLOYER_CALL Add(DeployerNameList*, const char* name) { g_Added.emplace_back(name); }
+
+TEST(HostBridgesTest, TheProjectModelAnswersThroughTheCInterface) {
+  ProjectModel model(fs::path("/p"));
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"web": {"sourceFiles": ["a.html", "b.css"],
+                                                  "buildResult": ["bin/w.dll"]}}})",
+                          error));
+  ProjectModelBridge bridge(model);
+  const DeployerProjectModel* c = bridge.get();
+
+  const char* base = c->getTargetBaseDirByTarget(c->context, "web");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(std::string(base), model.baseFolderOf("web"));
+  EXPECT_EQ(c->getTargetBaseDirByTarget(c->context, nullptr), nullptr);
+
+  g_Added.clear();
+  c->getSourceFilesByTarget(c->context, "web", nullptr, &Add);
+  EXPECT_EQ(g_Added, (std::vector<std::string>{"a.html", "b.css"}));
+  g_Added.clear();
+  c->getBuildResultByTarget(c->context, "web", nullptr, &Add);
+  EXPECT_EQ(g_Added, (std::vector<std::string>{fs::path("bin/w.dll").make_preferred().string()}));
+}
+
+TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {
+  std::ostringstream out;
+  ConsoleOutput console(out, Verbosity{false, true, false});
+  PrinterBridge bridge(console);
+  const DeployerHostPrinter* printer = bridge.get();
+  printer->output(printer->context, "out\r\n");
+  printer->verbose(printer->context, "verbose\r\n");
+  printer->debug(printer->context, "debug\r\n");
+  printer->output(printer->context, nullptr);
+  EXPECT_EQ(out.str(), "out\nverbose\n");
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "project_model.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using deploycore::cli::ProjectModel;
+using deploycore::cli::TargetStep;
+
+/// A fresh project folder on disk, removed afterwards.
+class ProjectFolder {
+ public:
+  ProjectFolder() {
+    _Path = fs::temp_directory_path() / ("dc-cli-" + std::to_string(std::random_device{}()));
+    fs::create_directories(_Path);
+  }
+  ~ProjectFolder() {
+    std::error_code error;
+    fs::remove_all(_Path, error);
+  }
+  const fs::path& path() const { return _Path; }
+  void write(const std::string& name, const std::string& content) const {
+    const fs::path file = _Path / fs::path(name).make_preferred();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  /// A folder of the project as the model answers it: absolute, trailing separator.
+  std::string folder(const std::string& name) const {
+    return (_Path / fs::path(name).make_preferred()).string() +
+           static_cast<char>(fs::path::preferred_separator);
+  }
+
+ private:
+  fs::path _Path;
+};
+
+std::string Native(const std::string& path) { return fs::path(path).make_preferred().string(); }
+
+/// A text as a JSON string.
+std::string Quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+TEST(ProjectModelTest, AnswersWhatTheModelFileSays) {
+  ProjectFolder project;
+  ProjectModel model(project.path());
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {
+      "web": {"baseFolder": "src/web", "sourceFiles": ["index.html", "css\\site.css"],
+              "buildResult": ["bin/web.dll"], "prepare": ["make", "web"],
+              "finalize": "echo done"},
+      "abs": {"baseFolder": )" +
+                              Quoted(project.folder("elsewhere")) + R"(}}})",
+                          error))
+      << error;
+
+  EXPECT_EQ(model.baseFolderOf("web"), project.folder("src/web"));
+  EXPECT_EQ(model.baseFolderOf("abs"), project.folder("elsewhere"));
+  EXPECT_EQ(model.sourceFilesOf("web"),
+            (std::vector<std::string>{"index.html", Native("css/site.css")}));
+  EXPECT_EQ(model.buildResultOf("web"), (std::vector<std::string>{Native("bin/web.dll")}));
+  const auto* prepare = model.commandOf("web", TargetStep::Prepare);
+  ASSERT_NE(prepare, nullptr);
+  EXPECT_EQ(prepare->arguments, (std::vector<std::string>{"make", "web"}));
+  EXPECT_FALSE(prepare->usesShell());
+  const auto* finalize = model.commandOf("web", TargetStep::Finalize);
+  ASSERT_NE(finalize, nullptr);
+  EXPECT_TRUE(finalize->usesShell());
+  EXPECT_EQ(finalize->describe(), "echo done");
+  EXPECT_EQ(model.commandOf("abs", TargetStep::Prepare), nullptr);
+}
+
+TEST(ProjectModelTest, WithoutAModelATargetIsItsFolderAndEveryFileBelowIt) {
+  ProjectFolder project;
+  project.write("web/index.html", "<html/>");
+  project.write("web/css/site.css", "body{}");
+  project.write("web/.assets/logo.svg", "<svg/>");
+  project.write("web/.hidden", "kept");
+  project.write("other/a.txt", "not below web");
+  ProjectModel model(project.path());
+
+  EXPECT_EQ(model.baseFolderOf("web"), project.folder("web"));
+  EXPECT_EQ(model.sourceFilesOf("web"),
+            (std::vector<std::string>{".hidden", Native("css/site.css"), "index.html"}));
+  EXPECT_TRUE(model.buildResultOf("web").empty());
+  EXPECT_EQ(model.commandOf("web", TargetStep::Prepare), nullptr);
+  EXPECT_TRUE(model.sourceFilesOf("missing").empty()) << "a target without a folder has none";
+  EXPECT_EQ(model.baseFolderOf(std::nullopt), std::nullopt);
+  EXPECT_TRUE(model.sourceFilesOf(std::nullopt).empty());
+}
+
+TEST(ProjectModelTest, ATargetBaseAtTheProjectFolderNeverListsTheDestination) {
+  ProjectFolder project;
+  project.write("a.txt", "a");
+  project.write(".deploy/default/web/a.txt", "old copy");
+  ProjectModel model(project.path());
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"all": {"baseFolder": "."}}})", error)) << error;
+  EXPECT_EQ(model.sourceFilesOf("all"), (std::vector<std::string>{"a.txt"}));
+}
+
+TEST(ProjectModelTest, SaysWhereAModelFileIsWrong) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"{\"targets\": {\n  \"web\": [}", "parse error at line 2, column 11"},
+      {"[]", "/: expected an object, found array"},
+      {R"({"target": {}})", "/target: unknown key (known: targets)"},
+      {R"({"targets": []})", "/targets: expected an object of targets by name, found array"},
+      {R"({"targets": {"web": "web"}})", "/targets/web: expected an object, found string"},
+      {R"({"targets": {"web": {"baseFolder": 3}}})",
+       "/targets/web/baseFolder: expected a string, found number"},
+      {R"({"targets": {"a/b": {"sourceFiles": ["x", null]}}})",
+       "/targets/a~1b/sourceFiles/1: expected a string, found null"},
+      {R"({"targets": {"web": {"buildResult": "bin/web.dll"}}})",
+       "/targets/web/buildResult: expected a list of strings, found string"},
+      {R"({"targets": {"web": {"prepare": "  "}}})", "/targets/web/prepare: the command is empty"},
+      {R"({"targets": {"web": {"finalize": []}}})",
+       "/targets/web/finalize: the command has no program"},
+      {R"({"targets": {"web": {"prepare": {"run": "x"}}}})",
+       "/targets/web/prepare: expected a command: a string for the shell, or a list of a program "
+       "and its arguments; found object"},
+      {R"({"targets": {"web": {"sourcefiles": []}}})",
+       "/targets/web/sourcefiles: unknown key (known: baseFolder, sourceFiles, buildResult, "
+       "prepare, finalize)"},
+  };
+  for (const Case& c : cases) {
+    ProjectModel model(fs::path("/p"));
+    std::string error;
+    EXPECT_FALSE(model.parse(c.json, error)) << c.json;
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << c.json << "\n" << error;
+  }
+}
+
+TEST(ProjectModelTest, LoadsAFileAndNamesItInErrors) {
+  ProjectFolder project;
+  project.write("Shop.model.json", R"({"targets": {"web": {"baseFolder": 1}}})");
+  const fs::path file = ProjectModel::DefaultFileOf(project.path() / "Shop.proj");
+  EXPECT_EQ(file, project.path() / "Shop.model.json");
+  ProjectModel model(project.path());
+  std::string error;
+  EXPECT_FALSE(model.load(file, error));
+  EXPECT_EQ(error, file.string() + ": /targets/web/baseFolder: expected a string, found number");
+  EXPECT_FALSE(model.load(project.path() / "none.json", error));
+  EXPECT_EQ(error, (project.path() / "none.json").string() + ": can not be read");
+}
+
+}  // namespace
