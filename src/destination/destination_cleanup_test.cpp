@@ -168,17 +168,19 @@ TEST_F(DestinationCleanupTest, RemovesLinksNotWhatTheyLeadTo) {
 }
 
 #if !defined(_WIN32)
-/// On POSIX a name may hold a backslash, which the library reads as a
-/// separator: a listed file named ..\..\victim must not make the cleanup
-/// delete the victim two folders up.
+/// On POSIX a name may hold a backslash, which the library would read as a
+/// separator: a file named ..\..\victim in the destination must not make the
+/// cleanup delete the victim two folders up. The listing leaves such a name out.
 TEST_F(DestinationCleanupTest, DeletesNothingOutsideTheDestinationFolder) {
   ASSERT_TRUE(folder.writeFile(inProject(".deploy\\victim"), "v"));
   ASSERT_TRUE(folder.makeFolder(inDestination("")));
-  std::ofstream(platform::ToNativePath(destinationDir()) + "/..\\..\\victim") << "bait";
+  const std::string bait = platform::ToNativePath(destinationDir()) + "/..\\..\\victim";
+  std::ofstream(bait) << "bait";
   plan({"app.dll"});
-  ASSERT_EQ(RelNames(destination->getFileList()), (std::vector<std::string>{".\\..\\..\\victim"}));
+  EXPECT_TRUE(RelNames(destination->getFileList()).empty());
   EXPECT_TRUE(destination->cleanDestination());
   EXPECT_EQ(folder.readFile(inProject(".deploy\\victim")), "v");
+  EXPECT_TRUE(std::ifstream(bait).good());
   EXPECT_TRUE(printer.lines().empty());
 }
 #endif

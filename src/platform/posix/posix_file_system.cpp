@@ -211,6 +211,9 @@ class PosixFileSystem final : public FileSystem {
     while (const dirent* entry = ::readdir(dir.get())) {
       // A folder is left out without a stat when the listing takes files only.
       if (!withFolders && entry->d_type == DT_DIR) continue;
+      // A name holding `\` cannot be written as a library path text (it would
+      // read as two steps and name another file), so the listing leaves it out.
+      if (std::strchr(entry->d_name, '\\') != nullptr) continue;
       if (wildcard.matches(entry->d_name)) {
         addRow(dir.get(), entry->d_name, withFolders, rows);
       }

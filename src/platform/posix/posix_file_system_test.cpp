@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,15 @@ TEST_F(PosixFileSystemTest, LibraryPathsMapToNativePaths) {
   EXPECT_EQ(native("bin\\a.dll").find('\\'), std::string::npos);
   EXPECT_EQ(fs.readFile(folder.pathOf("bin\\a.dll")), "MZ");
   EXPECT_EQ(fs.executablePath().front(), '\\');
+}
+
+TEST_F(PosixFileSystemTest, NamesHoldingBackslashesAreNotListed) {
+  ASSERT_TRUE(folder.writeFile("kept.txt", "k"));
+  std::ofstream(platform::ToNativePath(folder.path()) + "a\\b.txt") << "x";
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.path() + "*", std::nullopt)),
+            (std::vector<std::string>{"kept.txt"}));
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.path(), std::string("D"))),
+            (std::vector<std::string>{".", "..", "kept.txt"}));
 }
 
 TEST_F(PosixFileSystemTest, AttributeLettersOfFilesAndFolders) {
