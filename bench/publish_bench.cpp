@@ -1,0 +1,218 @@
+// Publishes a generated tree of small files in nested folders through the C
+// interface, and lets rsync -a --delete do the same on the same tree: a first
+// publish, a run where nothing changed, and a run after some files changed.
+//
+//   dc_publish_bench [--root DIR] [--files N] [--changed-percent P] [--keep]
+//   dc_publish_bench --root DIR --publish-once   (for a profiler: one publish of
+//                                                 the tree kept there by --keep)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "deployer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  fs::path root;
+  long files = 100000;
+  double changedPercent = 1.0;
+  bool keep = false;
+  bool publishOnce = false;
+};
+
+/// Folders three levels deep, 50 files in each leaf folder.
+constexpr int kFilesPerFolder = 50;
+constexpr int kBranches = 10;
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--root" && hasValue) {
+      options.root = argv[++i];
+    } else if (arg == "--files" && hasValue) {
+      options.files = std::atol(argv[++i]);
+    } else if (arg == "--changed-percent" && hasValue) {
+      options.changedPercent = std::atof(argv[++i]);
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else if (arg == "--publish-once") {
+      options.publishOnce = true;
+    } else {
+      std::fprintf(
+          stderr,
+          "usage: %s [--root DIR] [--files N] [--changed-percent P] [--keep] [--publish-once]\n",
+          argv[0]);
+      return false;
+    }
+  }
+  if (options.root.empty()) {
+    options.root = fs::temp_directory_path() / ("dc-bench-" + std::to_string(::getpid()));
+  }
+  return options.files > 0;
+}
+
+bool WriteText(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+/// The relative path of file number `n` of the tree: d<i>/e<j>/f<k>/file<n>.txt.
+fs::path FileOf(long n) {
+  const long folder = n / kFilesPerFolder;
+  char path[96];
+  std::snprintf(path, sizeof path, "d%ld/e%ld/f%ld/file%ld.txt", folder / (kBranches * kBranches),
+                folder / kBranches % kBranches, folder % kBranches, n);
+  return fs::path(path);
+}
+
+std::string ContentOf(long n, int version) {
+  return "file " + std::to_string(n) + " version " + std::to_string(version) +
+         " of the benchmark tree, a small text of some sixty bytes\n";
+}
+
+bool GenerateProject(const Options& options, const fs::path& project) {
+  std::error_code error;
+  fs::create_directories(project / "tree", error);
+  if (error) return false;
+  bool ok = WriteText(project / "Bench.proj", "bench project\n") &&
+            WriteText(project / "bench.deploy",
+                      "<Deploy><Platform name=\"bench\">"
+                      "<Target name=\"tree\" deploy=\"all\" include=\"tree\"/>"
+                      "</Platform></Deploy>\n") &&
+            WriteText(project / "tree" / "top.txt", "top\n");
+  for (long n = 0; ok && n < options.files; ++n) {
+    const fs::path file = project / "tree" / FileOf(n);
+    if (n % kFilesPerFolder == 0) fs::create_directories(file.parent_path(), error);
+    ok = WriteText(file, ContentOf(n, 1));
+  }
+  return ok;
+}
+
+/// Rewrites every k-th file with new content and a later write time.
+long ChangeFiles(const Options& options, const fs::path& project) {
+  const long step = std::max(1L, static_cast<long>(100.0 / options.changedPercent));
+  const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
+  long changed = 0;
+  for (long n = 0; n < options.files; n += step) {
+    const fs::path file = project / "tree" / FileOf(n);
+    if (!WriteText(file, ContentOf(n, 2))) return -1;
+    std::error_code error;
+    fs::last_write_time(file, later, error);
+    ++changed;
+  }
+  return changed;
+}
+
+struct LineCounter {
+  long lines = 0;
+  static void DEPLOYER_CALL Count(void* self, const char*) {
+    ++static_cast<LineCounter*>(self)->lines;
+  }
+};
+
+struct Host {
+  std::string baseDir;
+  static const char* DEPLOYER_CALL BaseDir(void* self, const char*) {
+    return static_cast<Host*>(self)->baseDir.c_str();
+  }
+};
+
+template <typename Work>
+double Seconds(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double PublishOurs(const fs::path& project, long& printedLines, bool& ok) {
+  LineCounter counter;
+  const DeployerHostPrinter printer{&counter, &LineCounter::Count, &LineCounter::Count,
+                                    &LineCounter::Count};
+  Host host{(project / "tree").string() + "/"};
+  const DeployerProjectModel model{&host, &Host::BaseDir, nullptr, nullptr};
+  const std::string dir = project.string() + "/";
+  SETDEPLOYERPRINTER(&printer);
+  const double seconds = Seconds(
+      [&] { ok = DEPLOYER()->run(dir.c_str(), "Bench.proj", &model, nullptr, nullptr) == 1; });
+  SETDEPLOYERPRINTER(nullptr);
+  printedLines = counter.lines;
+  return seconds;
+}
+
+double PublishRsync(const fs::path& project, const fs::path& destination, bool& ok) {
+  const std::string command = "rsync -a --delete '" + (project / "tree").string() + "/' '" +
+                              (destination / "tree").string() + "/'";
+  return Seconds([&] { ok = std::system(command.c_str()) == 0; });
+}
+
+long CountFiles(const fs::path& folder) {
+  long count = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error)) ++count;
+  }
+  return count;
+}
+
+bool Compare(const char* scenario, const fs::path& project, const fs::path& rsyncDestination) {
+  long lines = 0;
+  bool oursOk = false;
+  bool rsyncOk = false;
+  const double ours = PublishOurs(project, lines, oursOk);
+  const double rsync = PublishRsync(project, rsyncDestination, rsyncOk);
+  std::printf("%-22s ours %8.3f s  rsync %8.3f s  ours/rsync %6.2f  (%ld lines printed)\n",
+              scenario, ours, rsync, rsync > 0 ? ours / rsync : 0.0, lines);
+  std::fflush(stdout);
+  if (!oursOk) std::fprintf(stderr, "%s: the publish failed\n", scenario);
+  if (!rsyncOk) std::fprintf(stderr, "%s: rsync failed\n", scenario);
+  return oursOk && rsyncOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 2;
+  const fs::path project = options.root / "project";
+  const fs::path rsyncDestination = options.root / "rsync";
+  std::error_code error;
+  if (options.publishOnce) {
+    long lines = 0;
+    bool ok = false;
+    const double seconds = PublishOurs(project, lines, ok);
+    std::printf("publish of %s: %.3f s, %ld lines printed\n", project.c_str(), seconds, lines);
+    return ok ? 0 : 1;
+  }
+  fs::create_directories(rsyncDestination, error);
+  std::printf("tree of %ld files in %s\n", options.files, project.c_str());
+  if (!GenerateProject(options, project)) {
+    std::fprintf(stderr, "could not generate the tree\n");
+    return 1;
+  }
+  bool ok = Compare("first publish", project, rsyncDestination);
+  ok = Compare("nothing changed", project, rsyncDestination) && ok;
+  const long changed = ChangeFiles(options, project);
+  const std::string label = std::to_string(changed) + " files changed";
+  ok = changed > 0 && Compare(label.c_str(), project, rsyncDestination) && ok;
+
+  const long published = CountFiles(project / ".deploy" / "default" / "bench" / "tree");
+  const long mirrored = CountFiles(rsyncDestination / "tree");
+  std::printf("files in the destination: ours %ld, rsync %ld\n", published, mirrored);
+  ok = ok && published == mirrored && published == options.files + 1;
+  if (!options.keep) fs::remove_all(options.root, error);
+  return ok ? 0 : 1;
+}
