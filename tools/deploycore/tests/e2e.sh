@@ -1,0 +1,326 @@
+#!/usr/bin/env bash
+# End-to-end tests of the deploycore command on a temporary copy of the
+# example project.
+#
+#   e2e.sh CASE COMMAND EXAMPLE_FOLDER [RUNNER]
+#
+# RUNNER runs COMMAND when given (Wine for the Windows build). Each case
+# prints what it checks and ends with exit code 0 when all holds.
+set -uo pipefail
+
+case_name=$1
+command=$2
+example=$3
+runner=${4:-}
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/deploycore-e2e.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cp -R "$example" "$work/shop"
+shop="$work/shop"
+project="$shop/Shop.proj"
+release="$shop/.deploy/release"
+
+status=0
+# Runs the command; its output (line ends as on Linux) lands in $work/out and $work/err.
+run() {
+  if [ -n "$runner" ]; then
+    "$runner" "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
+  else
+    "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
+  fi
+  status=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+}
+
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "--- standard output"
+  cat "$work/out"
+  echo "--- standard error"
+  cat "$work/err"
+  exit 1
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"; }
+expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
+expect_no_out() { ! grep -qF -- "$1" "$work/out" || fail "standard output has: $1"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
+expect_file() { [ -f "$1" ] || fail "missing file $1"; }
+expect_no_path() { [ ! -e "$1" ] || fail "unexpected $1"; }
+
+# Every entry of the project with its size and last-write time.
+listing() { (cd "$shop" && find . -printf '%p %y %s %T@\n' | LC_ALL=C sort); }
+# The size of everything copied into the destination.
+deployed_bytes() { find "$shop/.deploy" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+
+# The release publication of the example: every rule at work.
+expected_release_files() {
+  cat <<'LIST'
+./backend/build/service/Shop.Service.deps.json
+./backend/build/service/Shop.Service.dll
+./backend/data/seed.db
+./backend/service/appsettings.json
+./backend/tools/migrate.cmd
+./backend/tools/migrate.sh
+./frontend/LICENSE.txt
+./frontend/docs/manual.html
+./frontend/web/.assets/favicon.ico.txt
+./frontend/web/.assets/img/logo.svg
+./frontend/web/css/site.css
+./frontend/web/index.html
+./frontend/web/js/app.js
+./frontend/web/web.config
+LIST
+}
+
+check_release_tree() {
+  diff <(cd "$release" && find . -type f | LC_ALL=C sort) <(expected_release_files) ||
+    fail "the published files differ from the expected ones"
+  grep -q 'value="Production"' "$release/frontend/web/web.config" ||
+    fail "web.config was not transformed"
+  grep -q '<customErrors mode="On"' "$release/frontend/web/web.config" ||
+    fail "web.config lacks the added element"
+}
+
+case "$case_name" in
+  publish-and-second-run)
+    run publish "$project" -c release
+    expect_status 0
+    check_release_tree
+    bytes="$(deployed_bytes)"
+    expect_out "----- Publish started: Project: Shop.proj, Configuration: release ------"
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $bytes bytes copied in "
+    before="$(listing)"
+
+    run publish "$project" -c release
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; 0 bytes copied in "
+    [ "$(listing)" = "$before" ] || fail "the second run changed the disk"
+
+    # A changed source is copied again, a file no longer planned is deleted,
+    # the include-once settings keep the operator's edits.
+    echo "/* changed */" >>"$shop/web/css/site.css"
+    rm "$shop/tools/migrate.cmd"
+    echo '{"Port": 8080}' >"$release/backend/service/appsettings.json"
+    run publish "$project" -c release -v
+    expect_status 0
+    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
+    expect_out "Delete "
+    expect_no_path "$release/backend/tools/migrate.cmd"
+    grep -q 8080 "$release/backend/service/appsettings.json" || fail "include-once file replaced"
+    ;;
+
+  exit-codes)
+    run publish "$project" -c staging
+    expect_status 1
+    expect_err "no deploy file"
+    expect_no_path "$shop/.deploy"
+
+    # A transform file that is no XML: web.config can't be written, the rest is.
+    echo "<configuration>" >"$shop/web/web.config.release.deploy"
+    run publish "$project" -c release
+    expect_status 3
+    expect_out "The configuration file "
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
+    expect_err "could not be copied, written or deleted"
+
+    sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
+    run publish "$project" -c release
+    expect_status 1
+    expect_out 'The attribute "deploy" can not have the value Everything.'
+    expect_err "publishing failed"
+
+    echo "<Deploy><Platform" >"$shop/shop.release.deploy"
+    run publish "$project" -c release
+    expect_status 1
+    expect_out "----- Error reading deploy file: "
+
+    run publish "$project" --no-such-option
+    expect_status 2
+    ;;
+
+  dry-run)
+    before="$(listing)"
+    run publish "$project" -c release --dry-run -v
+    expect_status 0
+    [ "$(listing)" = "$before" ] || fail "the dry run changed the disk"
+    expect_no_path "$shop/.deploy"
+    expect_out "Create directory "
+    [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the dry run does not show 14 copies"
+    dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+    expect_out "(dry run: nothing was changed on disk)"
+
+    run publish "$project" -c release
+    expect_status 0
+    real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+    [ "$dry_summary" = "$real_summary" ] ||
+      fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
+
+    # After changes, the dry run names what a real run would do, and does nothing.
+    echo "<!-- changed -->" >>"$shop/web/index.html"
+    rm "$shop/tools/migrate.sh"
+    before="$(listing)"
+    run publish "$project" -c release -n -v
+    expect_status 0
+    [ "$(listing)" = "$before" ] || fail "the second dry run changed the disk"
+    expect_out "Delete "
+    expect_out "migrate.sh"
+    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed;"
+    expect_file "$release/backend/tools/migrate.sh"
+    ;;
+
+  usage-errors)
+    for arguments in "" "publish" "publish a.proj b.proj" "prepare $project --dry-run" \
+      "publish $project -q -v" "transform only-one.config" "unpublish $project"; do
+      # shellcheck disable=SC2086
+      run $arguments
+      expect_status 2
+      expect_err "deploycore: error: "
+      [ ! -s "$work/out" ] || fail "a usage error wrote to standard output: $arguments"
+    done
+    run --help
+    expect_status 0
+    expect_out "Exit codes:"
+    run publish --help
+    expect_status 0
+    expect_out "named after the target"
+    run --version
+    expect_status 0
+    expect_out "deploycore "
+    ;;
+
+  bad-model)
+    printf '{\n  "targets": {\n    "web": [\n  }\n}\n' >"$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 2
+    expect_err "Shop.model.json: parse error at line 4, column 3"
+    expect_no_path "$shop/.deploy"
+
+    echo '{"targets": {"web": {"sourceFiles": ["index.html", 42]}}}' >"$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 2
+    expect_err "Shop.model.json: /targets/web/sourceFiles/1: expected a string, found number"
+
+    run targets "$project" --model "$shop/none.model.json"
+    expect_status 2
+    expect_err "none.model.json: can not be read"
+
+    # Without a model file every target takes its own folder and all files below it.
+    rm "$shop/Shop.model.json"
+    cat >"$shop/shop.plain.deploy" <<'XML'
+<Deploy><Platform name="site"><Target name="web" deploy="all-files"/></Platform></Deploy>
+XML
+    run publish "$project" -c plain
+    expect_status 0
+    diff <(cd "$shop/.deploy/plain/site" && find . -type f | LC_ALL=C sort) - <<'LIST' ||
+./web/.assets/favicon.ico.txt
+./web/.assets/img/logo.svg
+./web/css/site.css
+./web/index.html
+./web/js/app.js
+./web/notes.md
+./web/web.config
+./web/web.config.release.deploy
+LIST
+      fail "without a model the web target did not publish every file below web/"
+    ;;
+
+  prepare-finalize)
+    run prepare "$project" -c release
+    expect_status 0
+    expect_out "prepare web: echo preparing the web target"
+    expect_out "preparing the web target"
+    expect_out "preparing the service target"
+    run finalize "$project" -c release
+    expect_status 0
+    expect_out "the web target is published"
+
+    cat >"$shop/Shop.model.json" <<'JSON'
+{"targets": {"web": {"prepare": "echo \"$DEPLOYCORE_STEP $DEPLOYCORE_TARGET $DEPLOYCORE_CONFIGURATION\" > step.txt"},
+             "service": {"prepare": "exit 4"},
+             "tools": {"prepare": "echo never"}}}
+JSON
+    run prepare "$project" -c Release
+    expect_status 1
+    expect_err "the prepare command of target service failed with exit code 4"
+    expect_no_out "never"
+    [ "$(cat "$shop/step.txt")" = "prepare web release" ] || fail "the command's environment"
+
+    run finalize "$project"
+    expect_status 0
+    expect_out "No target has a finalize command."
+
+    run prepare "$project" -c staging
+    expect_status 1
+    expect_err "no deploy file"
+    ;;
+
+  targets)
+    run targets "$project" -c release
+    expect_status 0
+    expect_out "Deploy file: $shop/shop.release.deploy"
+    expect_out "PLATFORM  TARGET   DEPLOY        INCLUDE"
+    expect_out "backend   tools    all           -                             -                    data\\seed.db              ignored    tools/"
+    expect_no_path "$shop/.deploy"
+
+    sed -i 's/ignore-assets="yes"/ignore-assets="Maybe"/' "$shop/shop.release.deploy"
+    run targets "$project" -c release
+    expect_status 1
+    expect_out 'rejected: ignore-assets "maybe" (expected "yes" or "no")'
+    ;;
+
+  transform)
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy"
+    expect_status 0
+    expect_out '<add key="Environment" value="Production" />'
+    expect_out '<customErrors mode="On" defaultRedirect="error.html" />'
+    expect_err "Change attribute /configuration/appSettings/add/value from Development to Production"
+    expect_err "Add node /configuration/system.web/customErrors"
+    cp "$work/out" "$work/merged-on-stdout"
+
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$work/merged.config"
+    expect_status 0
+    cmp -s "$work/merged.config" "$work/merged-on-stdout" || fail "-o wrote another document"
+    expect_out "Preserve attribute /configuration/appSettings/add/key value is Environment"
+    [ ! -s "$work/err" ] || fail "messages went to standard error with -o"
+
+    run -q transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$work/q.config"
+    expect_status 0
+    [ ! -s "$work/out" ] || fail "-q showed the merge's lines"
+
+    echo "<configuration>" >"$work/broken.deploy"
+    run transform "$shop/web/web.config" "$work/broken.deploy"
+    expect_status 1
+    expect_err "broken.deploy is not well-formed XML"
+    ;;
+
+  quiet-and-verbose)
+    run publish "$project" -c release
+    expect_status 0
+    expect_no_out "Copy "
+    if grep -q $'\r' "$work/out.raw"; then fail "a progress line went into a file"; fi
+
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release -v
+    expect_out "Copy $release/frontend/web/index.html from ./web/index.html"
+    expect_no_out "Rule default found"
+
+    run publish "$project" -c release --debug
+    expect_out "Rule default found $shop/web/index.html"
+    expect_out "Up to date $release/frontend/web/index.html from ./web/index.html"
+
+    echo "<configuration>" >"$shop/web/web.config.release.deploy"
+    touch "$shop/web/web.config"
+    run publish "$project" -c release -q
+    expect_status 3
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "-q showed more than the error line"
+    expect_out "The configuration file $shop/web/web.config is not deployed."
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "ok ($case_name)"
