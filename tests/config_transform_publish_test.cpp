@@ -1,0 +1,121 @@
+// A configuration file with transform files, published through the loaded
+// library under a configuration: the destination receives the merged document.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_library.h"
+#include "platform/xml/xml_node.h"
+#include "test_host.h"
+
+namespace e2e {
+namespace {
+
+class ConfigTransformPublishTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HostLibrary::Get().loaded()) << HostLibrary::Get().error();
+    ASSERT_TRUE(project.write("Shop.proj", "project"));
+    ASSERT_TRUE(project.write("shop.release.deploy", R"(<Deploy>
+        <Platform name="web"><Target name="site" deploy="all"/></Platform></Deploy>)"));
+    ASSERT_TRUE(project.write("site\\web.config", R"(<?xml version="1.0"?>
+<configuration>
+  <appSettings>
+    <add key="Mode" value="Test"/>
+  </appSettings>
+</configuration>
+)"));
+    ASSERT_TRUE(project.write("site\\web.config.release.deploy", R"(<configuration>
+  <appSettings>
+    <add key="Mode" value="Live"/>
+  </appSettings>
+  <system.web><customErrors mode="On"/></system.web>
+</configuration>
+)"));
+    // Another configuration's transform file plays no part.
+    ASSERT_TRUE(project.write("site\\web.config.deploy", R"(<configuration>
+  <appSettings><add key="Mode" value="Debug"/></appSettings>
+</configuration>
+)"));
+    model.targets["site"] = {project.hostPath("site\\"), {}, {}};
+  }
+
+  int publish() {
+    printer.clear();
+    return Publish(project, "Shop.proj", model, printer, "Release");
+  }
+
+  /// An attribute of the first element of this name in the published web.config.
+  std::optional<std::string> published(const char* element, const char* attribute) const {
+    const auto text = project.folder().readFile(".deploy\\release\\web\\site\\web.config");
+    if (!text) return std::nullopt;
+    const auto parsed = platform::XmlSimpleParser(*text);
+    if (!parsed) return std::nullopt;
+    std::vector<platform::XmlNode*> pending = parsed.document->getChilds();
+    while (!pending.empty()) {
+      platform::XmlNode* node = pending.back();
+      pending.pop_back();
+      if (node->getLocalName() == element) return node->getAttribute(attribute);
+      for (platform::XmlNode* child : node->getChilds()) pending.push_back(child);
+    }
+    return std::nullopt;
+  }
+
+  FixtureProject project;
+  FixtureModel model;
+  RecordingPrinter printer;
+};
+
+TEST_F(ConfigTransformPublishTest, DestinationReceivesTheMergedDocument) {
+  ASSERT_EQ(1, publish());
+  EXPECT_EQ(
+      HostLines({
+          "verbose Create directory " + project.dir() + ".deploy.",
+          "verbose Create directory " + project.dir() + ".deploy\\release.",
+          "verbose Create directory " + project.dir() + ".deploy\\release\\web.",
+          // Local paths of the transform document's nodes (its document node has no name).
+          "verbose Transform " + project.dir() + "site\\web.config using " + project.dir() +
+              "site\\web.config.release.deploy",
+          "verbose Preserve attribute /configuration/appSettings/add/key value is Mode",
+          "verbose Change attribute /configuration/appSettings/add/value from Test to Live",
+          "verbose Add node /configuration/system.web",
+          "verbose Copy " + project.dir() +
+              ".deploy\\release\\web\\site\\web.config from .\\site\\web.config",
+          "verbose Copy " + project.dir() +
+              ".deploy\\release\\web\\site\\web.config.deploy from .\\site\\web.config.deploy",
+          "verbose Copy " + project.dir() +
+              ".deploy\\release\\web\\site\\web.config.release.deploy from "
+              ".\\site\\web.config.release.deploy",
+      }),
+      printer.linesOf("verbose"));
+  EXPECT_EQ("Live", published("add", "value"));
+  EXPECT_EQ("On", published("customErrors", "mode"));
+}
+
+TEST_F(ConfigTransformPublishTest, ChangedTransformFileAloneLeadsToANewTransformation) {
+  ASSERT_EQ(1, publish());
+  ASSERT_EQ(1, publish());
+  EXPECT_TRUE(printer.linesOf("verbose").size() == 3u &&
+              printer.linesOf("verbose")[0].rfind("verbose Up to date ", 0) == 0)
+      << InNotation(printer.transcript(), project);
+  const std::string upToDate =
+      HostText("debug No transofrmation. Reason: up to date " + project.dir() + "site\\web.config");
+  EXPECT_EQ(1, std::count(printer.transcript().begin(), printer.transcript().end(), upToDate));
+
+  ASSERT_TRUE(project.write("site\\web.config.release.deploy", R"(<configuration>
+  <appSettings><add key="Mode" value="Staging"/></appSettings>
+</configuration>
+)"));
+  ASSERT_TRUE(
+      project.folder().setWriteTime("site\\web.config.release.deploy", std::chrono::seconds(5)));
+  ASSERT_EQ(1, publish());
+  EXPECT_EQ("Staging", published("add", "value"));
+  EXPECT_EQ(std::nullopt, published("customErrors", "mode"));  // merged into the source afresh
+}
+
+}  // namespace
+}  // namespace e2e
