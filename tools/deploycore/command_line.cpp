@@ -62,6 +62,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocatio
   app.set_version_flag("--version", VersionText(), "Show the version and exit");
   app.require_subcommand(1);
   app.fallthrough();
+  // Options are -x and --name everywhere, so a path such as /tmp/x is never one.
+  app.allow_windows_style_options(false);
   app.footer(kExitCodes);
 
   auto* verbose = app.add_flag("-v,--verbose", invocation.verbosity.verbose,
