@@ -20,6 +20,8 @@ std::optional<std::string> TargetOf(const char* target) {
   return target ? std::optional<std::string>(target) : std::nullopt;
 }
 
+std::string NameOf(const char* target) { return target ? std::string(target) : "(none)"; }
+
 template <TargetStep step>
 int DEPLOYER_CALL RunStep(void* context, const char* target) {
   try {
@@ -52,10 +54,11 @@ const char* DEPLOYER_CALL ProjectModelBridge::BaseDir(void* context, const char*
 void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* target,
                                                    DeployerNameList* list, DeployerAddName add) {
   try {
-    const auto* self = static_cast<ProjectModelBridge*>(context);
-    for (const std::string& file : self->_Source.sourceFilesOf(TargetOf(target))) {
-      add(list, file.c_str());
-    }
+    auto* self = static_cast<ProjectModelBridge*>(context);
+    const std::vector<std::string> files = self->_Source.sourceFilesOf(TargetOf(target));
+    if (files.empty())
+      self->_EmptyAnswers.push_back("the source files of target " + NameOf(target));
+    for (const std::string& file : files) add(list, file.c_str());
   } catch (...) {
   }
 }
@@ -63,10 +66,11 @@ void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* ta
 void DEPLOYER_CALL ProjectModelBridge::BuildResult(void* context, const char* target,
                                                    DeployerNameList* list, DeployerAddName add) {
   try {
-    const auto* self = static_cast<ProjectModelBridge*>(context);
-    for (const std::string& file : self->_Source.buildResultOf(TargetOf(target))) {
-      add(list, file.c_str());
-    }
+    auto* self = static_cast<ProjectModelBridge*>(context);
+    const std::vector<std::string> files = self->_Source.buildResultOf(TargetOf(target));
+    if (files.empty())
+      self->_EmptyAnswers.push_back("the build result of target " + NameOf(target));
+    for (const std::string& file : files) add(list, file.c_str());
   } catch (...) {
   }
 }

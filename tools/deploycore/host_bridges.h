@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console_output.h"
 #include "deployer.h"
@@ -30,6 +31,10 @@ class ProjectModelBridge {
   ProjectModelBridge& operator=(const ProjectModelBridge&) = delete;
   const DeployerProjectModel* get() const { return &_Model; }
 
+  /// The lists answered empty, in order: "the build result of target service".
+  /// A deploy rule that finds no file stops the run without a line of its own.
+  const std::vector<std::string>& emptyAnswers() const { return _EmptyAnswers; }
+
  private:
   static const char* DEPLOYER_CALL BaseDir(void* context, const char* target);
   static void DEPLOYER_CALL SourceFiles(void* context, const char* target, DeployerNameList* list,
@@ -39,6 +44,7 @@ class ProjectModelBridge {
 
   const ProjectModel& _Source;
   std::string _LastBaseDir;  ///< the text of the latest base-folder answer
+  std::vector<std::string> _EmptyAnswers;
   DeployerProjectModel _Model;
 };
 

@@ -40,6 +40,14 @@ TEST(HostBridgesTest, TheProjectModelAnswersThroughTheCInterface) {
   g_Added.clear();
   c->getBuildResultByTarget(c->context, "web", nullptr, &Add);
   EXPECT_EQ(g_Added, (std::vector<std::string>{fs::path("bin/w.dll").make_preferred().string()}));
+  EXPECT_TRUE(bridge.emptyAnswers().empty());
+
+  // An empty answer stops the run without a line of the library; the command names it.
+  c->getBuildResultByTarget(c->context, "docs", nullptr, &Add);
+  c->getSourceFilesByTarget(c->context, nullptr, nullptr, &Add);
+  EXPECT_EQ(bridge.emptyAnswers(),
+            (std::vector<std::string>{"the build result of target docs",
+                                      "the source files of target (none)"}));
 }
 
 TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {

@@ -37,14 +37,20 @@ std::optional<std::uint64_t> SizeOf(const std::string& nativePath) {
   return rows.front().size;
 }
 
-void ExplainFailure(const ProjectLocation& project, std::ostream& err) {
+void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& model,
+                    std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(project.deployFile, error)) {
     err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile)
         << " for the project file " << project.fileName << " and the configuration "
         << (project.configuration.empty() ? "default" : project.configuration) << "\n";
-  } else {
-    err << "deploycore: error: publishing failed; the lines above say why\n";
+    return;
+  }
+  err << "deploycore: error: publishing failed; the lines above say why (a target whose deploy "
+         "rule finds no file stops the run without a line)\n";
+  if (!model.emptyAnswers().empty()) {
+    err << "deploycore: error: the project model has no files for " << model.emptyAnswers().back()
+        << "\n";
   }
 }
 
@@ -94,7 +100,7 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
   out.flush();
 
   if (!published) {
-    ExplainFailure(project, err);
+    ExplainFailure(project, modelBridge, err);
     return kExitFailed;
   }
   const PublishCounts counts = summary.counts(SizeOf);
