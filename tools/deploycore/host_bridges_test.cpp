@@ -45,9 +45,8 @@ TEST(HostBridgesTest, TheProjectModelAnswersThroughTheCInterface) {
   // An empty answer stops the run without a line of the library; the command names it.
   c->getBuildResultByTarget(c->context, "docs", nullptr, &Add);
   c->getSourceFilesByTarget(c->context, nullptr, nullptr, &Add);
-  EXPECT_EQ(bridge.emptyAnswers(),
-            (std::vector<std::string>{"the build result of target docs",
-                                      "the source files of target (none)"}));
+  EXPECT_EQ(bridge.emptyAnswers(), (std::vector<std::string>{"the build result of target docs",
+                                                             "the source files of target (none)"}));
 }
 
 TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {

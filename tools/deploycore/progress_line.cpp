@@ -37,10 +37,9 @@ void ProgressLine::observe(std::string_view line) {
 }
 
 void ProgressLine::draw() {
-  const std::string text = "Copying: " + std::to_string(_Copied + _UpToDate + _Failed) +
-                           " files (" + std::to_string(_Copied) + " copied, " +
-                           std::to_string(_UpToDate) + " up to date, " + std::to_string(_Failed) +
-                           " failed)";
+  const std::string text = "Copying: " + std::to_string(_Copied + _UpToDate + _Failed) + " done (" +
+                           std::to_string(_Copied) + " copied, " + std::to_string(_UpToDate) +
+                           " up to date, " + std::to_string(_Failed) + " failed)";
   _Out << '\r' << text;
   if (text.size() < _Shown) _Out << std::string(_Shown - text.size(), ' ') << '\r' << text;
   _Out.flush();

@@ -26,7 +26,7 @@ TEST(ProgressLineTest, CountsTheCopyPhaseInPlaceAndWipesItself) {
   EXPECT_EQ(out.str(), "");
   progress.observe(kCopyPhase);
   progress.observe("Up to date /d/a from ./a");
-  const std::string shown = "\rCopying: 1 files (0 copied, 1 up to date, 0 failed)";
+  const std::string shown = "\rCopying: 1 done (0 copied, 1 up to date, 0 failed)";
   EXPECT_EQ(out.str(), shown);
   progress.clear();
   EXPECT_EQ(out.str(), shown + "\r" + std::string(shown.size() - 1, ' ') + "\r");
