@@ -149,33 +149,36 @@ case "$case_name" in
     ;;
 
   dry-run)
-    before="$(listing)"
-    run publish "$project" -c release --dry-run -v
-    expect_status 0
-    [ "$(listing)" = "$before" ] || fail "the dry run changed the disk"
+    # A dry run and then the real run: the same lines, nothing changed by the first.
+    dry_and_real() {
+      before="$(listing)"
+      run publish "$project" -c release --dry-run -v
+      expect_status 0
+      [ "$(listing)" = "$before" ] || fail "the dry run changed the disk"
+      expect_out "(dry run: nothing was changed on disk)"
+      grep -v '^Summary: ' "$work/out" >"$work/dry-lines"
+      dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      run publish "$project" -c release -v
+      expect_status 0
+      grep -v '^Summary: ' "$work/out" >"$work/real-lines"
+      real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      diff "$work/dry-lines" "$work/real-lines" || fail "the dry run's lines differ from the real run's"
+      [ "$dry_summary" = "$real_summary" ] ||
+        fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
+    }
+
     expect_no_path "$shop/.deploy"
+    dry_and_real
     expect_out "Create directory "
-    [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the dry run does not show 14 copies"
-    dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
-    expect_out "(dry run: nothing was changed on disk)"
+    [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the run does not show 14 copies"
 
-    run publish "$project" -c release
-    expect_status 0
-    real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
-    [ "$dry_summary" = "$real_summary" ] ||
-      fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
-
-    # After changes, the dry run names what a real run would do, and does nothing.
+    # After changes: a changed file, a deleted one, a target gone with its folders.
     echo "<!-- changed -->" >>"$shop/web/index.html"
-    rm "$shop/tools/migrate.sh"
-    before="$(listing)"
-    run publish "$project" -c release -n -v
-    expect_status 0
-    [ "$(listing)" = "$before" ] || fail "the second dry run changed the disk"
-    expect_out "Delete "
-    expect_out "migrate.sh"
-    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed;"
-    expect_file "$release/backend/tools/migrate.sh"
+    rm "$shop/web/js/app.js"
+    sed -i '/name="tools"/,/include-once="data/d' "$shop/shop.release.deploy"
+    dry_and_real
+    expect_out "Summary: 1 copied, 0 transformed, 8 up to date, 7 deleted, 0 failed;"
+    expect_no_path "$release/backend/tools"
     ;;
 
   usage-errors)
