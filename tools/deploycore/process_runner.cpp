@@ -45,6 +45,20 @@ std::string QuotedArgument(const std::string& argument) {
   return quoted + "\"";
 }
 
+/// "error 2: The system cannot find the file specified."
+std::string ErrorText(DWORD code) {
+  char buffer[512] = {};
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, buffer, sizeof buffer, nullptr);
+  while (length > 0 &&
+         (buffer[length - 1] == '\r' || buffer[length - 1] == '\n' || buffer[length - 1] == ' ')) {
+    --length;
+  }
+  std::string text = "error " + std::to_string(code);
+  if (length > 0) text += ": " + std::string(buffer, length);
+  return text;
+}
+
 std::string CommandLineOf(const TargetCommand& command) {
   if (command.usesShell()) {
     const char* shell = std::getenv("ComSpec");
@@ -69,7 +83,7 @@ CommandResult RunCommand(const TargetCommand& command, const std::filesystem::pa
   const std::string folder = workingDir.string();
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                         &startup, &process)) {
-    result.error = "error " + std::to_string(::GetLastError());
+    result.error = ErrorText(::GetLastError());
     return result;
   }
   ::WaitForSingleObject(process.hProcess, INFINITE);
