@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <vector>
 
 #include "messages/message_table.h"
 
@@ -26,25 +27,109 @@ constexpr const char* kExitCodes =
 
 constexpr const char* kLevels = "The options -v, -d and -q may also follow the subcommand.\n";
 
-/// The options of the subcommands that work on a project.
-struct ProjectOptions {
-  CLI::Option* model = nullptr;
-  std::string modelFile;
-};
+/// The command line's definition, and what it read.
+class CommandLine {
+ public:
+  explicit CommandLine(Invocation& invocation) : _Invocation(invocation) {
+    _App.set_version_flag("--version", VersionText(), "Show the version and exit");
+    _App.require_subcommand(1);
+    _App.fallthrough();
+    // Options are -x and --name everywhere, so a path such as /tmp/x is never one.
+    _App.allow_windows_style_options(false);
+    _App.footer(kExitCodes);
+    addLevels();
+    CLI::App& publish = addProjectSubcommand(
+        "publish", "Publish the project: every platform and target of its deploy file",
+        Subcommand::Publish);
+    publish.add_flag("-n,--dry-run", _Invocation.dryRun,
+                     "Change nothing on disk; every line says what a real run would do");
+    addProjectSubcommand(
+        "prepare", "Run the prepare command of every target of the deploy file (from the model)",
+        Subcommand::Prepare);
+    addProjectSubcommand(
+        "finalize", "Run the finalize command of every target of the deploy file (from the model)",
+        Subcommand::Finalize);
+    addProjectSubcommand("targets",
+                         "Show the platforms and targets of the deploy file with their rules",
+                         Subcommand::Targets);
+    addTransform();
+  }
 
-void AddProjectOptions(CLI::App& command, Invocation& invocation, ProjectOptions& options) {
-  command
-      .add_option("PROJECT_FILE", invocation.projectFile,
-                  "The project file; the project folder is its folder, and the deploy file "
-                  "<name>[.<configuration>].deploy lies beside it")
-      ->required();
-  command.add_option("-c,--configuration", invocation.configuration,
-                     "The configuration (taken in lower case); none means \"default\"");
-  options.model = command.add_option("--model", options.modelFile,
-                                     "The project model file (JSON) instead of "
-                                     "<project file stem>.model.json");
-  command.footer(std::string(kModelHelp) + "\n" + kLevels + "\n" + kExitCodes);
-}
+  CLI::App& app() { return _App; }
+
+  /// Takes over what only the parse tells: the subcommand, the optional values.
+  void finish() {
+    for (const Parsed& parsed : _Subcommands) {
+      if (!parsed.command->parsed()) continue;
+      _Invocation.subcommand = parsed.kind;
+      if (parsed.model && parsed.model->count() > 0) _Invocation.modelFile = _ModelFile;
+    }
+    if (_OutOption->count() > 0) _Invocation.outFile = _OutFile;
+  }
+
+ private:
+  struct Parsed {
+    CLI::App* command;
+    Subcommand kind;
+    CLI::Option* model;
+  };
+
+  void addLevels() {
+    auto* verbose = _App.add_flag("-v,--verbose", _Invocation.verbosity.verbose,
+                                  "Also show the verbose lines (each file copied, deleted, "
+                                  "transformed)");
+    auto* debug = _App.add_flag("-d,--debug", _Invocation.verbosity.debug,
+                                "Also show the verbose and the debug lines (what each rule found)");
+    _App.add_flag("-q,--quiet", _Invocation.verbosity.quiet,
+                  "Show only the lines that report errors")
+        ->excludes(verbose)
+        ->excludes(debug);
+  }
+
+  CLI::App& addProjectSubcommand(const char* name, const char* description, Subcommand kind) {
+    CLI::App* command = _App.add_subcommand(name, description);
+    command
+        ->add_option("PROJECT_FILE", _Invocation.projectFile,
+                     "The project file; the project folder is its folder, and the deploy file "
+                     "<name>[.<configuration>].deploy lies beside it")
+        ->required();
+    command->add_option("-c,--configuration", _Invocation.configuration,
+                        "The configuration (taken in lower case); none means \"default\"");
+    CLI::Option* model = command->add_option("--model", _ModelFile,
+                                             "The project model file (JSON) instead of "
+                                             "<project file stem>.model.json");
+    command->footer(std::string(kModelHelp) + "\n" + kLevels + "\n" + kExitCodes);
+    _Subcommands.push_back({command, kind, model});
+    return *command;
+  }
+
+  void addTransform() {
+    CLI::App* transform = _App.add_subcommand(
+        "transform", "Merge a transform file into a configuration file and show the result");
+    transform->add_option("CONFIG_FILE", _Invocation.configFile, "The configuration file")
+        ->required();
+    transform->add_option("TRANSFORM_FILE", _Invocation.transformFile, "The transform file")
+        ->required();
+    _OutOption =
+        transform->add_option("-o,--output", _OutFile,
+                              "Write the merged document to this file instead of standard output");
+    transform->footer(
+        "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
+        "unless -q: on standard error while the document goes to standard output.\n\n" +
+        std::string(kExitCodes));
+    _Subcommands.push_back({transform, Subcommand::Transform, nullptr});
+  }
+
+  Invocation& _Invocation;
+  CLI::App _App{
+      "Publishes a project into .deploy/<configuration>/<platform> below its folder, "
+      "by the rules of its deploy file.",
+      "deploycore"};
+  std::vector<Parsed> _Subcommands;
+  std::string _ModelFile;
+  std::string _OutFile;
+  CLI::Option* _OutOption = nullptr;
+};
 
 }  // namespace
 
@@ -55,86 +140,19 @@ std::string VersionText() {
 
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocation& invocation,
                                     std::ostream& out, std::ostream& err) {
-  CLI::App app{
-      "Publishes a project into .deploy/<configuration>/<platform> below its folder, "
-      "by the rules of its deploy file.",
-      "deploycore"};
-  app.set_version_flag("--version", VersionText(), "Show the version and exit");
-  app.require_subcommand(1);
-  app.fallthrough();
-  // Options are -x and --name everywhere, so a path such as /tmp/x is never one.
-  app.allow_windows_style_options(false);
-  app.footer(kExitCodes);
-
-  auto* verbose = app.add_flag("-v,--verbose", invocation.verbosity.verbose,
-                               "Also show the verbose lines (each file copied, deleted, "
-                               "transformed)");
-  auto* debug = app.add_flag("-d,--debug", invocation.verbosity.debug,
-                             "Also show the verbose and the debug lines (what each rule found)");
-  app.add_flag("-q,--quiet", invocation.verbosity.quiet, "Show only the lines that report errors")
-      ->excludes(verbose)
-      ->excludes(debug);
-
-  ProjectOptions publishOptions;
-  CLI::App* publish = app.add_subcommand(
-      "publish", "Publish the project: every platform and target of its deploy file");
-  AddProjectOptions(*publish, invocation, publishOptions);
-  publish->add_flag("-n,--dry-run", invocation.dryRun,
-                    "Change nothing on disk; every line says what a real run would do");
-
-  ProjectOptions prepareOptions;
-  CLI::App* prepare = app.add_subcommand(
-      "prepare", "Run the prepare command of every target of the deploy file (from the model)");
-  AddProjectOptions(*prepare, invocation, prepareOptions);
-
-  ProjectOptions finalizeOptions;
-  CLI::App* finalize = app.add_subcommand(
-      "finalize", "Run the finalize command of every target of the deploy file (from the model)");
-  AddProjectOptions(*finalize, invocation, finalizeOptions);
-
-  ProjectOptions targetsOptions;
-  CLI::App* targets = app.add_subcommand(
-      "targets", "Show the platforms and targets of the deploy file with their rules");
-  AddProjectOptions(*targets, invocation, targetsOptions);
-
-  CLI::App* transform = app.add_subcommand(
-      "transform", "Merge a transform file into a configuration file and show the result");
-  transform->add_option("CONFIG_FILE", invocation.configFile, "The configuration file")->required();
-  transform->add_option("TRANSFORM_FILE", invocation.transformFile, "The transform file")
-      ->required();
-  std::string outFile;
-  CLI::Option* outOption = transform->add_option(
-      "-o,--output", outFile, "Write the merged document to this file instead of standard output");
-  transform->footer(
-      "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
-      "unless -q: on standard error while the document goes to standard output.\n\n" +
-      std::string(kExitCodes));
-
+  CommandLine commandLine(invocation);
   try {
-    app.parse(argc, argv);
+    commandLine.app().parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) {
-      app.exit(error, out, err);  // --help, --version
+      commandLine.app().exit(error, out, err);  // --help, --version
       return kExitPublished;
     }
     err << "deploycore: error: " << error.what() << "\n"
         << "Run deploycore --help (or deploycore SUBCOMMAND --help) for more information.\n";
     return kExitUsage;
   }
-
-  const std::pair<CLI::App*, Subcommand> kinds[] = {{publish, Subcommand::Publish},
-                                                    {prepare, Subcommand::Prepare},
-                                                    {finalize, Subcommand::Finalize},
-                                                    {targets, Subcommand::Targets},
-                                                    {transform, Subcommand::Transform}};
-  const ProjectOptions* options[] = {&publishOptions, &prepareOptions, &finalizeOptions,
-                                     &targetsOptions, nullptr};
-  for (std::size_t i = 0; i < std::size(kinds); ++i) {
-    if (!kinds[i].first->parsed()) continue;
-    invocation.subcommand = kinds[i].second;
-    if (options[i] && options[i]->model->count() > 0) invocation.modelFile = options[i]->modelFile;
-  }
-  if (outOption->count() > 0) invocation.outFile = outFile;
+  commandLine.finish();
   return std::nullopt;
 }
 

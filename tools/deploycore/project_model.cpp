@@ -76,6 +76,51 @@ class ModelReader {
     return true;
   }
 
+  /// The whole model file: an object with the targets by name.
+  bool document(const json& value, std::unordered_map<std::string, ProjectModel::Target>& out) {
+    if (!value.is_object()) return fault("", "expected an object, " + Found(value));
+    for (const auto& [key, member] : value.items()) {
+      if (key != "targets") return fault(PointerTo("", key), "unknown key (known: targets)");
+    }
+    const auto targets = value.find("targets");
+    if (targets == value.end()) return true;
+    if (!targets->is_object()) {
+      return fault("/targets", "expected an object of targets by name, " + Found(*targets));
+    }
+    for (const auto& [name, member] : targets->items()) {
+      ProjectModel::Target target;
+      if (!this->target(member, PointerTo("/targets", name), target)) return false;
+      out.emplace(name, std::move(target));
+    }
+    return true;
+  }
+
+  bool target(const json& value, const std::string& pointer, ProjectModel::Target& out) {
+    if (!value.is_object()) return fault(pointer, "expected an object, " + Found(value));
+    for (const auto& [key, member] : value.items()) {
+      const std::string at = PointerTo(pointer, key);
+      bool ok = true;
+      if (key == "baseFolder") {
+        ok = text(member, at, out.baseFolder.emplace());
+        if (ok && out.baseFolder->empty()) ok = fault(at, "the folder is empty");
+      } else if (key == "sourceFiles") {
+        ok = texts(member, at, out.sourceFiles.emplace());
+      } else if (key == "buildResult") {
+        ok = texts(member, at, out.buildResult);
+      } else if (key == "prepare") {
+        ok = command(member, at, out.prepare.emplace());
+      } else if (key == "finalize") {
+        ok = command(member, at, out.finalize.emplace());
+      } else {
+        ok = fault(at,
+                   "unknown key (known: baseFolder, sourceFiles, buildResult, prepare, "
+                   "finalize)");
+      }
+      if (!ok) return false;
+    }
+    return true;
+  }
+
   bool fault(const std::string& pointer, const std::string& what) {
     error = (pointer.empty() ? std::string("/") : pointer) + ": " + what;
     return false;
@@ -139,56 +184,9 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
   }
   ModelReader reader;
   std::unordered_map<std::string, Target> targets;
-  const auto done = [&](bool ok) {
-    if (!ok) error = reader.error;
-    return ok;
-  };
-  if (!document.is_object())
-    return done(reader.fault("", "expected an object, " + Found(document)));
-  for (const auto& [key, value] : document.items()) {
-    if (key != "targets") {
-      return done(reader.fault(PointerTo("", key), "unknown key (known: targets)"));
-    }
-  }
-  const auto found = document.find("targets");
-  if (found == document.end()) {
-    _Targets = std::move(targets);
-    return true;
-  }
-  if (!found->is_object()) {
-    return done(
-        reader.fault("/targets", "expected an object of targets by name, " + Found(*found)));
-  }
-  for (const auto& [name, value] : found->items()) {
-    const std::string pointer = PointerTo("/targets", name);
-    if (!value.is_object())
-      return done(reader.fault(pointer, "expected an object, " + Found(value)));
-    Target target;
-    for (const auto& [key, member] : value.items()) {
-      const std::string at = PointerTo(pointer, key);
-      bool ok = true;
-      if (key == "baseFolder") {
-        std::string folder;
-        ok = reader.text(member, at, folder);
-        if (ok && folder.empty()) ok = reader.fault(at, "the folder is empty");
-        target.baseFolder = folder;
-      } else if (key == "sourceFiles") {
-        target.sourceFiles.emplace();
-        ok = reader.texts(member, at, *target.sourceFiles);
-      } else if (key == "buildResult") {
-        ok = reader.texts(member, at, target.buildResult);
-      } else if (key == "prepare" || key == "finalize") {
-        TargetCommand command;
-        ok = reader.command(member, at, command);
-        (key == "prepare" ? target.prepare : target.finalize) = std::move(command);
-      } else {
-        ok = reader.fault(at,
-                          "unknown key (known: baseFolder, sourceFiles, buildResult, "
-                          "prepare, finalize)");
-      }
-      if (!ok) return done(false);
-    }
-    targets.emplace(name, std::move(target));
+  if (!reader.document(document, targets)) {
+    error = reader.error;
+    return false;
   }
   _Targets = std::move(targets);
   return true;

@@ -36,6 +36,15 @@ enum class TargetStep { Prepare, Finalize };
 ///                        "finalize": "echo done"}}}
 class ProjectModel {
  public:
+  /// What a model file says about one target; absent members take the defaults.
+  struct Target {
+    std::optional<std::string> baseFolder;
+    std::optional<std::vector<std::string>> sourceFiles;
+    std::vector<std::string> buildResult;
+    std::optional<TargetCommand> prepare;
+    std::optional<TargetCommand> finalize;
+  };
+
   /// A model without a model file, for the project in `projectDir`.
   explicit ProjectModel(std::filesystem::path projectDir);
 
@@ -62,14 +71,6 @@ class ProjectModel {
   const std::filesystem::path& projectDir() const { return _ProjectDir; }
 
  private:
-  struct Target {
-    std::optional<std::string> baseFolder;
-    std::optional<std::vector<std::string>> sourceFiles;
-    std::vector<std::string> buildResult;
-    std::optional<TargetCommand> prepare;
-    std::optional<TargetCommand> finalize;
-  };
-
   const Target* find(const std::optional<std::string>& target) const;
   /// Every file below a folder, relative to it, sorted; the folder's .assets
   /// folder and the project's .deploy folder left out.
