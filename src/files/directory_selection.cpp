@@ -63,6 +63,7 @@ FileItems ExecuteSelection(const std::string& mask, const std::optional<std::str
     entry->WriteDate = std::move(row.writeDate);
     entry->WriteTime = std::move(row.writeTime);
     entry->Attr = std::move(row.attr);
+    entry->_WriteStamp = row.writeStamp;
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -10,7 +10,7 @@ namespace deploycore {
 /// True when the path holds a "?" or a "*" anywhere.
 bool HasWildcard(const std::string& path);
 /// One new entry per listed row except "." and "..", in listing order; only
-/// Name, WriteDate, WriteTime and Attr are filled.
+/// Name, WriteDate, WriteTime, Attr and the write stamp are filled.
 FileItems ExecuteSelection(const std::string& mask,
                            const std::optional<std::string>& selection = std::nullopt);
 /// The entries of one listing with FQName and RelName; folder names end with `\`.

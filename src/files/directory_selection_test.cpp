@@ -84,6 +84,16 @@ TEST_F(Selection, ExecuteSelectionFillsOnlyTheListingData) {
   EXPECT_TRUE(ExecuteSelection("C:\\nowhere\\", std::string("D")).empty());
 }
 
+TEST_F(Selection, EntriesCarryTheListedWriteStamp) {
+  EXPECT_EQ(ExecuteSelection("C:\\proj\\bin\\app.dll")[0]->_WriteStamp, std::nullopt);
+  disk.listStamps = true;
+  const FileItems entries = ExecuteSelection("C:\\proj\\bin\\", std::string("D"));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0]->_WriteStamp, 3);
+  EXPECT_EQ(entries[1]->_WriteStamp, 4);
+  EXPECT_EQ(SelectFile("C:\\proj\\bin\\lib.dll", "C:\\proj\\")[0]->_WriteStamp, 5);
+}
+
 TEST_F(Selection, SelectFileNamesTheFilesOfOneFolder) {
   const struct {
     std::string path;
@@ -236,6 +246,7 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   EXPECT_EQ(entries[6]->FileOnDrive, folder.pathOf("sub\\deep\\c.txt"));
   EXPECT_FALSE(entries[6]->WriteDate.empty());
   EXPECT_FALSE(entries[6]->WriteTime.empty());
+  EXPECT_TRUE(entries[6]->_WriteStamp.has_value());
 
   EXPECT_EQ(NamesOf(SelectFile(folder.pathOf("sub\\*.txt"), folder.path())),
             (Names{{folder.pathOf("sub\\b.txt"), ".\\sub\\b.txt"}}));

@@ -10,11 +10,20 @@ namespace deploycore {
 
 namespace {
 
-/// True when the first file's last write is newer than the second's, or the
-/// two cannot be compared (only 0 and -1 mean "not newer").
+/// True when an order of two last writes says the first is newer, or that
+/// the two could not be compared (only 0 and -1 mean "not newer").
+bool MeansNewer(int order) { return order != 0 && order != -1; }
+
+/// True when the first file's last write is newer than the second's.
 bool IsNewer(const std::string& first, const std::string& second) {
-  const int order = platform::CurrentFileSystem().compareWriteTimes(first, second);
-  return order != 0 && order != -1;
+  return MeansNewer(platform::CurrentFileSystem().compareWriteTimes(first, second));
+}
+
+/// The same for two listed entries: by their listed stamps when both have
+/// one (the same order at the same resolution), else from the disk.
+bool IsNewer(const FileItem& first, const FileItem& second) {
+  if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp > *second._WriteStamp;
+  return IsNewer(first._FQName, second._FQName);
 }
 
 }  // namespace
@@ -29,7 +38,7 @@ FileItem& FileItem::checkCopyRequirement(const FileItem* destination,
   if (Attr == "D") return *this;
   _MustCopy = true;
   if (destination == nullptr) return *this;
-  _MustCopy = IsNewer(_FQName, destination->_FQName);
+  _MustCopy = IsNewer(*this, *destination);
   if (_MustCopy) return *this;
   // The destination holds the transformed document, so a newer transform
   // file makes a configuration file stale as well.
@@ -49,6 +58,7 @@ FileItemPtr FileItem::clone() const { return std::make_shared<FileItem>(*this); 
 
 FileItem& FileItem::renameExtension(const std::string& extension) {
   RelName = PathRenameExtension(RelName, extension);
+  _WriteStamp.reset();  // the listed time was that of the file under the old name
   return setFQName(PathRenameExtension(_FQName, extension));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +34,16 @@ class FileItem {
   std::string FileOnDrive;  ///< the file whose content is copied; follows every FQName assignment
   std::string _FQName;      ///< fully qualified; a folder's ends with `\`
   std::size_t _Hash = 0;    ///< hash of the lower-cased FQName
+  /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
+  /// the listing gave none or the entry was renamed since.
+  std::optional<std::int64_t> _WriteStamp;
 
   /// Decides `_MustCopy` against the destination entry of the same relative
   /// name (nullptr when the destination has none) and the configuration name.
+  /// The two entries' times are the ones their listings read (both listings
+  /// are taken before the plan phase, which every decision rests on anyway);
+  /// only an entry without a listed stamp, and the transform file, which is
+  /// not listed, have their times read from the disk.
   FileItem& checkCopyRequirement(const FileItem* destination, const std::string& configuration);
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).

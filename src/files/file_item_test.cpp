@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/directory_selection.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/testing/temp_folder.h"
@@ -184,26 +185,58 @@ TEST(FileItem, CopyDecisionTable) {
        "  ",
        false},
   };
-  for (const CopyCase& c : cases) {
-    MemoryFileSystem disk;
-    platform::FileSystemOverride use(disk);
-    const std::string source = "C:\\proj\\" + c.source;
-    const std::string target = "C:\\proj\\.deploy\\default\\x86\\" + c.source;
-    if (c.attr[0] == 'D') {
-      disk.addFolder(source, c.attr);
-    } else {
-      disk.addFile(source, src, c.attr);
-    }
-    if (c.destination) disk.addFile(target, *c.destination);
-    for (const auto& [name, tick] : c.transforms) disk.addFile("C:\\proj\\" + name, tick);
+  // Once with entries whose times are read from the disk, once with entries
+  // that carry their listed stamps. The listed source is then missing from
+  // the disk, so a decision that read its time there would copy.
+  for (const bool listed : {false, true}) {
+    for (const CopyCase& c : cases) {
+      MemoryFileSystem disk;
+      platform::FileSystemOverride use(disk);
+      const std::string source = "C:\\proj\\" + c.source;
+      const std::string target = "C:\\proj\\.deploy\\default\\x86\\" + c.source;
+      if (c.attr[0] == 'D') {
+        disk.addFolder(source, c.attr);
+      } else if (!listed) {
+        disk.addFile(source, src, c.attr);
+      }
+      if (c.destination) disk.addFile(target, *c.destination);
+      for (const auto& [name, tick] : c.transforms) disk.addFile("C:\\proj\\" + name, tick);
 
-    const FileItemPtr entry = Entry(c.attr[0] == 'D' ? source + "\\" : source, c.attr);
-    const FileItemPtr destination = Entry(target);
-    FileItem& result =
-        entry->checkCopyRequirement(c.destination ? destination.get() : nullptr, c.configuration);
-    EXPECT_EQ(&result, entry.get()) << c.what;
-    EXPECT_EQ(entry->getMustCopy(), c.expected) << c.what;
+      const FileItemPtr entry = Entry(c.attr[0] == 'D' ? source + "\\" : source, c.attr);
+      const FileItemPtr destination = Entry(target);
+      if (listed) {
+        entry->_WriteStamp = src;
+        if (c.destination) destination->_WriteStamp = *c.destination;
+      }
+      FileItem& result =
+          entry->checkCopyRequirement(c.destination ? destination.get() : nullptr, c.configuration);
+      EXPECT_EQ(&result, entry.get()) << c.what;
+      EXPECT_EQ(entry->getMustCopy(), c.expected) << c.what << (listed ? " (listed)" : "");
+    }
   }
+}
+
+TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
+  MemoryFileSystem disk;
+  platform::FileSystemOverride use(disk);
+  disk.addFile("C:\\proj\\a.dll", 5);
+  disk.addFile("C:\\dest\\a.dll", 7);
+  for (const bool stampOnSource : {false, true}) {
+    FileItemPtr entry = Entry("C:\\proj\\a.dll");
+    const FileItemPtr destination = Entry("C:\\dest\\a.dll");
+    // The one stamp says newer; the disk, which decides, says older.
+    (stampOnSource ? entry : destination)->_WriteStamp = stampOnSource ? 9 : 1;
+    entry->checkCopyRequirement(destination.get(), "");
+    EXPECT_FALSE(entry->getMustCopy()) << (stampOnSource ? "source" : "destination");
+  }
+}
+
+TEST(FileItem, TheStampFollowsTheEntryButNotARename) {
+  FileItemPtr entry = Entry("C:\\proj\\web.config");
+  entry->_WriteStamp = 42;
+  EXPECT_EQ(entry->clone()->_WriteStamp, 42);
+  entry->renameExtension(".xml");
+  EXPECT_EQ(entry->_WriteStamp, std::nullopt) << "the new name is another file";
 }
 
 TEST(FileItem, AFolderKeepsAnEarlierDecision) {
@@ -267,6 +300,16 @@ TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
     const FileItemPtr destination = Entry(folder.pathOf("dst\\" + c.name));
     entry->checkCopyRequirement(destination.get(), c.configuration);
     EXPECT_EQ(entry->getMustCopy(), c.expected) << c.name << " " << c.configuration;
+
+    // The same entries as a listing gives them, with their listed stamps.
+    const FileItems listed = SelectFile(folder.pathOf("src\\" + c.name), folder.path());
+    const FileItems listedCopy = SelectFile(folder.pathOf("dst\\" + c.name), folder.path());
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_EQ(listedCopy.size(), 1u);
+    ASSERT_TRUE(listed[0]->_WriteStamp && listedCopy[0]->_WriteStamp) << c.name;
+    listed[0]->checkCopyRequirement(listedCopy[0].get(), c.configuration);
+    EXPECT_EQ(listed[0]->getMustCopy(), c.expected)
+        << c.name << " " << c.configuration << " (listed)";
   }
 }
 

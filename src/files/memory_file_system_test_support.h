@@ -33,6 +33,9 @@ class MemoryFileSystem : public platform::FileSystem {
   /// Every path whose attributes were asked for, in order.
   std::vector<std::string> attributeQueries;
   std::string executable = "C:\\tools\\host.exe";
+  /// When true the listing gives every row its tick as the write stamp, as
+  /// the real backends do; otherwise rows carry none.
+  bool listStamps = false;
 
   std::vector<platform::DirectoryRow> listDirectory(
       const std::string& mask, const std::optional<std::string>& selection) override {
@@ -102,13 +105,14 @@ class MemoryFileSystem : public platform::FileSystem {
 
   static bool isFolder(const Node& node) { return !node.attr.empty() && node.attr[0] == 'D'; }
 
-  static platform::DirectoryRow row(const std::string& name, const std::string& attr,
-                                    std::int64_t tick) {
+  platform::DirectoryRow row(const std::string& name, const std::string& attr,
+                             std::int64_t tick) const {
     platform::DirectoryRow result;
     result.name = name;
     result.writeDate = "2024-01-" + std::to_string(10 + tick % 20);
     result.writeTime = "12:00:" + std::to_string(10 + tick % 50);
     result.attr = attr;
+    if (listStamps) result.writeStamp = tick;
     return result;
   }
 

@@ -127,7 +127,8 @@ DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) 
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
   std::snprintf(timeText, sizeof timeText, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
                 static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
-  return DirectoryRow{std::move(name), size, dateText, timeText, std::move(attr)};
+  // No write stamp: a pretended write is ordered by compareWriteTimes alone.
+  return DirectoryRow{std::move(name), size, dateText, timeText, std::move(attr), std::nullopt};
 }
 
 bool IsFolderLetters(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }

@@ -10,11 +10,16 @@ namespace platform {
 
 /// One row of a directory listing.
 struct DirectoryRow {
-  std::string name;       ///< the entry's own name, no folder part
+  std::string name;  ///< the entry's own name, no folder part
   std::uint64_t size = 0;
   std::string writeDate;  ///< last-write date, "YYYY-MM-DD" (UTC)
   std::string writeTime;  ///< last-write time of day, "hh:mm:ss" (UTC)
   std::string attr;       ///< attribute letters; exactly "D" for a plain folder
+  /// The last-write time at full resolution, in the backend's own units (ns
+  /// since 1970 on POSIX, 100-ns ticks since 1601 on Windows): two stamps of
+  /// one backend order as `compareWriteTimes` orders the two files. Absent
+  /// where the listing cannot tell the time that comparison would read.
+  std::optional<std::int64_t> writeStamp;
 };
 
 /// The file-system services the core uses. Every path is a Windows path text

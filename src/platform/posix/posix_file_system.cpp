@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -98,14 +99,31 @@ std::string AttributeLetters(const struct stat& own, bool leadsToDirectory) {
   return letters;
 }
 
+/// A timestamp in nanoseconds since 1970; absent outside what 64 bits hold
+/// (beyond the years 1678 to 2262).
+std::optional<std::int64_t> StampOf(const struct timespec& time) {
+  constexpr std::int64_t kPerSecond = 1000000000;
+  constexpr std::int64_t kLimit = INT64_MAX / kPerSecond - 1;
+  if (time.tv_sec > kLimit || time.tv_sec < -kLimit) return std::nullopt;
+  return static_cast<std::int64_t>(time.tv_sec) * kPerSecond + time.tv_nsec;
+}
+
 /// The attribute letters of an entry of an open folder (lstat, plus one stat
-/// for a link to learn whether it leads to a folder).
-bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string& letters) {
+/// for a link to learn whether it leads to a folder) and its write stamp as
+/// `compareWriteTimes` reads it: through a link, the time of what it leads to.
+bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string& letters,
+                  std::optional<std::int64_t>& stamp) {
   if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
   bool leadsToDirectory = false;
+  stamp.reset();
   if (S_ISLNK(own.st_mode)) {
     struct stat target;
-    leadsToDirectory = ::fstatat(folderFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+    if (::fstatat(folderFd, name, &target, 0) == 0) {
+      leadsToDirectory = S_ISDIR(target.st_mode);
+      stamp = StampOf(target.st_mtim);
+    }
+  } else {
+    stamp = StampOf(own.st_mtim);
   }
   letters = AttributeLetters(own, leadsToDirectory);
   return true;
@@ -390,13 +408,15 @@ class PosixFileSystem final : public FileSystem {
   void addRow(DIR* dir, const char* name, bool withFolders, std::vector<DirectoryRow>& rows) {
     struct stat own;
     std::string letters;
-    if (!EntryLetters(::dirfd(dir), name, own, letters)) return;
+    std::optional<std::int64_t> stamp;
+    if (!EntryLetters(::dirfd(dir), name, own, letters, stamp)) return;
     if (IsFolderRow(letters) && !withFolders) return;
     DirectoryRow row;
     row.name = name;
     row.size = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
     FormatWriteTime(own.st_mtim.tv_sec, row.writeDate, row.writeTime);
     row.attr = std::move(letters);
+    row.writeStamp = stamp;
     rows.push_back(std::move(row));
   }
 

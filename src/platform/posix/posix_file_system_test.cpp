@@ -161,6 +161,38 @@ TEST_F(PosixFileSystemTest, ComparisonFollowsLinksToTheirFiles) {
   EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("link"), folder.pathOf("copy.txt")), 0);
 }
 
+TEST_F(PosixFileSystemTest, ListedStampsOrderAsTheTimeComparison) {
+  ASSERT_TRUE(folder.writeFile("a.txt", "a"));
+  ASSERT_TRUE(folder.writeFile("b.txt", "b"));
+  ASSERT_TRUE(folder.writeFile("same-as-a.txt", "s"));
+  ASSERT_TRUE(folder.writeFile("old.txt", "o"));
+  ASSERT_TRUE(folder.makeSymlink("link", "b.txt"));
+  ASSERT_TRUE(folder.makeSymlink("dangling", "missing"));
+  ASSERT_TRUE(folder.makeFolder("sub"));
+  ASSERT_TRUE(setTime("a.txt", 1'000'000'000, 100));
+  ASSERT_TRUE(setTime("b.txt", 1'000'000'000, 101));
+  ASSERT_TRUE(setTime("same-as-a.txt", 1'000'000'000, 100));
+  ASSERT_TRUE(setTime("old.txt", -5, 999'999'999));  // before 1970
+  ASSERT_TRUE(setTime("link", 2'000'000'000, 0));    // the link's own time
+
+  const std::vector<DirectoryRow> rows = fs.listDirectory(folder.path(), "D");
+  const auto stamp = [&](const std::string& name) { return RowNamed(rows, name)->writeStamp; };
+  EXPECT_EQ(stamp("a.txt"), 1'000'000'000'000'000'100);
+  EXPECT_EQ(stamp("old.txt"), -4'000'000'001);
+  EXPECT_EQ(stamp("link"), stamp("b.txt")) << "a link is compared by what it leads to";
+  EXPECT_EQ(stamp("dangling"), std::nullopt) << "a dangling link has no time to compare";
+  const char* const files[] = {"a.txt", "b.txt", "same-as-a.txt", "old.txt", "link"};
+  for (const char* first : files) {
+    for (const char* second : files) {
+      const int listed = (*stamp(first) > *stamp(second)) - (*stamp(first) < *stamp(second));
+      EXPECT_EQ(listed, fs.compareWriteTimes(folder.pathOf(first), folder.pathOf(second)))
+          << first << " against " << second;
+    }
+  }
+  EXPECT_EQ(fs.listDirectory(folder.pathOf("a.txt"), std::nullopt).at(0).writeStamp, stamp("a.txt"))
+      << "a listing of one name carries the stamp too";
+}
+
 TEST_F(PosixFileSystemTest, CopyKeepsNanosecondTimeAndExecutableMode) {
   ASSERT_TRUE(folder.writeFile("tool.sh", "#!/bin/sh\n"));
   ASSERT_EQ(::chmod(native("tool.sh").c_str(), 0755), 0);

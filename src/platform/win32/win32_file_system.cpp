@@ -29,6 +29,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -123,6 +124,17 @@ void FormatWriteTime(const FILETIME& written, std::string& date, std::string& ti
   time = text;
 }
 
+/// A FILETIME as one number of 100-ns ticks. Absent for a reparse point,
+/// whose listed time need not be the one GetFileAttributesExA reads, and for
+/// a time beyond what a signed 64-bit number holds.
+std::optional<std::int64_t> StampOf(const FILETIME& written, DWORD flags) {
+  if (flags & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
+  const std::uint64_t ticks =
+      (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  if (ticks > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<std::int64_t>(ticks);
+}
+
 char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 /// Name order ignoring letter case (a to z taken as upper case, as NTFS
@@ -161,6 +173,7 @@ class Win32FileSystem final : public FileSystem {
       row.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
       FormatWriteTime(data.ftLastWriteTime, row.writeDate, row.writeTime);
       row.attr = AttributeLetters(data.dwFileAttributes);
+      row.writeStamp = StampOf(data.ftLastWriteTime, data.dwFileAttributes);
       rows.push_back(std::move(row));
     } while (::FindNextFileA(find.get(), &data));
     const DWORD end = ::GetLastError();

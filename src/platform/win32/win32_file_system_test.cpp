@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,28 @@ TEST_F(Win32FileSystemTest, AttributeLettersOfFilesAndFolders) {
   EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")), "A");
   EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")), "RA");
   EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")), "") << "a file is no folder";
+}
+
+TEST_F(Win32FileSystemTest, ListedStampsOrderAsTheTimeComparison) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(folder.writeFile("old.txt", "o"));
+  ASSERT_TRUE(folder.writeFile("new.txt", "n"));
+  ASSERT_TRUE(folder.writeFile("same.txt", "s"));
+  ASSERT_TRUE(folder.setWriteTime("old.txt", -2h));
+  ASSERT_TRUE(folder.setWriteTime("new.txt", -1h));
+  ASSERT_TRUE(folder.copyWriteTime("old.txt", "same.txt"));
+  const std::vector<platform::DirectoryRow> rows = fs.listDirectory(folder.path(), "D");
+  std::map<std::string, std::optional<std::int64_t>> stamps;
+  for (const platform::DirectoryRow& row : rows) stamps[row.name] = row.writeStamp;
+  const char* const files[] = {"old.txt", "new.txt", "same.txt"};
+  for (const char* first : files) {
+    for (const char* second : files) {
+      ASSERT_TRUE(stamps[first] && stamps[second]) << first << ", " << second;
+      const int listed = (*stamps[first] > *stamps[second]) - (*stamps[first] < *stamps[second]);
+      EXPECT_EQ(listed, fs.compareWriteTimes(folder.pathOf(first), folder.pathOf(second)))
+          << first << " against " << second;
+    }
+  }
 }
 
 TEST_F(Win32FileSystemTest, DriveRelativePathsAreRefused) {
