@@ -1,7 +1,6 @@
 #include "files/file_item.h"
 
-#include <functional>
-
+#include "files/folded_name_index.h"
 #include "platform/file_system.h"
 #include "util/path_operations.h"
 #include "util/text.h"
@@ -65,7 +64,7 @@ FileItem& FileItem::renameExtension(const std::string& extension) {
 FileItem& FileItem::setFQName(const std::string& path) {
   _FQName = path;
   FileOnDrive = path;
-  _Hash = std::hash<std::string>{}(ToLower(path));
+  _Hash = FoldedNameHash(path);
   return *this;
 }
 

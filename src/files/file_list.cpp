@@ -2,21 +2,19 @@
 
 #include <utility>
 
-#include "util/text.h"
-
 namespace deploycore {
 
 namespace {
 
-/// The position stored for a folded name, or 0.
-int PositionOf(const std::unordered_map<std::string, int>& index, const std::string& name) {
-  const auto found = index.find(ToLower(name));
-  return found == index.end() ? 0 : found->second;
-}
+const std::string& FQNameOf(const FileItem& entry) { return entry.getFQName(); }
+const std::string& RelNameOf(const FileItem& entry) { return entry.RelName; }
 
 }  // namespace
 
-FileList::FileList(FileItems files) : _Files(std::move(files)) {
+FileList::FileList() : _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {}
+
+FileList::FileList(FileItems files)
+    : _Files(std::move(files)), _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {
   _ByFQName.reserve(_Files.size());
   _ByRelName.reserve(_Files.size());
   for (int position = 1; position <= len(); ++position) _index(position);
@@ -29,10 +27,10 @@ const FileItemPtr& FileList::get(int position) const {
 }
 
 int FileList::seekRelName(const std::string& relName) const {
-  return PositionOf(_ByRelName, relName);
+  return _ByRelName.find(_Files, relName);
 }
 
-int FileList::seekFQName(const std::string& fqName) const { return PositionOf(_ByFQName, fqName); }
+int FileList::seekFQName(const std::string& fqName) const { return _ByFQName.find(_Files, fqName); }
 
 int FileList::seek(const FileItem& entry) const { return seekFQName(entry.getFQName()); }
 
@@ -62,10 +60,8 @@ FileItemPtr FileList::getRelName(const std::string& relName) const {
 /// Records the entry at `position` in both indexes unless an earlier entry
 /// already holds its name: the first in list order wins.
 void FileList::_index(int position) {
-  const FileItemPtr& entry = get(position);
-  if (!entry) return;
-  _ByFQName.try_emplace(ToLower(entry->getFQName()), position);
-  _ByRelName.try_emplace(ToLower(entry->RelName), position);
+  _ByFQName.insert(_Files, position);
+  _ByRelName.insert(_Files, position);
 }
 
 }  // namespace deploycore

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 
 #include "files/file_item.h"
+#include "files/folded_name_index.h"
 
 namespace deploycore {
 
@@ -12,11 +12,11 @@ namespace deploycore {
 /// qualified name. Positions start at 1; 0 means not found.
 ///
 /// Look-ups go through letter-case-folded indexes (the first entry in list
-/// order wins), so they cost O(1) on average. The names of an entry must not
-/// change while a list holds it.
+/// order wins), so they cost O(1) on average and copy no name. The names of
+/// an entry must not change while a list holds it.
 class FileList {
  public:
-  FileList() = default;
+  FileList();
   /// Takes over `files` as they are, duplicates included.
   explicit FileList(FileItems files);
 
@@ -41,8 +41,8 @@ class FileList {
   void _index(int position);
 
   FileItems _Files;
-  std::unordered_map<std::string, int> _ByFQName;   ///< folded name => first position
-  std::unordered_map<std::string, int> _ByRelName;  ///< folded name => first position
+  FoldedNameIndex _ByFQName;
+  FoldedNameIndex _ByRelName;
 };
 
 }  // namespace deploycore

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "util/text.h"
 
 namespace deploycore {
 namespace {
@@ -129,6 +132,24 @@ TEST(FileList, APositionOutsideTheListGivesNoEntry) {
   EXPECT_EQ(list.get(2), nullptr);
   EXPECT_EQ(list.get(-1), nullptr);
   EXPECT_NE(list.get(1), nullptr);
+}
+
+TEST(FoldedNameHash, IsTheHashOfTheLowerCasedName) {
+  const std::string names[] = {"", "C:\\Proj\\Bin\\App.DLL", "ÄÖ-Ü@[`{", std::string(512, 'Q'),
+                               std::string(513, 'Q') + "x"};
+  for (const std::string& name : names) {
+    EXPECT_EQ(FoldedNameHash(name), std::hash<std::string>{}(ToLower(name))) << name.size();
+  }
+}
+
+TEST(FileList, LooksUpLongNames) {
+  const std::string longName = "C:\\" + std::string(600, 'A') + "\\a.txt";
+  FileList list;
+  list.add(Entry("C:\\short", ".\\short"));
+  list.add(Entry(longName, ".\\" + std::string(600, 'A') + "\\a.txt"));
+  EXPECT_EQ(list.seekFQName(ToLower(longName)), 2);
+  EXPECT_EQ(list.seekRelName(".\\" + std::string(600, 'a') + "\\A.TXT"), 2);
+  EXPECT_EQ(list.seekFQName(longName + "x"), 0);
 }
 
 TEST(FileList, KeepsPositionsOverManyEntries) {

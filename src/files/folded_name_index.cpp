@@ -1,0 +1,75 @@
+#include "files/folded_name_index.h"
+
+#include <functional>
+
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr std::size_t kFirstSlotCount = 16;
+
+}  // namespace
+
+std::size_t FoldedNameHash(std::string_view name) {
+  char buffer[512];
+  if (name.size() > sizeof buffer) return std::hash<std::string>{}(ToLower(name));
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = LowerLetter(name[i]);
+  return std::hash<std::string_view>{}(std::string_view(buffer, name.size()));
+}
+
+void FoldedNameIndex::reserve(std::size_t count) {
+  std::size_t slotCount = _Slots.empty() ? kFirstSlotCount : _Slots.size();
+  while (slotCount < 2 * count) slotCount *= 2;
+  if (slotCount > _Slots.size()) _grow(slotCount);
+}
+
+void FoldedNameIndex::insert(const FileItems& files, int position) {
+  const FileItem* entry = files[static_cast<std::size_t>(position - 1)].get();
+  if (entry == nullptr) return;
+  if (2 * (_Count + 1) > _Slots.size()) {
+    _grow(_Slots.empty() ? kFirstSlotCount : 2 * _Slots.size());
+  }
+  const std::string& name = _NameOf(*entry);
+  const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
+  Slot& slot = _Slots[_slotOf(files, name, hash)];
+  if (slot.position != 0) return;
+  slot = Slot{hash, position};
+  ++_Count;
+}
+
+int FoldedNameIndex::find(const FileItems& files, std::string_view name) const {
+  if (_Count == 0) return 0;
+  const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
+  return _Slots[_slotOf(files, name, hash)].position;
+}
+
+std::size_t FoldedNameIndex::_slotOf(const FileItems& files, std::string_view name,
+                                     std::uint32_t hash) const {
+  const std::size_t mask = _Slots.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = _Slots[at];
+    if (slot.position == 0) return at;
+    if (slot.hash == hash &&
+        EqualsIgnoreCase(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), name)) {
+      return at;
+    }
+  }
+}
+
+void FoldedNameIndex::_grow(std::size_t slotCount) {
+  std::vector<Slot> old(slotCount);
+  old.swap(_Slots);
+  const std::size_t mask = _Slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.position == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (_Slots[at].position != 0) at = (at + 1) & mask;
+    _Slots[at] = slot;
+  }
+}
+
+}  // namespace deploycore

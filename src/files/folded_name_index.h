@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_item.h"
+
+namespace deploycore {
+
+/// The hash of a name with letter case folded as file names compare (A to Z
+/// only): equal to std::hash of ToLower(name), without making that copy.
+std::size_t FoldedNameHash(std::string_view name);
+
+/// The positions of a list's entries by one of their names, letter case
+/// ignored; the first position recorded for a name wins. An open-addressing
+/// table of positions that holds no copy of any name: it reads the names from
+/// the entries of the sequence it is handed, so they must not change while
+/// an entry is indexed.
+class FoldedNameIndex {
+ public:
+  /// The name of an entry that the index is keyed by.
+  using NameOf = const std::string& (*)(const FileItem&);
+
+  explicit FoldedNameIndex(NameOf nameOf) : _NameOf(nameOf) {}
+
+  /// Makes room for `count` names without growing on the way.
+  void reserve(std::size_t count);
+  /// Records `position` (from 1) of `files` unless its name is recorded already.
+  void insert(const FileItems& files, int position);
+  /// The position recorded for `name`, or 0.
+  int find(const FileItems& files, std::string_view name) const;
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int32_t position = 0;  ///< 0 while the slot is free
+  };
+
+  /// The slot that holds `name`, or the free slot where it belongs.
+  std::size_t _slotOf(const FileItems& files, std::string_view name, std::uint32_t hash) const;
+  void _grow(std::size_t slotCount);
+
+  NameOf _NameOf;
+  std::vector<Slot> _Slots;  ///< a power of two in size, at most half full
+  std::size_t _Count = 0;
+};
+
+}  // namespace deploycore
