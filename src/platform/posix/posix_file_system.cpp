@@ -47,6 +47,12 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return _Fd; }
   bool valid() const { return _Fd >= 0; }
+  /// Hands the descriptor over to the caller.
+  int release() {
+    const int fd = _Fd;
+    _Fd = -1;
+    return fd;
+  }
   /// Closes now and tells whether the close reported no error.
   bool close() {
     const int fd = _Fd;
@@ -353,16 +359,8 @@ class PosixFileSystem final : public FileSystem {
     struct stat sourceInfo;
     if (!in.valid() || ::fstat(in.get(), &sourceInfo) != 0) return fail(errno);
     if (S_ISDIR(sourceInfo.st_mode)) return fail(EISDIR);
-    // Opened without truncation first: a copy of a file onto itself must not
-    // empty it (Windows refuses such a copy too).
-    Descriptor out(
-        ::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, sourceInfo.st_mode & 0777));
-    struct stat targetInfo;
-    if (!out.valid() || ::fstat(out.get(), &targetInfo) != 0) return fail(errno);
-    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
-      return fail(EINVAL);
-    }
-    if (::ftruncate(out.get(), 0) != 0) return fail(errno);
+    Descriptor out(openCopyTarget(nativeTarget, sourceInfo));
+    if (!out.valid()) return false;
     if (!copyContent(in.get(), out.get())) return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     if (::futimens(out.get(), times) != 0) return fail(errno);
@@ -418,6 +416,27 @@ class PosixFileSystem final : public FileSystem {
     row.attr = std::move(letters);
     row.writeStamp = stamp;
     rows.push_back(std::move(row));
+  }
+
+  /// Opens the target of a copy for writing, empty; -1 on failure. A new
+  /// file is made in one step (it can neither be the source nor hold anything
+  /// to discard, and it is never truncated: on ext4 a truncation to zero makes
+  /// the close wait for the data to be written out). An existing one is
+  /// opened without truncation first, so that a copy of a file onto itself
+  /// does not empty it (Windows refuses such a copy too).
+  int openCopyTarget(const std::string& nativeTarget, const struct stat& sourceInfo) {
+    const mode_t mode = sourceInfo.st_mode & 0777;
+    const int made = ::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (made >= 0) return made;
+    if (errno != EEXIST) return fail<int>(errno, -1);
+    Descriptor out(::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+    struct stat targetInfo;
+    if (!out.valid() || ::fstat(out.get(), &targetInfo) != 0) return fail<int>(errno, -1);
+    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
+      return fail<int>(EINVAL, -1);
+    }
+    if (::ftruncate(out.get(), 0) != 0) return fail<int>(errno, -1);
+    return out.release();
   }
 
   bool writeAll(int fd, const char* data, std::size_t size) {

@@ -221,6 +221,17 @@ TEST_F(PosixFileSystemTest, CopyOntoItselfFailsInsteadOfEmptyingTheFile) {
   EXPECT_EQ(folder.readFile("self.txt"), "precious");
 }
 
+TEST_F(PosixFileSystemTest, CopyOntoAnExistingNameReplacesWhatItNames) {
+  ASSERT_TRUE(folder.writeFile("source.txt", "new"));
+  ASSERT_TRUE(folder.writeFile("older.txt", "old and longer"));
+  ASSERT_TRUE(folder.makeSymlink("dangling", "made-through-link.txt"));
+  ASSERT_TRUE(fs.copyFile(folder.pathOf("source.txt"), folder.pathOf("older.txt")));
+  ASSERT_TRUE(fs.copyFile(folder.pathOf("source.txt"), folder.pathOf("dangling")));
+  EXPECT_EQ(folder.readFile("older.txt"), "new");
+  EXPECT_TRUE(S_ISLNK(statOf("dangling").st_mode)) << "the link stays";
+  EXPECT_EQ(folder.readFile("made-through-link.txt"), "new");
+}
+
 TEST_F(PosixFileSystemTest, CopyOfAFolderFails) {
   ASSERT_TRUE(folder.makeFolder("dir"));
   EXPECT_FALSE(fs.copyFile(folder.pathOf("dir"), folder.pathOf("copy")));
