@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
+#include "util/text.h"
 
 namespace deploycore {
 
@@ -27,27 +30,71 @@ std::string Hex(std::uint32_t value, std::size_t digits) {
   return std::string(text + 8 - digits, digits);
 }
 
-/// A name beside `target` that nothing holds yet. It is short, and shrinks
-/// to "~" + a few hex digits near the path limit, so that the temporary file
+/// The length of the temporary name for a target: short, and shrinking to
+/// "~" + a few hex digits near the path limit, so that the temporary file
 /// fits wherever the target itself fits.
+std::size_t TemporaryNameLength(std::size_t folderLength, std::size_t nameLength) {
+  const std::size_t room =
+      std::max(folderLength < kMaxPathLength ? kMaxPathLength - folderLength : 0, nameLength);
+  return room >= kFullTemporaryNameLength ? kFullTemporaryNameLength
+                                          : std::clamp<std::size_t>(room, 2, 9);
+}
+
+/// The temporary path that the last replacement moved into place, so free
+/// again: the next replacement in that folder, on that file system, takes it
+/// without asking the disk (one probe per folder instead of one per file).
+struct FreedTemporary {
+  const platform::FileSystem* fileSystem = nullptr;
+  std::string path;
+};
+
+FreedTemporary& LastFreedTemporary() {
+  static FreedTemporary freed;
+  return freed;
+}
+
+/// The freed temporary path when it can serve `target`: same file system,
+/// same folder, a name of the length this target needs, and not the
+/// target's own name.
+bool CanReuse(const FreedTemporary& freed, const platform::FileSystem& fileSystem,
+              const std::string& target, std::size_t folderLength, std::size_t nameLength) {
+  if (freed.fileSystem != &fileSystem || freed.path.size() <= folderLength) return false;
+  if (freed.path.compare(0, folderLength, target, 0, folderLength) != 0) return false;
+  const std::string_view name = std::string_view(freed.path).substr(folderLength);
+  return name.find('\\') == std::string_view::npos &&
+         name.size() == TemporaryNameLength(folderLength, nameLength) &&
+         !EqualsIgnoreCase(name, std::string_view(target).substr(folderLength));
+}
+
+/// A name beside `target` that nothing holds yet (see TemporaryNameLength).
 std::string TemporaryPathBeside(const std::string& target, platform::FileSystem& fileSystem) {
   const std::size_t split = target.rfind('\\');
-  const std::string folder =
-      split == std::string::npos ? std::string() : target.substr(0, split + 1);
-  const std::size_t nameLength = target.size() - folder.size();
-  const std::size_t room =
-      std::max(folder.size() < kMaxPathLength ? kMaxPathLength - folder.size() : 0, nameLength);
+  const std::size_t folderLength = split == std::string::npos ? 0 : split + 1;
+  const std::size_t nameLength = target.size() - folderLength;
+  FreedTemporary& freed = LastFreedTemporary();
+  if (CanReuse(freed, fileSystem, target, folderLength, nameLength)) {
+    std::string reused = std::move(freed.path);
+    freed = FreedTemporary{};
+    return reused;
+  }
+  const std::string folder = target.substr(0, folderLength);
+  const std::size_t length = TemporaryNameLength(folderLength, nameLength);
   std::string candidate;
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::uint32_t serial = NextSerial();
-    if (room >= kFullTemporaryNameLength) {
+    if (length == kFullTemporaryNameLength) {
       candidate = folder + "~dc" + Hex(serial, 8) + ".tmp";
     } else {
-      candidate = folder + "~" + Hex(serial, std::clamp<std::size_t>(room, 2, 9) - 1);
+      candidate = folder + "~" + Hex(serial, length - 1);
     }
     if (fileSystem.attributes(candidate).empty()) break;
   }
   return candidate;
+}
+
+/// Remembers a temporary path that was just moved into place.
+void Freed(platform::FileSystem& fileSystem, std::string temporary) {
+  LastFreedTemporary() = FreedTemporary{&fileSystem, std::move(temporary)};
 }
 
 /// Removes a temporary file after the failed step whose error code it gives.
@@ -61,10 +108,11 @@ std::uint32_t Discard(platform::FileSystem& fileSystem, const std::string& tempo
 
 std::uint32_t CopyFile(const std::string& source, const std::string& target) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  const std::string temporary = TemporaryPathBeside(target, fileSystem);
+  std::string temporary = TemporaryPathBeside(target, fileSystem);
   if (!fileSystem.copyFile(source, temporary) || !fileSystem.moveFileReplacing(temporary, target)) {
     return Discard(fileSystem, temporary);
   }
+  Freed(fileSystem, std::move(temporary));
   return 0;
 }
 
@@ -77,11 +125,12 @@ std::optional<std::string> ReadFile(const std::string& path, std::uint32_t& erro
 
 bool WriteFile(const std::string& path, const std::string& text, std::uint32_t& error) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  const std::string temporary = TemporaryPathBeside(path, fileSystem);
+  std::string temporary = TemporaryPathBeside(path, fileSystem);
   if (!fileSystem.writeFile(temporary, text) || !fileSystem.moveFileReplacing(temporary, path)) {
     error = Discard(fileSystem, temporary);
     return false;
   }
+  Freed(fileSystem, std::move(temporary));
   error = 0;
   return true;
 }

@@ -75,6 +75,51 @@ TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
   EXPECT_EQ(name.find('\\'), std::string::npos) << name;
 }
 
+TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
+  ASSERT_TRUE(folder.writeFile("other\\x.bin", "x"));
+  std::uint32_t error = 0;
+  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\a.bin")), 0u);
+  const std::size_t probes = faults.countOf(FileOperation::Attributes);
+  EXPECT_GE(probes, 1u);
+  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\b.bin")), 0u);
+  ASSERT_TRUE(deploycore::WriteFile(folder.pathOf("out\\c.txt"), "c", error));
+  EXPECT_EQ(faults.countOf(FileOperation::Attributes), probes) << "the freed name serves again";
+  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("other\\b.bin")), 0u);
+  EXPECT_GT(faults.countOf(FileOperation::Attributes), probes) << "another folder is probed";
+
+  EXPECT_EQ(folder.readFile("out\\a.bin"), "new content of the source");
+  EXPECT_EQ(folder.readFile("out\\b.bin"), "new content of the source");
+  EXPECT_EQ(folder.readFile("out\\c.txt"), "c");
+  EXPECT_EQ(folder.listTree(), (std::vector<std::string>{
+                                   "other\\", "other\\b.bin", "other\\x.bin", "out\\", "out\\a.bin",
+                                   "out\\b.bin", "out\\c.txt", "out\\target.bin", "source.bin"}));
+}
+
+TEST_F(FileHelpersTest, AFreedTemporaryNameIsNeverTheTargetOrOnAnotherFileSystem) {
+  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  const std::string freed = faults.pathsOf(FileOperation::MoveFileReplacing).back();
+  // A target named like the freed temporary file is not written through itself.
+  ASSERT_EQ(deploycore::CopyFile(source(), freed), 0u);
+  EXPECT_NE(faults.pathsOf(FileOperation::MoveFileReplacing).back(), freed);
+  EXPECT_EQ(faults.calls().back().secondPath, freed);
+
+  // Another file system (a dry run, say) knows nothing of what this one freed.
+  const std::string again = faults.pathsOf(FileOperation::MoveFileReplacing).back();
+  FaultInjectingFileSystem other{platform::NativeFileSystem()};
+  platform::FileSystemOverride useOther{other};
+  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  EXPECT_GE(other.countOf(FileOperation::Attributes), 1u);
+  EXPECT_NE(other.pathsOf(FileOperation::MoveFileReplacing).back(), again);
+}
+
+TEST_F(FileHelpersTest, AFailedReplacementFreesNoName) {
+  faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
+  ASSERT_EQ(deploycore::CopyFile(source(), target()), 5u);
+  const std::size_t probes = faults.countOf(FileOperation::Attributes);
+  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\next.bin")), 0u);
+  EXPECT_GT(faults.countOf(FileOperation::Attributes), probes);
+}
+
 TEST_F(FileHelpersTest, CopyFailingHalfwayLeavesTheOldTarget) {
   faults.failOnPathContaining(FileOperation::CopyFile, folder.pathOf("out\\"), kDiskFull,
                               FaultMode::Halfway);
