@@ -9,6 +9,7 @@
 #include "destination/destination_place.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 
@@ -69,7 +70,7 @@ void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLef
     const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
-      printer.verboseLine(CreateMessage(20, path));
+      PrintVerboseLine(printer, 20, path);
     } else {
       const std::uint32_t code = fileSystem.lastError();
       printer.outLine(CreateMessage(19, code, path, fileSystem.errorText(code)));
@@ -82,7 +83,7 @@ void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLef
     if (keep.getRelName(folder->RelName)) continue;
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
-      printer.verboseLine(CreateMessage(20, folder->getFQName()));
+      PrintVerboseLine(printer, 20, folder->getFQName());
     }
   }
 }

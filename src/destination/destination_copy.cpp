@@ -8,6 +8,7 @@
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
@@ -46,7 +47,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
   StdOutPrinter& printer = Deployer::Printer();
   const FileList& whiteList = target.getWhiteList();
   if (whiteList.len() == 0) {
-    printer.verboseLine(CreateMessage(3));
+    PrintVerboseLine(printer, 3);
     return true;
   }
   const std::string& destinationDir = getBaseDir();
@@ -62,7 +63,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       continue;
     }
     if (!entry.getMustCopy()) {
-      printer.verboseLine(CreateMessage(29, place, entry.RelName));
+      PrintVerboseLine(printer, 29, place, entry.RelName);
       continue;
     }
     if (!_ensureAllFoldersOfPath(place)) return false;
@@ -73,7 +74,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       WriteFile(place, entry.getConfigData()->toXml(), error);
     }
     if (error == 0) {
-      printer.verboseLine(CreateMessage(1, place, entry.RelName));
+      PrintVerboseLine(printer, 1, place, entry.RelName);
     } else {
       const std::string text = platform::CurrentFileSystem().errorText(error);
       printer.outLine(CreateMessage(2, error, entry.RelName, place, text));
@@ -102,7 +103,7 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
   StdOutPrinter& printer = Deployer::Printer();
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (fileSystem.createDirectory(*folder)) {
-      printer.debugLine(CreateMessage(4, *folder));
+      PrintDebugLine(printer, 4, *folder);
       _KnownFolders.insert(*folder);
     } else {
       const std::uint32_t code = fileSystem.lastError();

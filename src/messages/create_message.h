@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -9,22 +10,32 @@
 
 namespace deploycore {
 
-/// One argument of a message: a text, a whole number or the absent value.
+/// One argument of a message: a text, a whole number or the absent value. It
+/// refers to the text it was made from (no copy), so it lives only as long as
+/// that text: the arguments of one CreateMessage call.
 class MessageArgument {
  public:
   MessageArgument(std::string_view text) : _Text(text) {}
   MessageArgument(const std::string& text) : _Text(text) {}
-  MessageArgument(const char* text) : _Text(text ? std::optional<std::string>(text) : std::nullopt) {}
-  MessageArgument(std::nullopt_t) {}
-  MessageArgument(const std::optional<std::string>& text) : _Text(text) {}
+  MessageArgument(const char* text) : _Text(text ? text : std::string_view()), _Absent(!text) {}
+  MessageArgument(std::nullopt_t) : _Absent(true) {}
+  MessageArgument(const std::optional<std::string>& text)
+      : _Text(text ? std::string_view(*text) : std::string_view()), _Absent(!text) {}
   template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
-  MessageArgument(Integer number) : _Text(std::to_string(number)) {}
+  MessageArgument(Integer number) {
+    // Promoted as std::to_string promotes (a bool or a char is written as an int).
+    const auto written = std::to_chars(_Digits, _Digits + sizeof _Digits, +number);
+    _DigitCount = static_cast<std::uint8_t>(written.ptr - _Digits);
+  }
 
   /// The text that fills the placeholder.
-  std::string text() const;
+  std::string_view text() const;
 
  private:
-  std::optional<std::string> _Text;
+  std::string_view _Text;
+  bool _Absent = false;
+  std::uint8_t _DigitCount = 0;  ///< a whole number is written in `_Digits`
+  char _Digits[24] = {};
 };
 
 /// The text form of the absent value. It shows, for instance, in message 9 for
@@ -34,6 +45,8 @@ inline constexpr std::string_view kAbsentText = "(none)";
 /// Fills template `number` with the arguments: %1 with the first, %2 with the
 /// second and so on, each replacement working on the text as the earlier ones
 /// left it. Surplus arguments are ignored; unfilled placeholders stay.
+/// The text comes with room for a line end, so printing it as a line needs no
+/// further allocation.
 std::string CreateMessage(int number, std::initializer_list<MessageArgument> arguments = {});
 
 template <typename... Arguments>

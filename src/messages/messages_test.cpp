@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "messages/create_message.h"
 #include "messages/host_printer_slot.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "messages/std_out_printer.h"
 
 namespace deploycore {
@@ -56,6 +59,29 @@ TEST(CreateMessage, FillsPlaceholdersInOrder) {
   for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
 }
 
+TEST(CreateMessage, ArgumentsThatBringPlaceholdersOrPercentSigns) {
+  struct Case {
+    std::string made;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {CreateMessage(23, "%2", "%3", "%4", "x"), "Change attribute x/x from x to x"},
+      {CreateMessage(23, "a", "%1", "%9", "%"), "Change attribute a/%1 from %9 to %"},
+      {CreateMessage(1, "100%", "50%2"), "Copy 100% from 50%2"},
+      {CreateMessage(1, "%", "2"), "Copy % from 2"},
+      {CreateMessage(1, "a", "%1"), "Copy a from %1"},
+      {CreateMessage(24, "p", "n"), "Add attribute p/n value %3"},
+      {CreateMessage(2, -7, 'A', true, 4294967295u),
+       "Error -7 when copying file 65 to 1. Error message: 4294967295."},
+      {CreateMessage(21, std::optional<std::string>(), std::optional<std::string>("t")),
+       "Transform (none) using t"},
+      {CreateMessage(20, static_cast<const char*>(nullptr)), "Delete (none)"},
+      {CreateMessage(20, std::string_view("a\\b")), "Delete a\\b"},
+      {CreateMessage(3, "surplus"), "Nothing to publish"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
+}
+
 struct RecordingPrinter {
   std::vector<std::pair<std::string, std::string>> lines;
   DeployerHostPrinter printer{this, &Output, &Verbose, nullptr};
@@ -80,6 +106,45 @@ TEST_F(StdOutPrinterTest, ForwardsEachLevelWithLineEnds) {
   printer.outLine("a").verbose("b").verboseLine("c").debugLine("dropped: no debug member");
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"out", "a\r\n"}, {"verbose", "b"}, {"verbose", "c\r\n"}};
+  EXPECT_EQ(host.lines, expected);
+}
+
+TEST_F(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
+  EXPECT_FALSE(StdOutPrinter().takesOut()) << "no host printer yet";
+  SetHostPrinter(&host.printer);
+  StdOutPrinter printer;
+  EXPECT_TRUE(printer.takesOut());
+  EXPECT_TRUE(printer.takesVerbose());
+  EXPECT_FALSE(printer.takesDebug()) << "its debug member is NULL";
+}
+
+TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
+  RecordingPrinter all;
+  all.printer.debug = &RecordingPrinter::Verbose;  // debug lines recorded as verbose ones
+  SetHostPrinter(&all.printer);
+  StdOutPrinter printer;
+  printer.outLine(CreateMessage(5, 5, "\\d\\x", "denied"));
+  printer.verboseLine(CreateMessage(29, "\\d\\a.txt", ".\\a.txt"));
+  printer.debugLine(CreateMessage(28, "existing", "\\d\\a.txt"));
+  printer.debugLine(CreateMessage(4));
+  const auto byLineOperations = all.lines;
+  all.lines.clear();
+  PrintOutLine(printer, 5, 5, "\\d\\x", "denied");
+  PrintVerboseLine(printer, 29, "\\d\\a.txt", ".\\a.txt");
+  PrintDebugLine(printer, 28, "existing", "\\d\\a.txt");
+  PrintDebugLine(printer, 4);
+  EXPECT_EQ(all.lines, byLineOperations);
+  ASSERT_EQ(all.lines.size(), 4u);
+#if !defined(_WIN32)
+  EXPECT_EQ(all.lines[1].second, "Up to date /d/a.txt from ./a.txt\r\n");
+#endif
+
+  SetHostPrinter(&host.printer);  // takes no debug lines
+  StdOutPrinter withoutDebug;
+  PrintDebugLine(withoutDebug, 28, "existing", "\\d\\a.txt");
+  PrintVerboseLine(withoutDebug, 3);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"verbose", "Nothing to publish\r\n"}};
   EXPECT_EQ(host.lines, expected);
 }
 

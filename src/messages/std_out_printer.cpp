@@ -18,8 +18,9 @@ void Send(const DeployerHostPrinter* printer, HostCall call, std::string_view te
 }
 
 std::string WithLineEnd(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text).append("\r\n");
   return line;
 }
 
@@ -42,12 +43,24 @@ StdOutPrinter& StdOutPrinter::debug(std::string_view text) {
   return *this;
 }
 
-StdOutPrinter& StdOutPrinter::outLine(std::string_view text) { return out(WithLineEnd(text)); }
-
-StdOutPrinter& StdOutPrinter::verboseLine(std::string_view text) {
-  return verbose(WithLineEnd(text));
+StdOutPrinter& StdOutPrinter::outLine(std::string_view text) {
+  return takesOut() ? out(WithLineEnd(text)) : *this;
 }
 
-StdOutPrinter& StdOutPrinter::debugLine(std::string_view text) { return debug(WithLineEnd(text)); }
+StdOutPrinter& StdOutPrinter::verboseLine(std::string_view text) {
+  return takesVerbose() ? verbose(WithLineEnd(text)) : *this;
+}
+
+StdOutPrinter& StdOutPrinter::debugLine(std::string_view text) {
+  return takesDebug() ? debug(WithLineEnd(text)) : *this;
+}
+
+bool StdOutPrinter::takesOut() const { return _Printer != nullptr && _Printer->output != nullptr; }
+
+bool StdOutPrinter::takesVerbose() const {
+  return _Printer != nullptr && _Printer->verbose != nullptr;
+}
+
+bool StdOutPrinter::takesDebug() const { return _Printer != nullptr && _Printer->debug != nullptr; }
 
 }  // namespace deploycore

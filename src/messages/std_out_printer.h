@@ -21,6 +21,13 @@ class StdOutPrinter {
   StdOutPrinter& verboseLine(std::string_view text);
   StdOutPrinter& debugLine(std::string_view text);
 
+  /// True when the host printer receives texts of that level: there is one,
+  /// and its member for the level is not NULL (a NULL member drops the level).
+  /// A text of a level nobody takes need not be made at all.
+  bool takesOut() const;
+  bool takesVerbose() const;
+  bool takesDebug() const;
+
  private:
   const DeployerHostPrinter* _Printer;
 };

@@ -10,6 +10,7 @@
 #include "deployer/deployer.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
@@ -63,13 +64,13 @@ DeployTarget& DeployTarget::transformConfFiles() {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
     if (!entry.getMustCopy()) {
-      printer.debugLine(CreateMessage(30, entry.getFQName()));
+      PrintDebugLine(printer, 30, entry.getFQName());
       continue;
     }
     const std::string transformFile =
         PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
     if (transformFile.empty() || !fileSystem.fileExists(transformFile)) continue;
-    printer.verboseLine(CreateMessage(21, entry.getFQName(), transformFile));
+    PrintVerboseLine(printer, 21, entry.getFQName(), transformFile);
     // A file that can not be merged is not deployed at all in this run: an
     // untransformed copy must never take the place of the transformed one.
     if (!_transformConfFile(entry, transformFile)) holdBack(entry);

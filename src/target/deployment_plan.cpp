@@ -5,6 +5,7 @@
 #include "destination/destination_place.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 
@@ -13,16 +14,15 @@ namespace deploycore {
 namespace {
 
 void PrintExcluded(const FileItem& entry, bool verbose) {
-  const std::string line = CreateMessage(26, entry.getFQName());
   if (verbose) {
-    Deployer::Printer().verboseLine(line);
+    PrintVerboseLine(Deployer::Printer(), 26, entry.getFQName());
   } else {
-    Deployer::Printer().debugLine(line);
+    PrintDebugLine(Deployer::Printer(), 26, entry.getFQName());
   }
 }
 
 void PrintIncluded(const FileItem& entry) {
-  Deployer::Printer().debugLine(CreateMessage(27, entry.getFQName()));
+  PrintDebugLine(Deployer::Printer(), 27, entry.getFQName());
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include "deployer/deployer.h"
 #include "messages/create_message.h"
+#include "messages/print_line.h"
 
 namespace deploycore {
 
 void PrintCollectedFiles(const FileCollector& collector, const std::string& ruleName) {
   StdOutPrinter& printer = Deployer::Printer();
+  if (!printer.takesDebug()) return;
   for (const FileItemPtr& entry : collector.getFiles()) {
-    printer.debugLine(CreateMessage(28, ruleName, entry->getFQName()));
+    PrintDebugLine(printer, 28, ruleName, entry->getFQName());
   }
 }
 
