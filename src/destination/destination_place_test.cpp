@@ -40,10 +40,37 @@ TEST(LiesStrictlyBelow, ComparesResolvedStepsIgnoringCase) {
       {"d\\win32\\a", "d\\win32", false},
       {"C:d\\win32\\a", "C:d\\win32", false},
       {"", "C:\\d\\win32", false},
+      // The folder's text followed by more: empty and one-dot steps are left
+      // out, two dots climb, and the roots must still agree.
+      {"C:\\d\\win32\\\\a", "C:\\d\\win32", true},
+      {"C:\\d\\win32\\.\\a\\", "C:\\d\\win32", true},
+      {"C:\\d\\win32\\.\\\\", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\a\\..", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\a\\..\\b", "C:\\d\\win32", true},
+      {"C:\\d\\win32\\a\\. .", "C:\\d\\win32", false},
+      {"C:\\d\\x\\..\\win32\\a", "C:\\d\\x\\..\\win32", true},
+      {"C:\\d\\..\\..\\win32\\a", "C:\\d\\..\\..\\win32", false},
+      {"\\\\server\\share\\a", "\\\\server", false},
+      {"\\\\server\\share\\a", "\\\\server\\", false},
+      {"\\\\server\\share\\a", "\\\\server\\share", true},
+      {"C:\\a", "C:", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LiesStrictlyBelow(c.path, c.folder), c.below) << c.path << " in " << c.folder;
   }
+}
+
+TEST(LiesStrictlyBelow, ResolvesPathsOfAnyDepth) {
+  std::string folder = "C:";
+  for (int i = 0; i < 60; ++i) folder += "\\s" + std::to_string(i);
+  EXPECT_TRUE(LiesStrictlyBelow(folder + "\\a.dll", folder));
+  EXPECT_TRUE(LiesStrictlyBelow(folder + "\\x\\..\\a.dll", folder));
+  EXPECT_FALSE(LiesStrictlyBelow(folder + "\\..\\a.dll", folder));
+  std::string climbed = folder;
+  for (int i = 0; i < 60; ++i) climbed += "\\..";
+  EXPECT_FALSE(LiesStrictlyBelow(climbed + "\\s0\\a.dll", folder));
+  EXPECT_TRUE(LiesStrictlyBelow(climbed + "\\s0\\a.dll", "C:\\s0"));
+  EXPECT_FALSE(LiesStrictlyBelow(climbed + "\\..\\s0\\a.dll", "C:\\s0"));
 }
 
 TEST(DestinationPlaceOf, LeadsOutOfTheFolderForNamesFromOutsideTheProject) {
