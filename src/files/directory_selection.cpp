@@ -36,7 +36,7 @@ FileItems NameEntries(FileItems entries, const std::string& folderPart,
       fqName += kSeparator;
       entry->RelName += kSeparator;
     }
-    entry->setFQName(fqName);
+    entry->setFQName(std::move(fqName));
   }
   return entries;
 }

@@ -1,5 +1,7 @@
 #include "files/file_item.h"
 
+#include <utility>
+
 #include "files/folded_name_index.h"
 #include "platform/file_system.h"
 #include "util/path_operations.h"
@@ -61,10 +63,12 @@ FileItem& FileItem::renameExtension(const std::string& extension) {
   return setFQName(PathRenameExtension(_FQName, extension));
 }
 
-FileItem& FileItem::setFQName(const std::string& path) {
-  _FQName = path;
-  FileOnDrive = path;
-  _Hash = FoldedNameHash(path);
+FileItem& FileItem::setFQName(const std::string& path) { return setFQName(std::string(path)); }
+
+FileItem& FileItem::setFQName(std::string&& path) {
+  _FQName = std::move(path);
+  FileOnDrive = _FQName;
+  _Hash = FoldedNameHash(_FQName);
   return *this;
 }
 

@@ -55,6 +55,7 @@ class FileItem {
   const std::string& getFQName() const { return _FQName; }
   /// Sets the fully qualified name, FileOnDrive to the same path, and the hash.
   FileItem& setFQName(const std::string& path);
+  FileItem& setFQName(std::string&& path);
 
   const std::shared_ptr<platform::XmlNode>& getConfigData() const { return _ConfigData; }
   FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document);

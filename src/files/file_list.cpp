@@ -14,11 +14,7 @@ const std::string& RelNameOf(const FileItem& entry) { return entry.RelName; }
 FileList::FileList() : _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {}
 
 FileList::FileList(FileItems files)
-    : _Files(std::move(files)), _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {
-  _ByFQName.reserve(_Files.size());
-  _ByRelName.reserve(_Files.size());
-  for (int position = 1; position <= len(); ++position) _index(position);
-}
+    : _Files(std::move(files)), _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {}
 
 const FileItemPtr& FileList::get(int position) const {
   static const FileItemPtr kNone;
@@ -27,17 +23,20 @@ const FileItemPtr& FileList::get(int position) const {
 }
 
 int FileList::seekRelName(const std::string& relName) const {
+  _catchUp(_ByRelName, _RelIndexed);
   return _ByRelName.find(_Files, relName);
 }
 
-int FileList::seekFQName(const std::string& fqName) const { return _ByFQName.find(_Files, fqName); }
+int FileList::seekFQName(const std::string& fqName) const {
+  _catchUp(_ByFQName, _FQIndexed);
+  return _ByFQName.find(_Files, fqName);
+}
 
 int FileList::seek(const FileItem& entry) const { return seekFQName(entry.getFQName()); }
 
 FileList& FileList::add(const FileItemPtr& entry) {
   if (!entry || seek(*entry) > 0) return *this;
   _Files.push_back(entry);
-  _index(len());
   return *this;
 }
 
@@ -57,11 +56,11 @@ FileItemPtr FileList::getRelName(const std::string& relName) const {
   return position > 0 ? get(position) : nullptr;
 }
 
-/// Records the entry at `position` in both indexes unless an earlier entry
-/// already holds its name: the first in list order wins.
-void FileList::_index(int position) {
-  _ByFQName.insert(_Files, position);
-  _ByRelName.insert(_Files, position);
+void FileList::_catchUp(FoldedNameIndex& index, int& indexed) const {
+  if (indexed == len()) return;
+  index.reserve(_Files.size());
+  // In list order, so that the first entry of a name keeps its place.
+  while (indexed < len()) index.insert(_Files, ++indexed);
 }
 
 }  // namespace deploycore

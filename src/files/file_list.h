@@ -12,8 +12,10 @@ namespace deploycore {
 /// qualified name. Positions start at 1; 0 means not found.
 ///
 /// Look-ups go through letter-case-folded indexes (the first entry in list
-/// order wins), so they cost O(1) on average and copy no name. The names of
-/// an entry must not change while a list holds it.
+/// order wins), so they cost O(1) on average and copy no name. Each index is
+/// brought up to date by the first look-up that needs it, so a list that is
+/// only searched by relative name never indexes its fully qualified names.
+/// The names of an entry must not change while a list holds it.
 class FileList {
  public:
   FileList();
@@ -38,11 +40,14 @@ class FileList {
   FileItemPtr getRelName(const std::string& relName) const;
 
  private:
-  void _index(int position);
+  /// Indexes the entries that `index` does not hold yet, in list order.
+  void _catchUp(FoldedNameIndex& index, int& indexed) const;
 
   FileItems _Files;
-  FoldedNameIndex _ByFQName;
-  FoldedNameIndex _ByRelName;
+  mutable FoldedNameIndex _ByFQName;
+  mutable FoldedNameIndex _ByRelName;
+  mutable int _FQIndexed = 0;   ///< entries that _ByFQName holds: the first ones
+  mutable int _RelIndexed = 0;  ///< entries that _ByRelName holds: the first ones
 };
 
 }  // namespace deploycore

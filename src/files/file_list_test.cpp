@@ -152,6 +152,23 @@ TEST(FileList, LooksUpLongNames) {
   EXPECT_EQ(list.seekFQName(longName + "x"), 0);
 }
 
+TEST(FileList, LookUpsBetweenAddsSeeEveryEntry) {
+  FileList list(FileItems{Entry("C:\\p\\a", ".\\a"), Entry("C:\\p\\b", ".\\b")});
+  EXPECT_EQ(list.seekRelName(".\\B"), 2);
+  list.add(Entry("C:\\p\\c", ".\\c")).add(Entry("C:\\q\\a", ".\\A"));
+  EXPECT_EQ(list.seekRelName(".\\c"), 3);
+  EXPECT_EQ(list.seekRelName(".\\a"), 1) << "the earlier entry of a relative name wins";
+  list.add(Entry("C:\\P\\C", ".\\other"));  // refused
+  list.add(Entry("C:\\p\\d", ".\\d"));
+  EXPECT_EQ(list.len(), 5);
+  EXPECT_EQ(list.seekFQName("c:\\p\\d"), 5);
+  EXPECT_EQ(list.seekRelName(".\\d"), 5);
+  EXPECT_EQ(list.seekRelName(".\\other"), 0);
+  const FileList copy = list;
+  EXPECT_EQ(copy.seekRelName(".\\d"), 5);
+  EXPECT_EQ(copy.seekFQName("C:\\Q\\A"), 4);
+}
+
 TEST(FileList, KeepsPositionsOverManyEntries) {
   FileList list;
   const int count = 20000;

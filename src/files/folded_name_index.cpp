@@ -12,6 +12,13 @@ char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c -
 
 constexpr std::size_t kFirstSlotCount = 16;
 
+/// Equal ignoring letter case; most names that are looked up come in the
+/// very letter case they are stored in.
+bool SameName(std::string_view stored, std::string_view name) {
+  return stored.size() == name.size() &&
+         (stored.compare(name) == 0 || EqualsIgnoreCase(stored, name));
+}
+
 }  // namespace
 
 std::size_t FoldedNameHash(std::string_view name) {
@@ -54,7 +61,7 @@ std::size_t FoldedNameIndex::_slotOf(const FileItems& files, std::string_view na
     const Slot& slot = _Slots[at];
     if (slot.position == 0) return at;
     if (slot.hash == hash &&
-        EqualsIgnoreCase(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), name)) {
+        SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), name)) {
       return at;
     }
   }
