@@ -27,6 +27,8 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/native_path.h"
@@ -196,6 +198,19 @@ bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
   return a.name < b.name;
 }
 
+/// The rows in name order (NameBefore). The order is found on positions and
+/// each row moved once, instead of rows being moved about while sorting.
+std::vector<DirectoryRow> SortedByName(std::vector<DirectoryRow> rows) {
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&rows](std::uint32_t a, std::uint32_t b) { return NameBefore(rows[a], rows[b]); });
+  std::vector<DirectoryRow> sorted;
+  sorted.reserve(rows.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
+  return sorted;
+}
+
 bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
 /// Compares two timestamps: -1, 0 or 1.
@@ -244,8 +259,7 @@ class PosixFileSystem final : public FileSystem {
       errno = 0;
     }
     if (errno != 0) return fail<std::vector<DirectoryRow>>(errno, {});
-    std::sort(rows.begin(), rows.end(), NameBefore);
-    return rows;
+    return SortedByName(std::move(rows));
   }
 
   std::string attributes(const std::string& path) override {
