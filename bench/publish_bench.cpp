@@ -172,7 +172,11 @@ bool Compare(const char* scenario, const fs::path& project, const fs::path& rsyn
   long lines = 0;
   bool oursOk = false;
   bool rsyncOk = false;
+  // Each run starts with nothing left to write back (the generated or changed
+  // tree, the other's copies), so neither pays for the other's writes.
+  ::sync();
   const double ours = PublishOurs(project, lines, oursOk);
+  ::sync();
   const double rsync = PublishRsync(project, rsyncDestination, rsyncOk);
   std::printf("%-22s ours %8.3f s  rsync %8.3f s  ours/rsync %6.2f  (%ld lines printed)\n",
               scenario, ours, rsync, rsync > 0 ? ours / rsync : 0.0, lines);
