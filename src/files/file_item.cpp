@@ -1,5 +1,6 @@
 #include "files/file_item.h"
 
+#include <string_view>
 #include <utility>
 
 #include "files/folded_name_index.h"
@@ -34,6 +35,17 @@ std::string ConfigDeployExtension(const std::string& configuration) {
   return ".config." + configuration + ".deploy";
 }
 
+bool HasConfigExtension(const std::string& path) {
+  // The extension is a tail of the path: a path that does not end in
+  // ".config" is decided without the shell's extension search.
+  constexpr std::string_view kConfig = ".config";
+  if (path.size() < kConfig.size() ||
+      !EqualsIgnoreCase(std::string_view(path).substr(path.size() - kConfig.size()), kConfig)) {
+    return false;
+  }
+  return ToLower(PathExtension(path)) == kConfig;
+}
+
 FileItem& FileItem::checkCopyRequirement(const FileItem* destination,
                                          const std::string& configuration) {
   if (Attr == "D") return *this;
@@ -43,7 +55,7 @@ FileItem& FileItem::checkCopyRequirement(const FileItem* destination,
   if (_MustCopy) return *this;
   // The destination holds the transformed document, so a newer transform
   // file makes a configuration file stale as well.
-  if (ToLower(PathExtension(_FQName)) != ".config") return *this;
+  if (!HasConfigExtension(_FQName)) return *this;
   const std::string transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
   if (!platform::CurrentFileSystem().fileExists(transform)) return *this;
   _MustCopy = IsNewer(transform, destination->_FQName);

@@ -66,4 +66,7 @@ class FileItem {
 /// configuration name counts as none, as everywhere else.
 std::string ConfigDeployExtension(const std::string& configuration);
 
+/// True when the lower-cased extension of `path` (PathExtension) is ".config".
+bool HasConfigExtension(const std::string& path);
+
 }  // namespace deploycore

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
+#include "util/path_operations.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -41,6 +42,33 @@ TEST(ConfigDeployExtension, NamesTheTransformOfAConfiguration) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConfigDeployExtension(c.configuration), c.expected) << '"' << c.configuration << '"';
+  }
+}
+
+TEST(HasConfigExtension, IsTheLowerCasedExtensionTest) {
+  const struct {
+    std::string path;
+    bool expected;
+  } cases[] = {
+      {"C:\\proj\\web.config", true},
+      {"C:\\proj\\WEB.CONFIG", true},
+      {"C:\\proj\\web.Config", true},
+      {"web.config", true},
+      {".config", true},
+      {"C:\\proj\\web .config", true},
+      {"C:\\proj\\web.config.bak", false},
+      {"C:\\proj\\web.con fig", false},
+      {"C:\\proj\\webconfig", false},
+      {"C:\\x.config\\y", false},
+      {"C:\\x.config\\", false},
+      {"C:\\x\\a.b.config", true},
+      {"config", false},
+      {"", false},
+      {"C:\\proj\\web. config", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasConfigExtension(c.path), c.expected) << c.path;
+    EXPECT_EQ(HasConfigExtension(c.path), ToLower(PathExtension(c.path)) == ".config") << c.path;
   }
 }
 

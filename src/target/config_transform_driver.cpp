@@ -16,7 +16,6 @@
 #include "target/deploy_target.h"
 #include "util/file_helpers.h"
 #include "util/path_operations.h"
-#include "util/text.h"
 
 namespace deploycore {
 
@@ -51,9 +50,7 @@ std::optional<ConfigDocument> ReadConfigDocument(const std::string& path, std::s
   return ConfigDocument{std::move(parsed.document), root};
 }
 
-bool IsConfigurationFile(const FileItem& entry) {
-  return ToLower(PathExtension(entry.getFQName())) == ".config";
-}
+bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entry.getFQName()); }
 
 }  // namespace
 
