@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/listing_order.h"
+
 namespace platform {
 
 namespace {
@@ -29,7 +31,6 @@ constexpr bool kNamesIgnoreCase = false;
 #endif
 
 char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDriveRoot(std::string_view path) {
   return path.size() == 3 && path[1] == ':' && path[2] == '\\';
@@ -100,18 +101,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
   if (!HasWildcard(pattern)) return KeyOf(name) == KeyOf(pattern);
   return GlobMatches(name, pattern);
-}
-
-/// Listing order: names compared with a to z as upper case, then by bytes.
-bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
-  const std::size_t common = std::min(a.name.size(), b.name.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
-    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
-    if (x != y) return x < y;
-  }
-  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-  return a.name < b.name;
 }
 
 /// A row for something made now, dated in UTC like the backends' rows.
@@ -259,7 +248,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
     return rows;
   }
   addPretendedChildren(KeyOf(folder), pattern, withFolders, seen, rows);
-  std::sort(rows.begin(), rows.end(), NameBefore);
+  rows = SortedByName(std::move(rows));
   return rows;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/listing_order.h"
 #include "platform/native_path.h"
 #include "platform/posix/posix_file_system_wildcard.h"
 
@@ -180,35 +181,6 @@ void FormatWriteTime(time_t seconds, std::string& date, std::string& time) {
   AppendDigits(time, rest / 60 % 60, 2);
   time += ':';
   AppendDigits(time, rest % 60, 2);
-}
-
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-/// Name order ignoring letter case (a to z taken as upper case, as NTFS
-/// orders names), ties broken by exact bytes, so listings come out alike on
-/// every machine.
-bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
-  const std::size_t common = std::min(a.name.size(), b.name.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
-    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
-    if (x != y) return x < y;
-  }
-  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-  return a.name < b.name;
-}
-
-/// The rows in name order (NameBefore). The order is found on positions and
-/// each row moved once, instead of rows being moved about while sorting.
-std::vector<DirectoryRow> SortedByName(std::vector<DirectoryRow> rows) {
-  std::vector<std::uint32_t> order(rows.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&rows](std::uint32_t a, std::uint32_t b) { return NameBefore(rows[a], rows[b]); });
-  std::vector<DirectoryRow> sorted;
-  sorted.reserve(rows.size());
-  for (const std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
-  return sorted;
 }
 
 bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }

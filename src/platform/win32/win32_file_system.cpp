@@ -19,6 +19,7 @@
 // CreateDirectoryA is "D", a junction or a link to a folder "DL", never "D".
 
 #include "platform/file_system.h"
+#include "platform/listing_order.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -135,22 +136,6 @@ std::optional<std::int64_t> StampOf(const FILETIME& written, DWORD flags) {
   return static_cast<std::int64_t>(ticks);
 }
 
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-/// Name order ignoring letter case (a to z taken as upper case, as NTFS
-/// orders names), ties broken by exact bytes. Wine delivers the order of the
-/// Linux folder, other file systems their own, so the rows are sorted here.
-bool NameBefore(const DirectoryRow& a, const DirectoryRow& b) {
-  const std::size_t common = std::min(a.name.size(), b.name.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(UpperLetter(a.name[i]));
-    const auto y = static_cast<unsigned char>(UpperLetter(b.name[i]));
-    if (x != y) return x < y;
-  }
-  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-  return a.name < b.name;
-}
-
 /// The largest piece one ReadFile or WriteFile call moves.
 constexpr DWORD kChunk = 1u << 24;
 
@@ -178,7 +163,7 @@ class Win32FileSystem final : public FileSystem {
     } while (::FindNextFileA(find.get(), &data));
     const DWORD end = ::GetLastError();
     if (end != ERROR_NO_MORE_FILES) return fail<std::vector<DirectoryRow>>(end, {});
-    std::sort(rows.begin(), rows.end(), NameBefore);
+    rows = SortedByName(std::move(rows));
     return rows;
   }
 
