@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "deployer/deployer.h"
 #include "destination/destination_place.h"
@@ -42,14 +43,19 @@ bool PlatformDestination::cleanDestination() {
 }
 
 FileList PlatformDestination::_keepList() const {
-  FileList keep;
+  // Only ever asked whether it holds a relative name, so an entry that two
+  // rules (or two targets) name may stand in it twice: the list is made from
+  // the sequence as it is, and indexes relative names only.
+  FileItems keep;
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
-      keep.append(target->getWhiteList());
-      keep.append(target->getIncludeOnceCollection().getFileList());
+      const FileItems planned = target->getWhiteList().getFiles();
+      const FileItems protectedOnce = target->getIncludeOnceCollection().getFiles();
+      keep.insert(keep.end(), planned.begin(), planned.end());
+      keep.insert(keep.end(), protectedOnce.begin(), protectedOnce.end());
     }
   }
-  return keep;
+  return FileList(std::move(keep));
 }
 
 void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLeft) {

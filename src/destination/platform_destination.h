@@ -70,7 +70,8 @@ class PlatformDestination {
   /// Copies one target's planned files; false when a folder could not be made.
   bool _copyDeployTarget(DeployTarget& target);
   /// What the cleanup keeps: every planned and include-once file of every
-  /// target of every destination of this folder.
+  /// target of every destination of this folder (searched by relative name
+  /// only, so it may hold an entry twice).
   FileList _keepList() const;
   /// Deletes the unkept files and then the unkept folders, deepest first.
   void _deleteUnkept(const FileList& keep, bool onlyWhatIsLeft);
