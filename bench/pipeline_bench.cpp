@@ -4,6 +4,10 @@
 //
 //   pipeline_bench [files]
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +62,10 @@ int main(int argc, char** argv) {
     model.buildResult.push_back(name);
   }
   std::printf("fixture: %d files, %.2f s\n", files, SecondsSince(start));
+#if !defined(_WIN32)
+  // The phases should not wait for the fixture to be written back.
+  ::sync();
+#endif
 
   platform::XmlParseResult parsed = platform::XmlSimpleParser(
       R"(<Deploy><Platform name="win32"><Target name="app" deploy="build-result" ignore-assets="yes"/></Platform></Deploy>)");
