@@ -2,9 +2,12 @@
 // interface, and lets rsync -a --delete do the same on the same tree: a first
 // publish, a run where nothing changed, and a run after some files changed.
 //
-//   dc_publish_bench [--root DIR] [--files N] [--changed-percent P] [--keep]
+//   dc_publish_bench [--root DIR] [--files N] [--changed-percent P] [--rounds R] [--keep]
 //   dc_publish_bench --root DIR --publish-once   (for a profiler: one publish of
 //                                                 the tree kept there by --keep)
+//
+// Each scenario runs R times (3 unless told); the last lines give the median
+// of each side, since single runs on a small shared machine swing widely.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct Options {
   fs::path root;
   long files = 100000;
   double changedPercent = 1.0;
+  int rounds = 3;
   bool keep = false;
   bool publishOnce = false;
 };
@@ -45,22 +49,24 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.files = std::atol(argv[++i]);
     } else if (arg == "--changed-percent" && hasValue) {
       options.changedPercent = std::atof(argv[++i]);
+    } else if (arg == "--rounds" && hasValue) {
+      options.rounds = std::atoi(argv[++i]);
     } else if (arg == "--keep") {
       options.keep = true;
     } else if (arg == "--publish-once") {
       options.publishOnce = true;
     } else {
-      std::fprintf(
-          stderr,
-          "usage: %s [--root DIR] [--files N] [--changed-percent P] [--keep] [--publish-once]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--root DIR] [--files N] [--changed-percent P] [--rounds R] [--keep] "
+                   "[--publish-once]\n",
+                   argv[0]);
       return false;
     }
   }
   if (options.root.empty()) {
     options.root = fs::temp_directory_path() / ("dc-bench-" + std::to_string(::getpid()));
   }
-  return options.files > 0;
+  return options.files > 0 && options.rounds > 0;
 }
 
 bool WriteText(const fs::path& file, const std::string& text) {
@@ -102,13 +108,13 @@ bool GenerateProject(const Options& options, const fs::path& project) {
 }
 
 /// Rewrites every k-th file with new content and a later write time.
-long ChangeFiles(const Options& options, const fs::path& project) {
+long ChangeFiles(const Options& options, const fs::path& project, int version) {
   const long step = std::max(1L, static_cast<long>(100.0 / options.changedPercent));
   const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
   long changed = 0;
   for (long n = 0; n < options.files; n += step) {
     const fs::path file = project / "tree" / FileOf(n);
-    if (!WriteText(file, ContentOf(n, 2))) return -1;
+    if (!WriteText(file, ContentOf(n, version))) return -1;
     std::error_code error;
     fs::last_write_time(file, later, error);
     ++changed;
@@ -168,22 +174,61 @@ long CountFiles(const fs::path& folder) {
   return count;
 }
 
-bool Compare(const char* scenario, const fs::path& project, const fs::path& rsyncDestination) {
+struct Timing {
+  double ours = 0;
+  double rsync = 0;
+};
+
+void PrintTiming(const std::string& scenario, const Timing& timing, const char* note) {
+  std::printf("%-26s ours %8.3f s  rsync %8.3f s  ours/rsync %6.2f  %s\n", scenario.c_str(),
+              timing.ours, timing.rsync, timing.rsync > 0 ? timing.ours / timing.rsync : 0.0, note);
+  std::fflush(stdout);
+}
+
+bool Compare(const std::string& scenario, const fs::path& project, const fs::path& rsyncDestination,
+             std::vector<Timing>& timings) {
   long lines = 0;
   bool oursOk = false;
   bool rsyncOk = false;
+  Timing timing;
   // Each run starts with nothing left to write back (the generated or changed
   // tree, the other's copies), so neither pays for the other's writes.
   ::sync();
-  const double ours = PublishOurs(project, lines, oursOk);
+  timing.ours = PublishOurs(project, lines, oursOk);
   ::sync();
-  const double rsync = PublishRsync(project, rsyncDestination, rsyncOk);
-  std::printf("%-22s ours %8.3f s  rsync %8.3f s  ours/rsync %6.2f  (%ld lines printed)\n",
-              scenario, ours, rsync, rsync > 0 ? ours / rsync : 0.0, lines);
-  std::fflush(stdout);
-  if (!oursOk) std::fprintf(stderr, "%s: the publish failed\n", scenario);
-  if (!rsyncOk) std::fprintf(stderr, "%s: rsync failed\n", scenario);
+  timing.rsync = PublishRsync(project, rsyncDestination, rsyncOk);
+  char printed[48];
+  std::snprintf(printed, sizeof printed, "(%ld lines printed)", lines);
+  PrintTiming(scenario, timing, printed);
+  timings.push_back(timing);
+  if (!oursOk) std::fprintf(stderr, "%s: the publish failed\n", scenario.c_str());
+  if (!rsyncOk) std::fprintf(stderr, "%s: rsync failed\n", scenario.c_str());
   return oursOk && rsyncOk;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PrintMedian(const std::string& scenario, const std::vector<Timing>& timings) {
+  std::vector<double> ours;
+  std::vector<double> rsync;
+  for (const Timing& timing : timings) {
+    ours.push_back(timing.ours);
+    rsync.push_back(timing.rsync);
+  }
+  char note[32];
+  std::snprintf(note, sizeof note, "(median of %zu)", timings.size());
+  PrintTiming(scenario, Timing{Median(ours), Median(rsync)}, note);
+}
+
+/// Removes both destinations, so that the next publish is a first one again.
+void RemoveDestinations(const fs::path& project, const fs::path& rsyncDestination) {
+  std::error_code error;
+  fs::remove_all(project / ".deploy", error);
+  fs::remove_all(rsyncDestination / "tree", error);
 }
 
 }  // namespace
@@ -207,11 +252,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not generate the tree\n");
     return 1;
   }
-  bool ok = Compare("first publish", project, rsyncDestination);
-  ok = Compare("nothing changed", project, rsyncDestination) && ok;
-  const long changed = ChangeFiles(options, project);
-  const std::string label = std::to_string(changed) + " files changed";
-  ok = changed > 0 && Compare(label.c_str(), project, rsyncDestination) && ok;
+  std::vector<Timing> first;
+  std::vector<Timing> unchanged;
+  std::vector<Timing> changed;
+  std::string changedLabel = "files changed";
+  bool ok = true;
+  for (int round = 1; ok && round <= options.rounds; ++round) {
+    const std::string suffix = " #" + std::to_string(round);
+    if (round > 1) RemoveDestinations(project, rsyncDestination);
+    ok = Compare("first publish" + suffix, project, rsyncDestination, first);
+    ok = ok && Compare("nothing changed" + suffix, project, rsyncDestination, unchanged);
+    const long count = ChangeFiles(options, project, round + 1);
+    changedLabel = std::to_string(count) + " files changed";
+    ok = ok && count > 0 && Compare(changedLabel + suffix, project, rsyncDestination, changed);
+  }
+  if (ok) {
+    PrintMedian("first publish", first);
+    PrintMedian("nothing changed", unchanged);
+    PrintMedian(changedLabel, changed);
+  }
 
   const long published = CountFiles(project / ".deploy" / "default" / "bench" / "tree");
   const long mirrored = CountFiles(rsyncDestination / "tree");
