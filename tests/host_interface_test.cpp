@@ -111,6 +111,48 @@ TEST_F(HostInterfaceTest, SameNamedPlatformsKeepEachOthersFiles) {
   }
 }
 
+/// A pattern that takes in the whole project folder never takes in what was
+/// published: the destination does not grow into itself run after run, and a
+/// copy nested there by an earlier run is cleaned up.
+TEST_F(HostInterfaceTest, ThePublishFolderIsNeverASource) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all" include="."/></Platform>
+      <Platform name="api"><Target name="app" deploy="all" include="."/></Platform>
+    </Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  ASSERT_TRUE(project.write(".deploy\\release\\web\\old.exe", "other configuration"));
+  ASSERT_TRUE(project.write(".deploy\\default\\web\\.deploy\\default\\web\\app.exe", "nested"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  const std::vector<std::string> expected = {
+      ".deploy\\default\\api\\Shop.proj",
+      ".deploy\\default\\api\\app\\app.exe",
+      ".deploy\\default\\api\\shop.deploy",
+      ".deploy\\default\\web\\Shop.proj",
+      ".deploy\\default\\web\\app\\app.exe",
+      ".deploy\\default\\web\\shop.deploy",
+      ".deploy\\release\\web\\old.exe",
+      "Shop.proj",
+      "app\\app.exe",
+      "shop.deploy",
+  };
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    printer.clear();
+    ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+    for (const std::string& line : printer.linesOf("debug")) {
+      const bool collectedOrPlanned = line.find("Rule include found") != std::string::npos ||
+                                      line.find("Include for deployment") != std::string::npos;
+      if (collectedOrPlanned) {
+        EXPECT_EQ(line.find(HostText("\\.deploy")), std::string::npos) << line;
+      }
+    }
+    std::vector<std::string> files = project.folder().listTree();
+    std::erase_if(files, [](const std::string& name) { return name.back() == '\\'; });
+    EXPECT_EQ(expected, files);
+  }
+}
+
 /// A model that keeps the list handed to it and adds to it after the call
 /// returned, as a careless host might.
 struct StaleListModel {

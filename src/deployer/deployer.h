@@ -58,6 +58,9 @@ class Deployer {
   static std::vector<std::optional<std::string>> getTargetNames(const std::string& projectDir,
                                                                 const std::string& projectFile,
                                                                 const std::string& configuration);
+  /// The folder that holds every configuration's destinations: project
+  /// folder + ".deploy" (no trailing `\`).
+  static std::string publishRoot(const std::string& projectDir);
   /// Makes project folder\.deploy\<configuration or default>\<platform> exist
   /// and returns it (no trailing `\`); absent when the platform has no name or
   /// a level cannot be created.

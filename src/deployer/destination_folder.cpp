@@ -6,6 +6,8 @@
 
 namespace deploycore {
 
+std::string Deployer::publishRoot(const std::string& projectDir) { return projectDir + ".deploy"; }
+
 bool Deployer::createNonExistingFolder(const std::string& path) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
   if (fileSystem.attributes(path) == "D") return true;
@@ -22,7 +24,7 @@ std::optional<std::string> Deployer::ensureDestinationFolder(
     const std::string& projectDir, const std::string& configuration,
     const std::optional<std::string>& platformName) {
   if (!platformName) return std::nullopt;
-  std::string path = projectDir + ".deploy";
+  std::string path = publishRoot(projectDir);
   if (!createNonExistingFolder(path)) return std::nullopt;
   path += IsEmptyValue(std::string_view(configuration)) ? std::string("\\default")
                                                         : "\\" + configuration;

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "deployer/deployer.h"
-#include "destination/destination_place.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
+#include "util/path_containment.h"
 
 namespace deploycore {
 

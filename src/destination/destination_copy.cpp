@@ -13,6 +13,7 @@
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
 #include "util/file_helpers.h"
+#include "util/path_containment.h"
 #include "util/path_operations.h"
 #include "util/text.h"
 

@@ -8,6 +8,7 @@
 #include "messages/message_table.h"
 #include "target/deploy_target.h"
 #include "target/print_collected_files.h"
+#include "util/path_containment.h"
 
 namespace deploycore {
 

@@ -2,6 +2,7 @@
 
 #include "files/directory_selection.h"
 #include "platform/file_system.h"
+#include "util/path_containment.h"
 #include "util/path_operations.h"
 
 namespace deploycore {
@@ -24,16 +25,27 @@ FileCollector& FileCollector::_addFiles(const FileItems& items) {
   return *this;
 }
 
-bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
-  const FileItems found = SelectFile(PathCombine(folder.value_or(""), fileName), _BaseDir);
+FileCollector& FileCollector::keepOut(std::string folder) {
+  _KeptOut = std::move(folder);
+  return *this;
+}
+
+bool FileCollector::_addFound(FileItems found) {
+  if (_KeptOut) {
+    std::erase_if(found, [&](const FileItemPtr& entry) {
+      return LiesAtOrBelow(entry->getFQName(), *_KeptOut);
+    });
+  }
   _addFiles(found);
   return !found.empty();
 }
 
+bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
+  return _addFound(SelectFile(PathCombine(folder.value_or(""), fileName), _BaseDir));
+}
+
 bool FileCollector::addFiles(const std::string& folder) {
-  const FileItems found = SelectFile(folder + "*", _BaseDir);
-  _addFiles(found);
-  return !found.empty();
+  return _addFound(SelectFile(folder + "*", _BaseDir));
 }
 
 bool FileCollector::addItem(const std::string& item) {
@@ -42,9 +54,7 @@ bool FileCollector::addItem(const std::string& item) {
   // whatever the process's current folder is. Only a plain folder is walked:
   // links, junctions, hidden and read-only folders are not.
   const bool plainFolder = platform::CurrentFileSystem().attributes(path) == "D";
-  const FileItems found = plainFolder ? CollectFiles(path, _BaseDir) : SelectFile(path, _BaseDir);
-  _addFiles(found);
-  return !found.empty();
+  return _addFound(plainFolder ? CollectFiles(path, _BaseDir) : SelectFile(path, _BaseDir));
 }
 
 }  // namespace deploycore

@@ -24,6 +24,10 @@ class FileCollector {
   bool addFiles(const std::string& folder);
   /// A file, a wildcard pattern, or a folder with everything below it.
   bool addItem(const std::string& item);
+  /// From now on, nothing at or below `folder` (its "." and ".." steps
+  /// resolved, letter case ignored) is collected: the adding operations leave
+  /// out such entries and answer false when nothing else was found.
+  FileCollector& keepOut(std::string folder);
 
   FileItems getFiles() const { return _Files; }
   FileList getFileList() const { return FileList(_Files); }
@@ -32,7 +36,12 @@ class FileCollector {
  private:
   std::string _BaseDir;
   std::optional<std::string> _DestDir;
+  std::optional<std::string> _KeptOut;
   FileItems _Files;
+
+  /// Appends `found` without what lies in the kept-out folder; false when
+  /// nothing was appended.
+  bool _addFound(FileItems found);
 };
 
 }  // namespace deploycore

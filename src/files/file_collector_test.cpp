@@ -118,6 +118,38 @@ TEST_F(Collector, AddItemWalksAPlainFolderAndSelectsEverythingElse) {
   }
 }
 
+TEST_F(Collector, LeavesOutWhatLiesInTheKeptOutFolder) {
+  disk.addFile("C:\\proj\\bin\\out\\app.dll");
+  disk.addFile("C:\\proj\\bin\\outer.dll");
+  const struct {
+    std::string operation;  // "item", "file" or "files"
+    std::string argument;
+    RelNames expected;
+  } cases[] = {
+      // The folder itself, everything below it, in any letter case.
+      {"item",
+       "bin",
+       {".\\bin\\app.dll", ".\\bin\\app.pdb", ".\\bin\\outer.dll", ".\\bin\\x86\\",
+        ".\\bin\\x86\\native.dll"}},
+      {"item", "BIN\\OUT", {}},
+      {"item", "bin\\out\\app.dll", {}},
+      {"file", "bin\\Out\\*.dll", {}},
+      {"files", "C:\\proj\\bin\\out\\", {}},
+      // A name that only begins like the folder is no part of it.
+      {"file", "bin\\out*.dll", {".\\bin\\outer.dll"}},
+  };
+  for (const auto& c : cases) {
+    FileCollector fresh(std::string("C:\\proj\\"));
+    fresh.keepOut("C:\\proj\\bin\\out\\");
+    const bool found = c.operation == "item" ? fresh.addItem(c.argument)
+                       : c.operation == "file"
+                           ? fresh.addFile(c.argument, std::string("C:\\proj\\"))
+                           : fresh.addFiles(c.argument);
+    EXPECT_EQ(found, !c.expected.empty()) << c.argument;
+    EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.argument;
+  }
+}
+
 TEST_F(Collector, AddItemReadsTheKindOfTheCombinedPath) {
   disk.attributeQueries.clear();
   ASSERT_TRUE(collector.addItem("bin\\x86"));

@@ -8,6 +8,7 @@
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
+#include "util/path_containment.h"
 
 namespace deploycore {
 

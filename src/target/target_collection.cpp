@@ -32,8 +32,13 @@ bool DeployTarget::collectFiles() {
   return ok;
 }
 
+/// No rule collects from the publish folder: a pattern that takes in the
+/// project folder would otherwise publish every destination into itself again
+/// on each run, one level deeper each time.
 FileCollector DeployTarget::_emptyCollector() const {
-  return FileCollector(_ProjectRoot, _PlatformDestination.getBaseDir());
+  FileCollector collector(_ProjectRoot, _PlatformDestination.getBaseDir());
+  collector.keepOut(Deployer::publishRoot(_ProjectRoot) + "\\");
+  return collector;
 }
 
 FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& patterns) const {

@@ -1,0 +1,161 @@
+#include "util/path_containment.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "util/text.h"
+
+namespace deploycore {
+
+namespace {
+
+constexpr char kSeparator = '\\';
+
+/// The steps of a resolved path, held in place up to a depth that real paths
+/// do not reach (deeper ones go on in a vector), so resolving allocates nothing.
+class Steps {
+ public:
+  std::size_t size() const { return _Count; }
+  bool empty() const { return _Count == 0; }
+  std::string_view operator[](std::size_t i) const {
+    return i < kInline ? _Inline[i] : _More[i - kInline];
+  }
+  void push_back(std::string_view step) {
+    if (_Count < kInline) {
+      _Inline[_Count] = step;
+    } else {
+      _More.push_back(step);
+    }
+    ++_Count;
+  }
+  void pop_back() {
+    if (_Count > kInline) _More.pop_back();
+    --_Count;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 48;
+  std::string_view _Inline[kInline];
+  std::vector<std::string_view> _More;
+  std::size_t _Count = 0;
+};
+
+/// A path split into its root ("" for `\`, "C:" for a drive, "\\server\share"
+/// for a share) and its steps with "." and ".." resolved.
+struct ResolvedPath {
+  std::string_view root;
+  Steps steps;
+};
+
+/// Windows drops trailing dots and blanks from a name, so a step made only of
+/// dots and blanks is read as "." or "..". Every such step with two dots or
+/// more is taken as a climb: reading too many climbs can only make a place
+/// count as outside.
+bool OnlyDotsAndBlanks(std::string_view step) {
+  return step.find_first_not_of(". ") == std::string_view::npos;
+}
+
+std::size_t DotsIn(std::string_view step) {
+  std::size_t dots = 0;
+  for (char c : step) dots += c == '.' ? 1 : 0;
+  return dots;
+}
+
+/// The root and the rest of a fully qualified path; absent for a relative
+/// (or drive-relative) path.
+std::optional<std::pair<std::string_view, std::string_view>> SplitRoot(std::string_view path) {
+  if (path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator) {
+    const std::size_t serverEnd = path.find(kSeparator, 2);
+    if (serverEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
+    const std::size_t shareEnd = path.find(kSeparator, serverEnd + 1);
+    if (shareEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
+    return std::make_pair(path.substr(0, shareEnd), path.substr(shareEnd));
+  }
+  if (!path.empty() && path[0] == kSeparator) return std::make_pair(path.substr(0, 0), path);
+  if (path.size() >= 3 && path[1] == ':' && path[2] == kSeparator) {
+    return std::make_pair(path.substr(0, 2), path.substr(2));
+  }
+  return std::nullopt;
+}
+
+/// Resolves `path` into `resolved`; false for a relative path or one that
+/// climbs above its root.
+bool Resolve(std::string_view path, ResolvedPath& resolved) {
+  const auto split = SplitRoot(path);
+  if (!split) return false;
+  resolved.root = split->first;
+  std::string_view rest = split->second;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(kSeparator);
+    const std::string_view step = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!OnlyDotsAndBlanks(step)) {
+      resolved.steps.push_back(step);
+    } else if (DotsIn(step) >= 2) {
+      if (resolved.steps.empty()) return false;  // above the root
+      resolved.steps.pop_back();
+    }
+  }
+  return true;
+}
+
+/// True when the steps of `rest` add at least one step and never climb: each
+/// is a name, or an empty or one-dot step that resolving leaves out.
+bool OnlyDescends(std::string_view rest) {
+  bool descends = false;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(kSeparator);
+    const std::string_view step = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!OnlyDotsAndBlanks(step)) {
+      descends = true;
+    } else if (DotsIn(step) >= 2) {
+      return false;
+    }
+  }
+  return descends;
+}
+
+/// The usual case, decided without resolving the path: its text is the
+/// folder's, a separator and steps that only descend, and both have the same
+/// root. False says nothing; the full comparison decides then.
+bool ExtendsFolderText(std::string_view path, std::string_view folder) {
+  if (folder.empty()) return false;
+  const std::size_t restStart = folder.back() == kSeparator ? folder.size() : folder.size() + 1;
+  if (path.size() <= restStart || path.compare(0, folder.size(), folder) != 0 ||
+      path[restStart - 1] != kSeparator || !OnlyDescends(path.substr(restStart))) {
+    return false;
+  }
+  const auto pathRoot = SplitRoot(path);
+  const auto folderRoot = SplitRoot(folder);
+  return pathRoot && folderRoot && pathRoot->first.size() == folderRoot->first.size();
+}
+
+/// Whether `path` resolves to `folder` or below it (`strictly`: below only).
+bool Contains(const std::string& path, const std::string& folder, bool strictly) {
+  ResolvedPath base;
+  if (!Resolve(folder, base)) return false;
+  // Resolving the path would give the folder's steps and at least one more.
+  if (ExtendsFolderText(path, folder)) return true;
+  ResolvedPath place;
+  if (!Resolve(path, place)) return false;
+  if (!EqualsIgnoreCase(place.root, base.root)) return false;
+  if (place.steps.size() < base.steps.size() + (strictly ? 1 : 0)) return false;
+  for (std::size_t i = 0; i < base.steps.size(); ++i) {
+    if (!EqualsIgnoreCase(place.steps[i], base.steps[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LiesStrictlyBelow(const std::string& path, const std::string& folder) {
+  return Contains(path, folder, true);
+}
+
+bool LiesAtOrBelow(const std::string& path, const std::string& folder) {
+  return Contains(path, folder, false);
+}
+
+}  // namespace deploycore

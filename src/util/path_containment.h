@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace deploycore {
+
+/// True when `path`, with its "." and ".." steps resolved, lies below `folder`
+/// (which need not end with `\`), compared step by step, letter case ignored.
+/// The folder itself, a relative path, or a ".." above the root never do.
+///   C:\d\win32\bin\a.dll in C:\d\win32 => true ; C:\d\win32x\a in C:\d\win32 => false
+///   C:\d\win32\..\a in C:\d\win32 => false ; D:\lib\a.dll in C:\d\win32 => false
+bool LiesStrictlyBelow(const std::string& path, const std::string& folder);
+
+/// As `LiesStrictlyBelow`, and true for the folder itself too:
+///   C:\d\.\win32 in C:\d\win32 => true
+bool LiesAtOrBelow(const std::string& path, const std::string& folder);
+
+}  // namespace deploycore
