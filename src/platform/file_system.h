@@ -85,6 +85,10 @@ class FileSystem {
 /// The operating system's own file system (the backend of this build).
 FileSystem& NativeFileSystem();
 
+/// The operating system's error code for "the file exists" (ERROR_FILE_EXISTS
+/// on Windows, EEXIST on POSIX).
+std::uint32_t FileExistsError();
+
 /// The file system the core works on: the native one unless a
 /// `FileSystemOverride` is in force.
 FileSystem& CurrentFileSystem();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -66,8 +67,17 @@ bool CanReuse(const FreedTemporary& freed, const platform::FileSystem& fileSyste
          !EqualsIgnoreCase(name, std::string_view(target).substr(folderLength));
 }
 
-/// A name beside `target` that nothing holds yet (see TemporaryNameLength).
-std::string TemporaryPathBeside(const std::string& target, platform::FileSystem& fileSystem) {
+/// Up to this many names of a short temporary name's kind are tried one by
+/// one, so a crowded folder near the path limit still finds a free one.
+constexpr std::uint32_t kExhaustiveNameSpace = 4096;
+/// Random names tried for the longer kinds before giving up.
+constexpr int kRandomAttempts = 16;
+
+/// A name beside `target` that nothing holds yet (see TemporaryNameLength);
+/// absent when every name tried is taken, since writing through a taken name
+/// would replace a file that is not ours.
+std::optional<std::string> TemporaryPathBeside(const std::string& target,
+                                               platform::FileSystem& fileSystem) {
   const std::size_t split = target.rfind('\\');
   const std::size_t folderLength = split == std::string::npos ? 0 : split + 1;
   const std::size_t nameLength = target.size() - folderLength;
@@ -79,17 +89,19 @@ std::string TemporaryPathBeside(const std::string& target, platform::FileSystem&
   }
   const std::string folder = target.substr(0, folderLength);
   const std::size_t length = TemporaryNameLength(folderLength, nameLength);
-  std::string candidate;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::uint32_t serial = NextSerial();
-    if (length == kFullTemporaryNameLength) {
-      candidate = folder + "~dc" + Hex(serial, 8) + ".tmp";
-    } else {
-      candidate = folder + "~" + Hex(serial, length - 1);
-    }
-    if (fileSystem.attributes(candidate).empty()) break;
+  const std::size_t digits = length == kFullTemporaryNameLength ? 8 : length - 1;
+  const std::uint32_t nameSpace = digits < 8 ? 1u << (4 * digits) : 0;
+  const bool exhaustive = nameSpace != 0 && nameSpace <= kExhaustiveNameSpace;
+  const std::uint32_t attempts = exhaustive ? nameSpace : kRandomAttempts;
+  const std::uint32_t start = NextSerial();
+  for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+    const std::uint32_t serial = exhaustive ? start + attempt : NextSerial();
+    std::string candidate = length == kFullTemporaryNameLength
+                                ? folder + "~dc" + Hex(serial, 8) + ".tmp"
+                                : folder + "~" + Hex(serial, digits);
+    if (fileSystem.attributes(candidate).empty()) return candidate;
   }
-  return candidate;
+  return std::nullopt;
 }
 
 /// Remembers a temporary path that was just moved into place.
@@ -108,11 +120,13 @@ std::uint32_t Discard(platform::FileSystem& fileSystem, const std::string& tempo
 
 std::uint32_t CopyFile(const std::string& source, const std::string& target) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  std::string temporary = TemporaryPathBeside(target, fileSystem);
-  if (!fileSystem.copyFile(source, temporary) || !fileSystem.moveFileReplacing(temporary, target)) {
-    return Discard(fileSystem, temporary);
+  std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
+  if (!temporary) return platform::FileExistsError();
+  if (!fileSystem.copyFile(source, *temporary) ||
+      !fileSystem.moveFileReplacing(*temporary, target)) {
+    return Discard(fileSystem, *temporary);
   }
-  Freed(fileSystem, std::move(temporary));
+  Freed(fileSystem, std::move(*temporary));
   return 0;
 }
 
@@ -125,12 +139,16 @@ std::optional<std::string> ReadFile(const std::string& path, std::uint32_t& erro
 
 bool WriteFile(const std::string& path, const std::string& text, std::uint32_t& error) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  std::string temporary = TemporaryPathBeside(path, fileSystem);
-  if (!fileSystem.writeFile(temporary, text) || !fileSystem.moveFileReplacing(temporary, path)) {
-    error = Discard(fileSystem, temporary);
+  std::optional<std::string> temporary = TemporaryPathBeside(path, fileSystem);
+  if (!temporary) {
+    error = platform::FileExistsError();
     return false;
   }
-  Freed(fileSystem, std::move(temporary));
+  if (!fileSystem.writeFile(*temporary, text) || !fileSystem.moveFileReplacing(*temporary, path)) {
+    error = Discard(fileSystem, *temporary);
+    return false;
+  }
+  Freed(fileSystem, std::move(*temporary));
   error = 0;
   return true;
 }

@@ -192,6 +192,43 @@ TEST_F(FileHelpersTest, WriteIntoAMissingFolderCreatesNothing) {
   ExpectOldTargetAlone();
 }
 
+/// Near the path limit the temporary name is "~" and one hex digit. While all
+/// sixteen such names are taken nothing is written through one of them; once
+/// one is free, it serves and the others stay as they were.
+TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows does not create folders this close to the path limit";
+#endif
+  const std::string outer(100, 'a');
+  const std::size_t innerLength = 256 - folder.pathOf(outer + "\\").size();
+  const std::string deep = outer + "\\" + std::string(innerLength, 'b');
+  ASSERT_EQ(folder.pathOf(deep + "\\").size(), 257u);
+  const std::string hexDigits = "0123456789abcdef";
+  for (char digit : hexDigits) {
+    ASSERT_TRUE(folder.writeFile(deep + "\\~" + digit, std::string("not ours ") + digit));
+  }
+  const auto expectTakenNamesUntouched = [&](char freedDigit) {
+    for (char digit : hexDigits) {
+      if (digit == freedDigit) continue;
+      EXPECT_EQ(folder.readFile(deep + "\\~" + digit), std::string("not ours ") + digit);
+    }
+  };
+  const std::string target = folder.pathOf(deep + "\\t");
+
+  EXPECT_EQ(deploycore::CopyFile(source(), target), platform::FileExistsError());
+  std::uint32_t error = 0;
+  EXPECT_FALSE(deploycore::WriteFile(target, "text", error));
+  EXPECT_EQ(error, platform::FileExistsError());
+  EXPECT_FALSE(faults.fileExists(target));
+  expectTakenNamesUntouched('\0');
+
+  ASSERT_TRUE(faults.deleteFile(folder.pathOf(deep + "\\~7")));
+  EXPECT_EQ(deploycore::CopyFile(source(), target), 0u);
+  EXPECT_EQ(folder.readFile(deep + "\\t"), "new content of the source");
+  EXPECT_FALSE(faults.fileExists(folder.pathOf(deep + "\\~7")));
+  expectTakenNamesUntouched('7');
+}
+
 TEST_F(FileHelpersTest, ReadGivesBytesEmptyTextOrTheErrorCode) {
   std::uint32_t error = 99;
   EXPECT_EQ(deploycore::ReadFile(target(), error), kOldContent);

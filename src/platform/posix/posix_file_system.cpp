@@ -461,6 +461,8 @@ class PosixFileSystem final : public FileSystem {
 
 }  // namespace
 
+std::uint32_t FileExistsError() { return EEXIST; }
+
 FileSystem& NativeFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;

@@ -327,6 +327,8 @@ class Win32FileSystem final : public FileSystem {
 
 }  // namespace
 
+std::uint32_t FileExistsError() { return ERROR_FILE_EXISTS; }
+
 FileSystem& NativeFileSystem() {
   static Win32FileSystem fileSystem;
   return fileSystem;
