@@ -1,16 +1,21 @@
 // transform: the configuration merge alone, the way publishing merges a
 // .config file with its transform file, with the merge's messages.
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <system_error>
 
 #include "commands.h"
 #include "configtransform/config_transform_node.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "terminal.h"
+#include "util/file_helpers.h"
 
 namespace deploycore::cli {
 
@@ -47,6 +52,22 @@ std::optional<Document> ReadDocument(const std::string& file, std::ostream& err)
   return Document{std::move(parsed.document), root};
 }
 
+/// Writes the merged document in one step: OUT is either the old file or the
+/// whole new one, never a part, so even the configuration file itself may be
+/// named as OUT.
+bool WriteOut(const std::string& outFile, const std::string& merged, std::ostream& err) {
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(outFile, failure);
+  std::uint32_t error = 0;
+  if (!failure && WriteFile(platform::FromNativePath(absolute.string()), merged, error)) {
+    return true;
+  }
+  const std::string reason =
+      failure ? failure.message() : platform::NativeFileSystem().errorText(error);
+  err << "deploycore: error: " << outFile << " can not be written: " << reason << "\n";
+  return false;
+}
+
 }  // namespace
 
 int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& err) {
@@ -68,14 +89,7 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
 
   const std::string merged = config->root->toXml();
   if (invocation.outFile) {
-    std::ofstream file(*invocation.outFile, std::ios::binary | std::ios::trunc);
-    file << merged;
-    file.close();
-    if (!file) {
-      err << "deploycore: error: " << *invocation.outFile << " can not be written\n";
-      return kExitFailed;
-    }
-    return kExitPublished;
+    return WriteOut(*invocation.outFile, merged, err) ? kExitPublished : kExitFailed;
   }
   out.flush();
   UseBinaryMode(stdout);

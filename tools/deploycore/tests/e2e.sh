@@ -301,6 +301,20 @@ JSON
     expect_status 0
     [ ! -s "$work/out" ] || fail "-q showed the merge's lines"
 
+    # The configuration file itself as OUT, named relative to the current folder.
+    cp "$shop/web/web.config" "$work/in-place.config"
+    cd "$work"
+    run -q transform in-place.config "$shop/web/web.config.release.deploy" -o in-place.config
+    cd - >/dev/null
+    expect_status 0
+    cmp -s "$work/in-place.config" "$work/merged-on-stdout" || fail "-o onto the input wrote another document"
+
+    run -q transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$work/no-such-folder/out.config"
+    expect_status 1
+    expect_err "no-such-folder"
+    expect_err "can not be written: "
+    expect_no_path "$work/no-such-folder"
+
     echo "<configuration>" >"$work/broken.deploy"
     run transform "$shop/web/web.config" "$work/broken.deploy"
     expect_status 1
