@@ -3,7 +3,9 @@
 // adapters over the host's project model.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host_library.h"
@@ -151,6 +153,38 @@ TEST_F(HostInterfaceTest, ThePublishFolderIsNeverASource) {
     std::erase_if(files, [](const std::string& name) { return name.back() == '\\'; });
     EXPECT_EQ(expected, files);
   }
+}
+
+/// Where names keep letter case apart, a source renamed from A.txt to a.txt
+/// with its write time unchanged is deployed under its new name, and then up
+/// to date, even though the old A.txt is still in the destination.
+TEST_F(HostInterfaceTest, ASourceRenamedInLetterCaseIsDeployedUnderItsNewName) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows takes A.txt and a.txt for one name";
+#endif
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform>
+    </Deploy>)"));
+  ASSERT_TRUE(project.write("app\\A.txt", "text"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+
+  std::error_code error;
+  std::filesystem::rename(project.hostPath("app\\A.txt"), project.hostPath("app\\a.txt"), error);
+  ASSERT_FALSE(error) << error.message();
+  const std::string copied =
+      "verbose Copy " + project.dir() + ".deploy\\default\\web\\app\\a.txt from .\\app\\a.txt";
+  const std::string upToDate = "verbose Up to date " + project.dir() +
+                               ".deploy\\default\\web\\app\\a.txt from .\\app\\a.txt";
+  printer.clear();
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+  EXPECT_EQ(HostLines({copied}), printer.linesOf("verbose"));
+  EXPECT_EQ("text", project.folder().readFile(".deploy\\default\\web\\app\\a.txt"));
+
+  printer.clear();
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+  EXPECT_EQ(HostLines({upToDate}), printer.linesOf("verbose"));
 }
 
 /// A model that keeps the list handed to it and adds to it after the call

@@ -1,16 +1,48 @@
 #include "destination/platform_destination.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "deployer/deployer.h"
 #include "destination/destination_place.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "platform/file_system.h"
 #include "target/deploy_target.h"
 #include "target/print_collected_files.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
+
+namespace {
+
+/// The destination files by their exact relative names, made on the first
+/// look-up. Where the file system keeps letter case apart, the destination
+/// file of a planned a.txt is a.txt itself: an A.txt beside it is another
+/// file, and taking it for a.txt would leave a.txt undeployed.
+class ExactNames {
+ public:
+  explicit ExactNames(const FileList& listing) : _Listing(listing) {}
+  FileItemPtr find(const std::string& relName) {
+    if (!_Made) {
+      for (int position = 1; position <= _Listing.len(); ++position) {
+        const FileItemPtr entry = _Listing.get(position);
+        _ByName.emplace(entry->RelName, entry);
+      }
+      _Made = true;
+    }
+    const auto found = _ByName.find(relName);
+    return found == _ByName.end() ? nullptr : found->second;
+  }
+
+ private:
+  const FileList& _Listing;
+  bool _Made = false;
+  std::unordered_map<std::string_view, FileItemPtr> _ByName;
+};
+
+}  // namespace
 
 PlatformDestination::PlatformDestination(const std::string& projectDir,
                                          const std::vector<platform::XmlNode*>& targetNodes,
@@ -76,6 +108,8 @@ PlatformDestination& PlatformDestination::prepare() {
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
   const FileList destination = _DestinationCollection.getFileList();
+  ExactNames exactNames(destination);
+  const bool namesIgnoreCase = platform::FileNamesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
@@ -89,7 +123,10 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
       target.holdBack(entry);
       continue;
     }
-    const FileItemPtr existing = destination.getRelName(entry.RelName);
+    FileItemPtr existing = destination.getRelName(entry.RelName);
+    if (existing && !namesIgnoreCase && existing->RelName != entry.RelName) {
+      existing = exactNames.find(entry.RelName);
+    }
     entry.checkCopyRequirement(existing.get(), _Configuration);
   }
   return *this;

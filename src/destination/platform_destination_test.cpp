@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "messages/message_table.h"
+#include "platform/file_system.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -77,6 +78,8 @@ TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {
       {"Bin\\App.exe", "bin\\app.exe", -2h, -1h, false},
       {"Bin\\Newer.exe", "bin\\newer.exe", -1h, -2h, true},
       {"same.txt", "same.txt", -1h, -1h, false},
+      {"older.txt", "older.txt", -2h, -1h, false},
+      {"newer.txt", "newer.txt", -1h, -2h, true},
   };
   std::vector<std::string> names;
   for (const Case& c : cases) {
@@ -97,7 +100,11 @@ TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {
   ASSERT_EQ(planned.len(), static_cast<int>(cases.size()));
   for (int position = 1; position <= planned.len(); ++position) {
     const Case& c = cases[static_cast<std::size_t>(position - 1)];
-    EXPECT_EQ(planned.get(position)->getMustCopy(), c.mustCopy) << c.name;
+    // Where letter case keeps names apart, bin\app.exe is not Bin\App.exe:
+    // the planned file is not in the destination yet.
+    const bool anotherFile =
+        !platform::FileNamesIgnoreCase() && c.deployedAs && *c.deployedAs != c.name;
+    EXPECT_EQ(planned.get(position)->getMustCopy(), c.mustCopy || anotherFile) << c.name;
   }
 }
 

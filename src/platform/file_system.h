@@ -89,6 +89,10 @@ FileSystem& NativeFileSystem();
 /// on Windows, EEXIST on POSIX).
 std::uint32_t FileExistsError();
 
+/// True where the native file system takes names that differ only in letter
+/// case for one name (Windows); false where they are different files (POSIX).
+bool FileNamesIgnoreCase();
+
 /// The file system the core works on: the native one unless a
 /// `FileSystemOverride` is in force.
 FileSystem& CurrentFileSystem();

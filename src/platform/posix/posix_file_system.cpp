@@ -463,6 +463,8 @@ class PosixFileSystem final : public FileSystem {
 
 std::uint32_t FileExistsError() { return EEXIST; }
 
+bool FileNamesIgnoreCase() { return false; }
+
 FileSystem& NativeFileSystem() {
   static PosixFileSystem fileSystem;
   return fileSystem;

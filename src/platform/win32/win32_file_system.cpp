@@ -329,6 +329,8 @@ class Win32FileSystem final : public FileSystem {
 
 std::uint32_t FileExistsError() { return ERROR_FILE_EXISTS; }
 
+bool FileNamesIgnoreCase() { return true; }
+
 FileSystem& NativeFileSystem() {
   static Win32FileSystem fileSystem;
   return fileSystem;
