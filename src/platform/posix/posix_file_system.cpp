@@ -304,14 +304,12 @@ class PosixFileSystem final : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail<std::optional<std::string>>(ENOENT, std::nullopt);
-    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info;
-    if (!file.valid() || ::fstat(file.get(), &info) != 0) {
-      return fail<std::optional<std::string>>(errno, std::nullopt);
-    }
+    Descriptor file(openRegularFile(native, info));
+    if (!file.valid()) return std::nullopt;
     try {
       std::string content;
-      if (S_ISREG(info.st_mode)) content.reserve(static_cast<std::size_t>(info.st_size));
+      content.reserve(static_cast<std::size_t>(info.st_size));
       char buffer[65536];
       for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -341,10 +339,9 @@ class PosixFileSystem final : public FileSystem {
     std::string nativeSource;
     std::string nativeTarget;
     if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
-    Descriptor in(::open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceInfo;
-    if (!in.valid() || ::fstat(in.get(), &sourceInfo) != 0) return fail(errno);
-    if (S_ISDIR(sourceInfo.st_mode)) return fail(EISDIR);
+    Descriptor in(openRegularFile(nativeSource, sourceInfo));
+    if (!in.valid()) return false;
     Descriptor out(openCopyTarget(nativeTarget, sourceInfo));
     if (!out.valid()) return false;
     if (!copyContent(in.get(), out.get())) return false;
@@ -402,6 +399,19 @@ class PosixFileSystem final : public FileSystem {
     row.attr = std::move(letters);
     row.writeStamp = stamp;
     rows.push_back(std::move(row));
+  }
+
+  /// Opens a regular file for reading; -1 on failure. A pipe, socket or
+  /// device found in a tree has no content to copy: reading a pipe would
+  /// wait for a writer for ever and a device might never end, so they fail
+  /// (EOPNOTSUPP; a folder EISDIR). O_NONBLOCK keeps the open itself from
+  /// waiting on a pipe; regular files ignore it.
+  int openRegularFile(const std::string& native, struct stat& info) {
+    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) return fail<int>(errno, -1);
+    if (S_ISDIR(info.st_mode)) return fail<int>(EISDIR, -1);
+    if (!S_ISREG(info.st_mode)) return fail<int>(EOPNOTSUPP, -1);
+    return file.release();
   }
 
   /// Opens the target of a copy for writing, empty; -1 on failure. A new

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -237,6 +240,29 @@ TEST_F(PosixFileSystemTest, CopyOfAFolderFails) {
   EXPECT_FALSE(fs.copyFile(folder.pathOf("dir"), folder.pathOf("copy")));
   EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(EISDIR));
   EXPECT_FALSE(folder.exists("copy"));
+}
+
+/// A pipe in a tree has no content to copy: copying or reading it fails at
+/// once instead of waiting for a writer. (Should that ever wait again,
+/// writers come by after a while, and the test fails instead of hanging.)
+TEST_F(PosixFileSystemTest, PipesAreNeitherCopiedNorRead) {
+  const std::string pipe = folder.pathOf("pipe");
+  ASSERT_EQ(::mkfifo(platform::ToNativePath(pipe).c_str(), 0644), 0);
+  std::promise<void> finished;
+  std::thread unblocker([native = platform::ToNativePath(pipe), done = finished.get_future()] {
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return;
+    do {
+      const int writer = ::open(native.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    } while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+  });
+  EXPECT_FALSE(fs.copyFile(pipe, folder.pathOf("copy")));
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(EOPNOTSUPP));
+  EXPECT_FALSE(folder.exists("copy"));
+  EXPECT_EQ(fs.readFile(pipe), std::nullopt);
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(EOPNOTSUPP));
+  finished.set_value();
+  unblocker.join();
 }
 
 TEST_F(PosixFileSystemTest, DriveLetterPathsNameNothing) {
