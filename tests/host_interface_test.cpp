@@ -156,8 +156,8 @@ TEST_F(HostInterfaceTest, ThePublishFolderIsNeverASource) {
 }
 
 /// Where names keep letter case apart, a source renamed from A.txt to a.txt
-/// with its write time unchanged is deployed under its new name, and then up
-/// to date, even though the old A.txt is still in the destination.
+/// with its write time unchanged is deployed under its new name and then up
+/// to date, and the old A.txt goes (its folder with it, made anew for a.txt).
 TEST_F(HostInterfaceTest, ASourceRenamedInLetterCaseIsDeployedUnderItsNewName) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows takes A.txt and a.txt for one name";
@@ -173,18 +173,22 @@ TEST_F(HostInterfaceTest, ASourceRenamedInLetterCaseIsDeployedUnderItsNewName) {
   std::error_code error;
   std::filesystem::rename(project.hostPath("app\\A.txt"), project.hostPath("app\\a.txt"), error);
   ASSERT_FALSE(error) << error.message();
-  const std::string copied =
-      "verbose Copy " + project.dir() + ".deploy\\default\\web\\app\\a.txt from .\\app\\a.txt";
-  const std::string upToDate = "verbose Up to date " + project.dir() +
-                               ".deploy\\default\\web\\app\\a.txt from .\\app\\a.txt";
+  const std::string published = project.dir() + ".deploy\\default\\web\\app\\";
   printer.clear();
   ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
-  EXPECT_EQ(HostLines({copied}), printer.linesOf("verbose"));
+  EXPECT_EQ(HostLines({
+                "verbose Delete " + published + "A.txt",
+                "verbose Delete " + published,
+                "verbose Copy " + published + "a.txt from .\\app\\a.txt",
+            }),
+            printer.linesOf("verbose"));
   EXPECT_EQ("text", project.folder().readFile(".deploy\\default\\web\\app\\a.txt"));
+  EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\app\\A.txt"));
 
   printer.clear();
   ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
-  EXPECT_EQ(HostLines({upToDate}), printer.linesOf("verbose"));
+  EXPECT_EQ(HostLines({"verbose Up to date " + published + "a.txt from .\\app\\a.txt"}),
+            printer.linesOf("verbose"));
 }
 
 /// A model that keeps the list handed to it and adds to it after the call

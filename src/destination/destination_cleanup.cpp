@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "deployer/deployer.h"
+#include "destination/keep_list.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/print_line.h"
@@ -42,23 +43,21 @@ bool PlatformDestination::cleanDestination() {
   return true;
 }
 
-FileList PlatformDestination::_keepList() const {
-  // Only ever asked whether it holds a relative name, so an entry that two
-  // rules (or two targets) name may stand in it twice: the list is made from
-  // the sequence as it is, and indexes relative names only.
-  FileItems keep;
+KeepList PlatformDestination::_keepList() const {
+  FileItems planned;
+  FileItems protectedOnce;
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
-      const FileItems planned = target->getWhiteList().getFiles();
-      const FileItems protectedOnce = target->getIncludeOnceCollection().getFiles();
-      keep.insert(keep.end(), planned.begin(), planned.end());
-      keep.insert(keep.end(), protectedOnce.begin(), protectedOnce.end());
+      const FileItems white = target->getWhiteList().getFiles();
+      const FileItems once = target->getIncludeOnceCollection().getFiles();
+      planned.insert(planned.end(), white.begin(), white.end());
+      protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
     }
   }
-  return FileList(std::move(keep));
+  return KeepList(std::move(planned), std::move(protectedOnce), platform::FileNamesIgnoreCase());
 }
 
-void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLeft) {
+void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {
   const FileItems listing = _DestinationCollection.getFiles();
   if (listing.empty()) return;
   const std::string& destinationDir = getBaseDir();
@@ -72,7 +71,7 @@ void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLef
       folders.push_back(entry);
       continue;
     }
-    if (keep.getRelName(entry->RelName)) continue;
+    if (keep.keeps(entry->RelName)) continue;
     const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
@@ -86,7 +85,7 @@ void PlatformDestination::_deleteUnkept(const FileList& keep, bool onlyWhatIsLef
     return a->getFQName().size() > b->getFQName().size();
   });
   for (const FileItemPtr& folder : folders) {
-    if (keep.getRelName(folder->RelName)) continue;
+    if (keep.keeps(folder->RelName)) continue;
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
       PrintVerboseLine(printer, 20, folder->getFQName());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -43,15 +44,42 @@ TEST_F(DestinationCleanupTest, DeletesWhatIsNotPlannedDeepestFolderFirst) {
   deployed({"a\\one.txt", "a\\b\\two.txt", "keep\\app.dll", "keep\\old.dll", "bin\\App.EXE"});
   plan({"keep\\app.dll", "Bin\\app.exe"});
   EXPECT_TRUE(destination->cleanDestination());
-  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
-                                 deleted("a\\one.txt"),
-                                 deleted("keep\\old.dll"),
-                                 deleted("a\\b\\two.txt"),
-                                 deleted("a\\b\\"),
-                                 deleted("a\\"),
-                             }));
+  if (platform::FileNamesIgnoreCase()) {
+    EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                   deleted("a\\one.txt"),
+                                   deleted("keep\\old.dll"),
+                                   deleted("a\\b\\two.txt"),
+                                   deleted("a\\b\\"),
+                                   deleted("a\\"),
+                               }));
+    EXPECT_TRUE(folder.exists(inDestination("bin\\App.EXE")));
+  } else {
+    // bin\App.EXE is another file than the planned Bin\app.exe here.
+    EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                   deleted("a\\one.txt"),
+                                   deleted("bin\\App.EXE"),
+                                   deleted("keep\\old.dll"),
+                                   deleted("a\\b\\two.txt"),
+                                   deleted("bin\\"),
+                                   deleted("a\\b\\"),
+                                   deleted("a\\"),
+                               }));
+  }
   EXPECT_TRUE(folder.exists(inDestination("keep\\app.dll")));
-  EXPECT_TRUE(folder.exists(inDestination("bin\\App.EXE")));
+}
+
+/// Where letter case keeps names apart, only the exact planned name keeps a
+/// file, while an include-once file is kept in any spelling (it may hold
+/// edits made where it was published).
+TEST_F(DestinationCleanupTest, WhereCaseMattersOnlyExactPlannedNamesKeepAFile) {
+  if (platform::FileNamesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
+  ASSERT_TRUE(writeProjectFile("settings.ini"));
+  deployed({"app.dll", "App.dll", "Settings.INI"});
+  plan({"app.dll"}, R"(include-once="settings.ini")");
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{deleted("App.dll")}));
+  EXPECT_TRUE(folder.exists(inDestination("app.dll")));
+  EXPECT_TRUE(folder.exists(inDestination("Settings.INI")));
 }
 
 TEST_F(DestinationCleanupTest, KeepsIncludeOnceFilesAndPlannedFolders) {

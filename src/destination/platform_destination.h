@@ -17,6 +17,7 @@ class ProjectModel;
 namespace deploycore {
 
 class DeployTarget;
+class KeepList;
 
 /// One platform of the deploy file and its destination folder: owns the
 /// platform's targets and the listing the folder held when it was made, fans
@@ -70,11 +71,10 @@ class PlatformDestination {
   /// Copies one target's planned files; false when a folder could not be made.
   bool _copyDeployTarget(DeployTarget& target);
   /// What the cleanup keeps: every planned and include-once file of every
-  /// target of every destination of this folder (searched by relative name
-  /// only, so it may hold an entry twice).
-  FileList _keepList() const;
+  /// target of every destination of this folder.
+  KeepList _keepList() const;
   /// Deletes the unkept files and then the unkept folders, deepest first.
-  void _deleteUnkept(const FileList& keep, bool onlyWhatIsLeft);
+  void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft);
 
   std::string _PrjDir;
   FileCollector _DestinationCollection;

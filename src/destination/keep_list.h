@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "files/file_item.h"
+#include "files/file_list.h"
+
+namespace deploycore {
+
+/// What the cleanup of a destination folder keeps: the planned entries and
+/// the include-once entries of its targets, looked up by relative name.
+///
+/// Names are compared ignoring letter case, as on Windows. Where the file
+/// system keeps letter case apart, a planned bin\app.exe is not bin\App.exe,
+/// so only the exact planned name keeps a file; an include-once entry keeps
+/// its file in any spelling, since such a file may hold edits made where it
+/// was published. An entry may stand in either list twice.
+class KeepList {
+ public:
+  KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase);
+
+  bool keeps(const std::string& relName) const;
+
+ private:
+  bool _plannedExactly(const std::string& relName) const;
+
+  FileList _Planned;
+  FileList _ProtectedOnce;
+  bool _NamesIgnoreCase;
+  /// The planned relative names as they are spelled, made on the first
+  /// look-up that needs them.
+  mutable std::unordered_set<std::string_view> _ExactPlanned;
+  mutable bool _ExactMade = false;
+};
+
+}  // namespace deploycore
