@@ -27,9 +27,12 @@ bool IsExistingDirectory(const std::string& path) {
 }
 
 /// The folder that holds `path`, without its trailing `\`; "" when there is
-/// no shorter one (a root, or a path without a separator).
+/// no shorter one (a root, or a path without a separator). The folder part
+/// ends at the last `\`: the shell's file-name search also stops at a `:`,
+/// which on POSIX may stand inside a name (12:00.log) and would make a folder
+/// "12" on the way. For the paths Windows can name, both agree.
 std::string ParentFolder(const std::string& path) {
-  std::string parent = PathStripFile(path);
+  std::string parent = RemoveFileName(path);
   if (parent.empty() || parent.size() >= path.size()) return "";
   parent.pop_back();
   return parent;

@@ -70,6 +70,24 @@ TEST_F(DestinationCopyTest, CreatesTheMissingFoldersOutermostFirst) {
   EXPECT_EQ(folder.readFile(inDestination("Data\\Sub\\x.bin")), "Data\\Sub\\x.bin");
 }
 
+/// A colon in a name (which POSIX allows) separates nothing: the folders on
+/// the way are those between backslashes, and no "12" folder is made for 12:00.log.
+TEST_F(DestinationCopyTest, AColonInANameMakesNoFolder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows names hold no colon";
+#endif
+  deploy({{"app", {"logs\\12:00.log", "logs\\a:b:c.log"}}});
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 created("logs"),
+                                 copied("logs\\12:00.log"),
+                                 copied("logs\\a:b:c.log"),
+                             }));
+  EXPECT_EQ(folder.readFile(inDestination("logs\\12:00.log")), "logs\\12:00.log");
+  for (const char* folderName : {"logs\\12", "logs\\a", "logs\\a:b"}) {
+    EXPECT_FALSE(folder.exists(inDestination(folderName))) << folderName;
+  }
+}
+
 TEST_F(DestinationCopyTest, ProbesEachFolderOnce) {
   FaultInjectingFileSystem recorder(platform::NativeFileSystem());
   deploy({{"app", {"lib\\a.dll", "lib\\b.dll", "lib\\c.dll"}}}, recorder);
