@@ -13,13 +13,6 @@
 namespace e2e {
 namespace {
 
-std::string ToLowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,13 +225,11 @@ TEST_F(DriverTest, ConfigurationNamesThatAreNoFolderNamesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.configuration);
+    // A deploy file where the name leads: it is never read.
     ASSERT_TRUE(project.write(c.deployFile, R"(<Deploy>
         <Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
     EXPECT_EQ(0, publish(c.configuration));
     EXPECT_EQ(HostLines({
-                  "out ----- Publish started: Project: Shop.proj, Configuration: " +
-                      ToLowerAscii(c.configuration) + " ------",
-                  "debug Verifies " + project.dir() + c.deployFile + ".",
                   "out The configuration name " + std::string(c.configuration) +
                       " can not be used as a folder name.",
               }),

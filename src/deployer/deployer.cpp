@@ -21,17 +21,21 @@ std::string ConfigurationLabel(const std::string& configuration) {
   return IsEmptyValue(std::string_view(configuration)) ? std::string("default") : configuration;
 }
 
-/// The configuration and platform names become folder names below .deploy;
-/// one that would put the destination elsewhere is reported (first one only)
-/// before any folder is made. A platform without a name is left to
-/// ensureDestinationFolder, which stops the run without a message.
-bool NamesAreUsableFolderNames(const std::string& configuration,
-                               const std::string& configurationAsPassed,
-                               const std::vector<platform::XmlNode*>& platforms) {
-  if (!IsEmptyValue(std::string_view(configuration)) && !IsUsableFolderName(configuration)) {
-    Deployer::Printer().outLine(CreateMessage(kMessageBadConfigurationName, configurationAsPassed));
-    return false;
-  }
+/// The configuration name becomes part of the deploy file's name and a
+/// folder name below .deploy: one that is no single folder name (..\x, a/b)
+/// would lead elsewhere, so it is refused before any path is made of it.
+/// An empty or blank name is the default configuration.
+bool ConfigurationIsUsable(const std::string& lowered, const std::string& asPassed) {
+  if (IsEmptyValue(std::string_view(lowered)) || IsUsableFolderName(lowered)) return true;
+  Deployer::Printer().outLine(CreateMessage(kMessageBadConfigurationName, asPassed));
+  return false;
+}
+
+/// The platform names become folder names below .deploy; one that would put
+/// the destination elsewhere is reported (first one only) before any folder
+/// is made. A platform without a name is left to ensureDestinationFolder,
+/// which stops the run without a message.
+bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
   for (const platform::XmlNode* platformNode : platforms) {
     const std::optional<std::string> name = platformNode->findAttribute("name");
     if (name && !IsUsableFolderName(*name)) {
@@ -111,7 +115,9 @@ bool RunPhases(Destinations& destinations) {
 template <typename Ask>
 bool AskHostForEveryTarget(const std::string& projectDir, const std::string& projectFile,
                            const std::string& configuration, Ask ask) {
-  const auto names = Deployer::getTargetNames(projectDir, projectFile, ToLower(configuration));
+  const std::string lowered = ToLower(configuration);
+  if (!ConfigurationIsUsable(lowered, configuration)) return false;
+  const auto names = Deployer::getTargetNames(projectDir, projectFile, lowered);
   for (const auto& name : names) {
     if (!ask(name)) return false;
   }
@@ -125,6 +131,7 @@ bool Deployer::run(const std::string& projectDir, const std::string& projectFile
                    const void* printer) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
+  if (!ConfigurationIsUsable(lowered, configuration)) return false;
   const std::string path = calcDeployFilePath(projectDir, projectFile, lowered);
   if (!platform::CurrentFileSystem().fileExists(path)) return false;
   std::string error;
@@ -146,7 +153,7 @@ bool Deployer::run(const std::string& projectDir, const std::string& projectFile
     deployfileIsUnexpectedXml("Xml node platform not found in " + path);
     return false;
   }
-  if (!NamesAreUsableFolderNames(lowered, configuration, platforms)) return false;
+  if (!PlatformNamesAreUsable(platforms)) return false;
 
   Destinations destinations;
   if (!CreateDestinations(projectDir, path, platforms, projectModel, lowered, destinations)) {

@@ -284,5 +284,22 @@ TEST(PrepareAndFinalize, HandEveryTargetNameToTheHostUntilOneFails) {
   EXPECT_TRUE(host.asked.empty());
 }
 
+TEST(PrepareAndFinalize, AConfigurationThatIsNoFolderNameReadsNothing) {
+  TempFolder folder;
+  // The project lies in proj\; "shop." + "x\..\..\outside" + ".deploy" would
+  // lead to outside.deploy beside it.
+  ASSERT_TRUE(folder.makeFolder("proj\\shop.x"));
+  ASSERT_TRUE(folder.writeFile(
+      "outside.deploy", R"(<Deploy><Platform name="a"><Target name="web"/></Platform></Deploy>)"));
+  const std::string projectDir = folder.pathOf("proj\\");
+  const std::string configuration = "x\\..\\..\\outside";
+  ASSERT_EQ(Deployer::getTargetNames(projectDir, "Shop.proj", configuration).size(), 1u)
+      << "the deploy file lies where the name leads";
+  Host host;
+  EXPECT_FALSE(Deployer::prepare(projectDir, "Shop.proj", &host, configuration));
+  EXPECT_FALSE(Deployer::finalize(projectDir, "Shop.proj", &host, configuration));
+  EXPECT_TRUE(host.asked.empty());
+}
+
 }  // namespace
 }  // namespace deploycore
