@@ -57,6 +57,7 @@ PlatformDestination::PlatformDestination(const std::string& projectDir,
   // Taken once, before any phase: the cleanup and the copy decisions work on
   // what the folder held now.
   _DestinationCollection.addItem(destinationDir);
+  _DestinationList = _DestinationCollection.getFileList();
   PrintCollectedFiles(_DestinationCollection, "existing");
   _DeployTargets.reserve(targetNodes.size());
   for (platform::XmlNode* node : targetNodes) {
@@ -107,7 +108,7 @@ PlatformDestination& PlatformDestination::prepare() {
 
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
-  const FileList destination = _DestinationCollection.getFileList();
+  const FileList& destination = _DestinationList;
   ExactNames exactNames(destination);
   const bool namesIgnoreCase = platform::FileNamesIgnoreCase();
   const std::string& destinationDir = getBaseDir();

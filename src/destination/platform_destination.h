@@ -78,6 +78,9 @@ class PlatformDestination {
 
   std::string _PrjDir;
   FileCollector _DestinationCollection;
+  /// The same listing as a list searched by relative name, made once for
+  /// the copy decisions of every target (its index is built on first use).
+  FileList _DestinationList;
   std::vector<std::unique_ptr<DeployTarget>> _DeployTargets;
   std::string _Configuration;
   std::shared_ptr<DestinationGroup> _Group;
