@@ -3,13 +3,22 @@
 #include <CLI/CLI.hpp>
 #include <vector>
 
+#include "deployer/folder_name.h"
 #include "messages/message_table.h"
+#include "util/text.h"
 
 namespace deploycore::cli {
 
 namespace {
 
 constexpr const char* kVersion = "0.1.0";
+
+/// A configuration names a deploy file and a folder below .deploy: it must be
+/// one folder name (none, or a blank one, is the default configuration).
+std::string CheckConfigurationName(const std::string& name) {
+  if (IsEmptyValue(std::string_view(name)) || IsUsableFolderName(name)) return "";
+  return "the configuration " + name + " can not be used as a folder name";
+}
 
 constexpr const char* kModelHelp =
     "The project model is read from <project file stem>.model.json beside the\n"
@@ -93,8 +102,11 @@ class CommandLine {
                      "The project file; the project folder is its folder, and the deploy file "
                      "<name>[.<configuration>].deploy lies beside it")
         ->required();
-    command->add_option("-c,--configuration", _Invocation.configuration,
-                        "The configuration (taken in lower case); none means \"default\"");
+    command
+        ->add_option("-c,--configuration", _Invocation.configuration,
+                     "The configuration (taken in lower case, one folder name); none means "
+                     "\"default\"")
+        ->check(CheckConfigurationName);
     CLI::Option* model = command->add_option("--model", _ModelFile,
                                              "The project model file (JSON) instead of "
                                              "<project file stem>.model.json");

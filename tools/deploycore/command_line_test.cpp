@@ -94,6 +94,9 @@ TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
       {"publish", "a.proj", "-q", "-v"},
       {"transform", "web.config"},
       {"unpublish", "a.proj"},
+      {"publish", "a.proj", "-c", "../x"},
+      {"prepare", "a.proj", "-c", "a\\b"},
+      {"targets", "a.proj", "--configuration", ".."},
   };
   for (const auto& arguments : cases) {
     Parsed parsed = Parse(arguments);
