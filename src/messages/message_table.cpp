@@ -46,6 +46,8 @@ const std::vector<std::string>& Table() {
       "The platform name %1 can not be used as a folder name.",
       "The configuration name %1 can not be used as a folder name.",
       "The configuration file %1 is not deployed. Error reading %2: %3",
+      "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
+      "deployed.",
   };
   return table;
 }

@@ -16,6 +16,10 @@ enum MessageNumber : int {
   /// A configuration or transform file that can not be read or parsed:
   /// %1 the configuration file, %2 the file that failed, %3 the description.
   kMessageConfigFileUnreadable = 34,
+  /// A planned file that the white list refuses because another file of the
+  /// same name in other letters is planned, where the file system keeps the
+  /// two apart: %1 the file left out, %2 the file planned.
+  kMessageNameDiffersInCase = 35,
 };
 
 /// The template of message `number` (1 to the table's size); the empty text for

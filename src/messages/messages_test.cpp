@@ -16,7 +16,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 34);
+  EXPECT_EQ(MessageTableSize(), 35);
   const std::vector<std::pair<int, std::string>> cases = {
       {1, "Copy %1 from %2"},
       {2, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -32,6 +32,9 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {17, "Cleanup reference location for publishing process"},
       {27, "Include for deployment:  %1"},
       {30, "No transofrmation. Reason: up to date %1"},
+      {35,
+       "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
+       "deployed."},
   };
   for (const auto& [number, text] : cases) EXPECT_EQ(GetMessageTemplate(number), text) << number;
   EXPECT_EQ(GetMessageTemplate(0), "");

@@ -5,6 +5,7 @@
 #include "destination/destination_place.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
@@ -24,6 +25,24 @@ void PrintExcluded(const FileItem& entry, bool verbose) {
 
 void PrintIncluded(const FileItem& entry) {
   PrintDebugLine(Deployer::Printer(), 27, entry.getFQName());
+}
+
+/// Puts `entry` on the white list, which holds one file per name ignoring
+/// letter case, as on Windows. Where the file system keeps letter case apart,
+/// a second file whose name differs only in case (A.txt beside a.txt) would
+/// be left out without a word: it is reported instead.
+void AddToWhiteList(FileList& whiteList, const FileItemPtr& entry) {
+  const int present = whiteList.seek(*entry);
+  if (present != 0 && !platform::FileNamesIgnoreCase()) {
+    const FileItemPtr& planned = whiteList.get(present);
+    if (planned->getFQName() != entry->getFQName()) {
+      Deployer::Printer().outLine(
+          CreateMessage(kMessageNameDiffersInCase, entry->getFQName(), planned->getFQName()));
+      return;
+    }
+  }
+  whiteList.add(entry);
+  PrintIncluded(*entry);
 }
 
 }  // namespace
@@ -53,8 +72,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
       PrintExcluded(*entry, false);
       _BlackList.add(entry);
     } else {
-      PrintIncluded(*entry);
-      _WhiteList.add(entry);
+      AddToWhiteList(_WhiteList, entry);
     }
   }
   return *this;
@@ -63,8 +81,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
 DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
   for (const FileItemPtr& entry : collector.getFiles()) {
     if (!_BlackList.find(*entry)) {
-      _WhiteList.add(entry);
-      PrintIncluded(*entry);
+      AddToWhiteList(_WhiteList, entry);
     } else {
       PrintExcluded(*entry, false);
     }

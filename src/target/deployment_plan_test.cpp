@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
+#include "platform/file_system.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -70,6 +72,28 @@ TEST_F(DeploymentPlanTest, WithoutFurtherRulesTheWhiteListIsTheDefaultFilesOnce)
             (std::vector<std::string>{".\\bin\\a.dll", ".\\bin\\b.dll"}));
   EXPECT_EQ(Access::blackList(target()).len(), 0);
   EXPECT_EQ(printer.at("debug").size(), 3u);
+}
+
+/// Where letter case keeps names apart, bin\A.dll and bin\a.dll are two
+/// files, but the white list holds one per name ignoring case: the second is
+/// reported, not left out without a word. The same file named twice is not.
+TEST_F(DeploymentPlanTest, ASecondFileOfTheSameNameInOtherLettersIsReported) {
+  if (platform::FileNamesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
+  ASSERT_TRUE(writeProjectFile("bin\\A.dll"));
+  model.buildResults["app"] = {"bin\\A.dll"};
+  plan(R"(include="bin\*.dll;bin\A.dll")");
+  EXPECT_EQ(RelNames(target().getWhiteList()),
+            (std::vector<std::string>{".\\bin\\A.dll", ".\\bin\\b.dll"}));
+  const PrintedLine reported =
+      Line("out", CreateMessage(kMessageNameDiffersInCase, projectPath("bin\\a.dll"),
+                                projectPath("bin\\A.dll")));
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 included("bin\\A.dll"),
+                                 included("bin\\A.dll"),
+                                 reported,
+                                 included("bin\\b.dll"),
+                                 included("bin\\A.dll"),
+                             }));
 }
 
 /// An include-once file from outside the project folder would have its place

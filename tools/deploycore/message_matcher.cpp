@@ -79,7 +79,7 @@ bool Fits(const TemplatePieces& pieces, std::string_view line) {
 constexpr std::string_view kStructureErrors[] = {"Xml node deploy not found in ",
                                                  "Xml node platform not found in "};
 
-constexpr int kErrorMessages[] = {2, 5, 7, 9, 10, 11, 19, 31, 32, 33, 34};
+constexpr int kErrorMessages[] = {2, 5, 7, 9, 10, 11, 19, 31, 32, 33, 34, 35};
 
 }  // namespace
 

@@ -27,6 +27,9 @@ TEST(MessageMatcherTest, FindsTheTemplateALineWasFilledFrom) {
       {"Include for deployment:  /p/a.txt", 27},
       {"Up to date /d/a.txt from ./a.txt", 29},
       {"The configuration file /p/w.config is not deployed. Error reading /p/w.config: bad", 34},
+      {"The file /p/a.txt is not deployed. Its name differs only in letter case from /p/A.txt, "
+       "which is deployed.",
+       35},
       // Not a line of the table, or one cut short.
       {"Include for deployment: /p/a.txt", 0},
       {"Nothing to publish.", 0},

@@ -49,6 +49,7 @@ void PublishSummary::observe(std::string_view line) {
     case 19:
     case 31:
     case 34:
+    case 35:
       ++_Counts.failed;
       break;
     default:
