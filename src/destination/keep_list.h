@@ -1,9 +1,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
+#include "files/exact_rel_names.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
 
@@ -20,19 +19,17 @@ namespace deploycore {
 class KeepList {
  public:
   KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase);
+  // Its exact-name index refers to its own list: it stays where it was made.
+  KeepList(const KeepList&) = delete;
+  KeepList& operator=(const KeepList&) = delete;
 
   bool keeps(const std::string& relName) const;
 
  private:
-  bool _plannedExactly(const std::string& relName) const;
-
   FileList _Planned;
   FileList _ProtectedOnce;
   bool _NamesIgnoreCase;
-  /// The planned relative names as they are spelled, made on the first
-  /// look-up that needs them.
-  mutable std::unordered_set<std::string_view> _ExactPlanned;
-  mutable bool _ExactMade = false;
+  ExactRelNames _ExactPlanned{_Planned};
 };
 
 }  // namespace deploycore

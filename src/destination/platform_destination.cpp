@@ -1,11 +1,10 @@
 #include "destination/platform_destination.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 #include "deployer/deployer.h"
 #include "destination/destination_place.h"
+#include "files/exact_rel_names.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "platform/file_system.h"
@@ -14,35 +13,6 @@
 #include "util/path_containment.h"
 
 namespace deploycore {
-
-namespace {
-
-/// The destination files by their exact relative names, made on the first
-/// look-up. Where the file system keeps letter case apart, the destination
-/// file of a planned a.txt is a.txt itself: an A.txt beside it is another
-/// file, and taking it for a.txt would leave a.txt undeployed.
-class ExactNames {
- public:
-  explicit ExactNames(const FileList& listing) : _Listing(listing) {}
-  FileItemPtr find(const std::string& relName) {
-    if (!_Made) {
-      for (int position = 1; position <= _Listing.len(); ++position) {
-        const FileItemPtr entry = _Listing.get(position);
-        _ByName.emplace(entry->RelName, entry);
-      }
-      _Made = true;
-    }
-    const auto found = _ByName.find(relName);
-    return found == _ByName.end() ? nullptr : found->second;
-  }
-
- private:
-  const FileList& _Listing;
-  bool _Made = false;
-  std::unordered_map<std::string_view, FileItemPtr> _ByName;
-};
-
-}  // namespace
 
 PlatformDestination::PlatformDestination(const std::string& projectDir,
                                          const std::vector<platform::XmlNode*>& targetNodes,
@@ -109,7 +79,7 @@ PlatformDestination& PlatformDestination::prepare() {
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
   const FileList& destination = _DestinationList;
-  ExactNames exactNames(destination);
+  const ExactRelNames exactNames(destination);
   const bool namesIgnoreCase = platform::FileNamesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/exact_rel_names.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -184,6 +185,19 @@ TEST(FileList, KeepsPositionsOverManyEntries) {
     EXPECT_EQ(list.seekRelName(".\\" + name), i + 1);
   }
   EXPECT_EQ(list.seekRelName(".\\dup"), 0);
+}
+
+TEST(ExactRelNames, FindsTheEntryOfExactlyThatSpelling) {
+  const FileItemPtr upper = Entry("/p/A.txt", ".\\A.txt");
+  const FileItemPtr lower = Entry("/p/a.txt", ".\\a.txt");
+  const FileItemPtr again = Entry("/q/a.txt", ".\\a.txt");
+  const FileList list(FileItems{upper, lower, again});
+  const ExactRelNames exact(list);
+  EXPECT_EQ(list.getRelName(".\\a.txt"), upper) << "the list itself ignores letter case";
+  EXPECT_EQ(exact.find(".\\a.txt"), lower) << "the first of that spelling";
+  EXPECT_EQ(exact.find(".\\A.txt"), upper);
+  EXPECT_EQ(exact.find(".\\A.TXT"), nullptr);
+  EXPECT_EQ(exact.find(".\\b.txt"), nullptr);
 }
 
 }  // namespace
