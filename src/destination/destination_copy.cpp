@@ -21,9 +21,13 @@ namespace deploycore {
 
 namespace {
 
+/// A folder to copy into: a folder, read-only or hidden ones too, but never a
+/// link (or junction) to one. A link on the way would lead the copy out of
+/// the destination folder; taken as missing, its creation fails and is
+/// reported instead.
 bool IsExistingDirectory(const std::string& path) {
   const std::string attributes = platform::CurrentFileSystem().attributes(path);
-  return !attributes.empty() && attributes[0] == 'D';
+  return !attributes.empty() && attributes[0] == 'D' && attributes.find('L') == std::string::npos;
 }
 
 /// The folder that holds `path`, without its trailing `\`; "" when there is

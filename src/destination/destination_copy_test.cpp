@@ -150,5 +150,27 @@ TEST_F(DestinationCopyTest, AFailedFolderCreationStopsOnlyThatTarget) {
   EXPECT_FALSE(folder.exists(inDestination("b.txt")));
 }
 
+/// A link to a folder on a file's way is never written through, even when it
+/// is there at copy time (the cleanup removes links, but one may come back
+/// or fail to go): the copy of that target stops with message 5.
+TEST_F(DestinationCopyTest, NeverWritesThroughALinkOnTheWay) {
+  ASSERT_TRUE(folder.makeFolder("outside"));
+  ASSERT_TRUE(writeProjectFile("sub\\a.txt", "a"));
+  model.buildResults["app"] = {"sub\\a.txt"};
+  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
+  ASSERT_TRUE(destination->setup() && destination->collectFiles());
+  destination->prepare();
+  ASSERT_TRUE(destination->cleanDestination());
+  if (!folder.makeSymlink(inDestination("sub"), folder.pathOf("outside"))) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  printer.clear();
+  destination->copyFiles();
+  ASSERT_EQ(printer.lines().size(), 1u);
+  EXPECT_EQ(printer.lines()[0].first, "out");
+  EXPECT_EQ(printer.lines()[0].second.rfind("Error ", 0), 0u) << printer.lines()[0].second;
+  EXPECT_FALSE(folder.exists("outside\\a.txt"));
+}
+
 }  // namespace
 }  // namespace deploycore
