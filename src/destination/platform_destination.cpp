@@ -4,7 +4,6 @@
 
 #include "deployer/deployer.h"
 #include "destination/destination_place.h"
-#include "files/exact_rel_names.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "platform/file_system.h"
@@ -79,7 +78,6 @@ PlatformDestination& PlatformDestination::prepare() {
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
   const FileList& destination = _DestinationList;
-  const ExactRelNames exactNames(destination);
   const bool namesIgnoreCase = platform::FileNamesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
@@ -96,7 +94,7 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     }
     FileItemPtr existing = destination.getRelName(entry.RelName);
     if (existing && !namesIgnoreCase && existing->RelName != entry.RelName) {
-      existing = exactNames.find(entry.RelName);
+      existing = _ExactDestinationNames.find(entry.RelName);
     }
     entry.checkCopyRequirement(existing.get(), _Configuration);
   }

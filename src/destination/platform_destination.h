@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/exact_rel_names.h"
 #include "files/file_collector.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
@@ -81,6 +82,9 @@ class PlatformDestination {
   /// The same listing as a list searched by relative name, made once for
   /// the copy decisions of every target (its index is built on first use).
   FileList _DestinationList;
+  /// Its entries by relative names exactly as spelled, for file systems that
+  /// keep letter case apart (made on the first look-up that needs it).
+  ExactRelNames _ExactDestinationNames{_DestinationList};
   std::vector<std::unique_ptr<DeployTarget>> _DeployTargets;
   std::string _Configuration;
   std::shared_ptr<DestinationGroup> _Group;
