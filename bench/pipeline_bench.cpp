@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "deployer/deployer.h"
 #include "destination/platform_destination.h"
+#include "messages/std_out_printer.h"
+#include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
@@ -74,7 +75,9 @@ int main(int argc, char** argv) {
           "Target");
 
   start = Clock::now();
-  deploycore::PlatformDestination platform(folder.pathOf("proj\\"), targets, &model, "",
+  deploycore::StdOutPrinter printer;
+  const deploycore::PublishContext context{platform::CurrentFileSystem(), printer};
+  deploycore::PlatformDestination platform(context, folder.pathOf("proj\\"), targets, &model, "",
                                            folder.pathOf("proj\\.deploy\\default\\win32"));
   std::printf("listing:  %.2f s\n", SecondsSince(start));
   start = Clock::now();

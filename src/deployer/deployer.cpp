@@ -65,7 +65,8 @@ void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms
 
 /// Builds one platform destination per platform; false (no phase may run)
 /// when a destination folder cannot be made.
-bool CreateDestinations(const std::string& projectDir, const std::string& deployFilePath,
+bool CreateDestinations(const PublishContext& context, const std::string& projectDir,
+                        const std::string& deployFilePath,
                         const std::vector<platform::XmlNode*>& platforms,
                         platform::ProjectModel* projectModel, const std::string& configuration,
                         Destinations& destinations) {
@@ -76,8 +77,8 @@ bool CreateDestinations(const std::string& projectDir, const std::string& deploy
     const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
         projectDir, configuration, platformNode->findAttribute("name"));
     if (!destinationDir) return false;
-    destinations.push_back(std::make_unique<PlatformDestination>(projectDir, targets, projectModel,
-                                                                 configuration, *destinationDir));
+    destinations.push_back(std::make_unique<PlatformDestination>(
+        context, projectDir, targets, projectModel, configuration, *destinationDir));
   }
   return true;
 }
@@ -155,8 +156,10 @@ bool Deployer::run(const std::string& projectDir, const std::string& projectFile
   }
   if (!PlatformNamesAreUsable(platforms)) return false;
 
+  const PublishContext context{platform::CurrentFileSystem(), Printer()};
   Destinations destinations;
-  if (!CreateDestinations(projectDir, path, platforms, projectModel, lowered, destinations)) {
+  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
+                          destinations)) {
     return false;
   }
   ShareSameNamedDestinations(platforms, destinations);

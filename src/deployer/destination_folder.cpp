@@ -2,11 +2,12 @@
 #include "deployer/deployer.h"
 #include "messages/create_message.h"
 #include "platform/file_system.h"
+#include "target/publish_root.h"
 #include "util/text.h"
 
 namespace deploycore {
 
-std::string Deployer::publishRoot(const std::string& projectDir) { return projectDir + ".deploy"; }
+std::string Deployer::publishRoot(const std::string& projectDir) { return PublishRoot(projectDir); }
 
 bool Deployer::createNonExistingFolder(const std::string& path) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();

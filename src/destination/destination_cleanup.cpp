@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "deployer/deployer.h"
 #include "destination/keep_list.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
@@ -62,7 +61,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   if (listing.empty()) return;
   const std::string& destinationDir = getBaseDir();
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  StdOutPrinter& printer = Deployer::Printer();
+  StdOutPrinter& printer = _Context.printer;
   FileItems folders;
   for (const FileItemPtr& entry : listing) {
     // The listing comes from below the folder; nothing else is ever deleted.

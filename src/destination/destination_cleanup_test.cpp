@@ -127,8 +127,8 @@ TEST_F(DestinationCleanupTest, DestinationsOfOneFolderKeepWhatEitherPlans) {
   DeployDocument first(testing_support::DeployXml(R"(<Target name="one" deploy="build-result"/>)"));
   DeployDocument second(
       testing_support::DeployXml(R"(<Target name="two" deploy="build-result"/>)"));
-  PlatformDestination a(projectDir(), first.targets, &model, "", destinationDir());
-  PlatformDestination b(projectDir(), second.targets, &model, "", destinationDir());
+  PlatformDestination a(context, projectDir(), first.targets, &model, "", destinationDir());
+  PlatformDestination b(context, projectDir(), second.targets, &model, "", destinationDir());
   a.shareDestinationWith(b);
   for (PlatformDestination* d : {&a, &b}) ASSERT_TRUE(d->setup() && d->collectFiles());
   for (PlatformDestination* d : {&a, &b}) d->prepare();
@@ -157,7 +157,7 @@ TEST_F(DestinationCleanupTest, SharingIsMutualAndTransitive) {
     documents.push_back(std::make_unique<DeployDocument>(testing_support::DeployXml(
         "<Target name=\"" + std::string(name) + "\" deploy=\"build-result\"/>")));
     destinations.push_back(std::make_unique<PlatformDestination>(
-        projectDir(), documents.back()->targets, &model, "", destinationDir()));
+        context, projectDir(), documents.back()->targets, &model, "", destinationDir()));
   }
   destinations[1]->shareDestinationWith(*destinations[0]);
   destinations[2]->shareDestinationWith(*destinations[1]);

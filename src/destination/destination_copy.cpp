@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "deployer/deployer.h"
-#include "destination/destination_place.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
@@ -12,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "util/file_helpers.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
@@ -52,7 +51,7 @@ PlatformDestination& PlatformDestination::copyFiles() {
 }
 
 bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
-  StdOutPrinter& printer = Deployer::Printer();
+  StdOutPrinter& printer = _Context.printer;
   const FileList& whiteList = target.getWhiteList();
   if (whiteList.len() == 0) {
     PrintVerboseLine(printer, 3);
@@ -108,7 +107,7 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
   }
   bool result = true;
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  StdOutPrinter& printer = Deployer::Printer();
+  StdOutPrinter& printer = _Context.printer;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (fileSystem.createDirectory(*folder)) {
       PrintDebugLine(printer, 4, *folder);

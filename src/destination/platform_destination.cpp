@@ -2,23 +2,24 @@
 
 #include <algorithm>
 
-#include "deployer/deployer.h"
-#include "destination/destination_place.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "target/print_collected_files.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
 
-PlatformDestination::PlatformDestination(const std::string& projectDir,
+PlatformDestination::PlatformDestination(const PublishContext& context,
+                                         const std::string& projectDir,
                                          const std::vector<platform::XmlNode*>& targetNodes,
                                          platform::ProjectModel* projectModel,
                                          const std::string& configuration,
                                          const std::string& destinationDir)
-    : _PrjDir(projectDir),
+    : _Context(context),
+      _PrjDir(projectDir),
       _DestinationCollection(destinationDir),
       _Configuration(configuration),
       _Group(std::make_shared<DestinationGroup>()) {
@@ -27,11 +28,11 @@ PlatformDestination::PlatformDestination(const std::string& projectDir,
   // what the folder held now.
   _DestinationCollection.addItem(destinationDir);
   _DestinationList = _DestinationCollection.getFileList();
-  PrintCollectedFiles(_DestinationCollection, "existing");
+  PrintCollectedFiles(_Context.printer, _DestinationCollection, "existing");
   _DeployTargets.reserve(targetNodes.size());
   for (platform::XmlNode* node : targetNodes) {
-    _DeployTargets.push_back(
-        std::make_unique<DeployTarget>(_PrjDir, node, projectModel, *this, _Configuration));
+    _DeployTargets.push_back(std::make_unique<DeployTarget>(_Context, _PrjDir, node, projectModel,
+                                                            getBaseDir(), _Configuration));
   }
 }
 
@@ -87,7 +88,7 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     // is empty: neither is ever written.
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
-      Deployer::Printer().outLine(
+      _Context.printer.outLine(
           CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
       target.holdBack(entry);
       continue;

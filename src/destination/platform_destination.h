@@ -9,6 +9,7 @@
 #include "files/file_collector.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
+#include "target/publish_context.h"
 
 namespace platform {
 class XmlNode;
@@ -27,7 +28,7 @@ class PlatformDestination {
  public:
   /// Lists the destination folder (an existing folder, no trailing `\`) and
   /// makes one target per `Target` element.
-  PlatformDestination(const std::string& projectDir,
+  PlatformDestination(const PublishContext& context, const std::string& projectDir,
                       const std::vector<platform::XmlNode*>& targetNodes,
                       platform::ProjectModel* projectModel, const std::string& configuration,
                       const std::string& destinationDir);
@@ -77,6 +78,7 @@ class PlatformDestination {
   /// Deletes the unkept files and then the unkept folders, deepest first.
   void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft);
 
+  PublishContext _Context;
   std::string _PrjDir;
   FileCollector _DestinationCollection;
   /// The same listing as a list searched by relative name, made once for

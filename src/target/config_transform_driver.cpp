@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "configtransform/config_transform_node.h"
-#include "deployer/deployer.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
@@ -55,7 +54,7 @@ bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entr
 }  // namespace
 
 DeployTarget& DeployTarget::transformConfFiles() {
-  StdOutPrinter& printer = Deployer::Printer();
+  StdOutPrinter& printer = _Context.printer;
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
   for (int position = 1; position <= _WhiteList.len(); ++position) {
     FileItem& entry = *_WhiteList.get(position);
@@ -86,7 +85,7 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     failedFile = &transformFile;
   }
   if (!config || !transform) {
-    Deployer::Printer().outLine(
+    _Context.printer.outLine(
         CreateMessage(kMessageConfigFileUnreadable, configFile, *failedFile, failure));
     return false;
   }

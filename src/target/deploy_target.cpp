@@ -1,7 +1,5 @@
 #include "target/deploy_target.h"
 
-#include "deployer/deployer.h"
-#include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
@@ -24,20 +22,20 @@ std::optional<std::string> ExactAttribute(const platform::XmlNode* node, std::st
 
 }  // namespace
 
-DeployTarget::DeployTarget(const std::string& projectRoot, platform::XmlNode* targetNode,
-                           platform::ProjectModel* projectModel,
-                           PlatformDestination& platformDestination,
-                           const std::string& configuration)
-    : _ProjectRoot(projectRoot),
+DeployTarget::DeployTarget(const PublishContext& context, const std::string& projectRoot,
+                           platform::XmlNode* targetNode, platform::ProjectModel* projectModel,
+                           const std::string& destinationDir, const std::string& configuration)
+    : _Context(context),
+      _ProjectRoot(projectRoot),
       _XmlDeployTargetNode(targetNode),
       _OrvRootNode(projectModel),
       _ConfigDeployExtension(ConfigDeployExtension(configuration)),
-      _DefaultCollector(projectRoot, platformDestination.getBaseDir()),
-      _IncludeCollector(projectRoot, platformDestination.getBaseDir()),
-      _ExcludeCollector(projectRoot, platformDestination.getBaseDir()),
-      _AssetsCollector(projectRoot, platformDestination.getBaseDir()),
-      _IncludeOnceCollection(projectRoot, platformDestination.getBaseDir()),
-      _PlatformDestination(platformDestination) {}
+      _DefaultCollector(projectRoot, destinationDir),
+      _IncludeCollector(projectRoot, destinationDir),
+      _ExcludeCollector(projectRoot, destinationDir),
+      _AssetsCollector(projectRoot, destinationDir),
+      _IncludeOnceCollection(projectRoot, destinationDir),
+      _DestinationDir(destinationDir) {}
 
 bool DeployTarget::setup() {
   const platform::XmlNode* node = _XmlDeployTargetNode;
@@ -61,7 +59,7 @@ DeployTarget& DeployTarget::addSplittedValue(std::vector<std::string>& sequence,
 
 bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
   if (IsEmptyValue(value)) {
-    Deployer::Printer().outLine(CreateMessage(9, value));
+    _Context.printer.outLine(CreateMessage(9, value));
     return false;
   }
   _TargetName = value;
@@ -71,7 +69,7 @@ bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
 bool DeployTarget::setupDefaultDeployment(const std::optional<std::string>& value) {
   const std::string rule = value ? ToLower(*value) : std::string();
   if (!value || (rule != "all-files" && rule != "build-result" && rule != "all")) {
-    Deployer::Printer().outLine(CreateMessage(10, value));
+    _Context.printer.outLine(CreateMessage(10, value));
     return false;
   }
   _DefaultDeployment = rule;
@@ -93,7 +91,7 @@ bool DeployTarget::setupIgnoreAssets(const std::optional<std::string>& value) {
   if (!value) return true;
   const std::string answer = ToLower(*value);
   if (answer != "yes" && answer != "no") {
-    Deployer::Printer().outLine(CreateMessage(11, answer));
+    _Context.printer.outLine(CreateMessage(11, answer));
     return false;
   }
   _IgnoreAssets = answer == "yes";

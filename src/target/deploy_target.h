@@ -8,6 +8,7 @@
 #include "files/file_collector.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
+#include "target/publish_context.h"
 
 namespace platform {
 class XmlNode;
@@ -16,8 +17,6 @@ class ProjectModel;
 
 namespace deploycore {
 
-class PlatformDestination;
-
 /// One `Target` element of a platform: reads and checks its rules, collects
 /// its candidate files into five collectors, plans its white and black lists
 /// and transforms its configuration files that are due to be copied.
@@ -25,9 +24,10 @@ class DeployTarget {
  public:
   /// Keeps the context; the pattern sequences start empty, the collectors
   /// empty (below the project folder) until the collection phase fills them.
-  DeployTarget(const std::string& projectRoot, platform::XmlNode* targetNode,
-               platform::ProjectModel* projectModel, PlatformDestination& platformDestination,
-               const std::string& configuration);
+  /// `destinationDir` is the platform's destination folder (no trailing `\`).
+  DeployTarget(const PublishContext& context, const std::string& projectRoot,
+               platform::XmlNode* targetNode, platform::ProjectModel* projectModel,
+               const std::string& destinationDir, const std::string& configuration);
   DeployTarget(const DeployTarget&) = delete;
   DeployTarget& operator=(const DeployTarget&) = delete;
 
@@ -81,6 +81,7 @@ class DeployTarget {
   /// either file could not be read or parsed.
   bool _transformConfFile(FileItem& entry, const std::string& transformFile);
 
+  PublishContext _Context;
   std::string _ProjectRoot;
   platform::XmlNode* _XmlDeployTargetNode;
   platform::ProjectModel* _OrvRootNode;
@@ -96,7 +97,7 @@ class DeployTarget {
   FileCollector _ExcludeCollector;
   FileCollector _AssetsCollector;
   FileCollector _IncludeOnceCollection;
-  PlatformDestination& _PlatformDestination;
+  std::string _DestinationDir;
   FileList _BlackList;
   FileList _WhiteList;
   std::optional<std::string> _TargetDirectory;

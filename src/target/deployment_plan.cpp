@@ -1,48 +1,46 @@
 // The plan of a target: its white list (what it deploys, in order) and its
 // black list (what it keeps out).
 
-#include "deployer/deployer.h"
-#include "destination/destination_place.h"
-#include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
 
 namespace {
 
-void PrintExcluded(const FileItem& entry, bool verbose) {
+void PrintExcluded(StdOutPrinter& printer, const FileItem& entry, bool verbose) {
   if (verbose) {
-    PrintVerboseLine(Deployer::Printer(), 26, entry.getFQName());
+    PrintVerboseLine(printer, 26, entry.getFQName());
   } else {
-    PrintDebugLine(Deployer::Printer(), 26, entry.getFQName());
+    PrintDebugLine(printer, 26, entry.getFQName());
   }
 }
 
-void PrintIncluded(const FileItem& entry) {
-  PrintDebugLine(Deployer::Printer(), 27, entry.getFQName());
+void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
+  PrintDebugLine(printer, 27, entry.getFQName());
 }
 
 /// Puts `entry` on the white list, which holds one file per name ignoring
 /// letter case, as on Windows. Where the file system keeps letter case apart,
 /// a second file whose name differs only in case (A.txt beside a.txt) would
 /// be left out without a word: it is reported instead.
-void AddToWhiteList(FileList& whiteList, const FileItemPtr& entry) {
+void AddToWhiteList(StdOutPrinter& printer, FileList& whiteList, const FileItemPtr& entry) {
   const int present = whiteList.seek(*entry);
   if (present != 0 && !platform::FileNamesIgnoreCase()) {
     const FileItemPtr& planned = whiteList.get(present);
     if (planned->getFQName() != entry->getFQName()) {
-      Deployer::Printer().outLine(
+      printer.outLine(
           CreateMessage(kMessageNameDiffersInCase, entry->getFQName(), planned->getFQName()));
       return;
     }
   }
   whiteList.add(entry);
-  PrintIncluded(*entry);
+  PrintIncluded(printer, *entry);
 }
 
 }  // namespace
@@ -51,7 +49,8 @@ DeployTarget& DeployTarget::plan() {
   _WhiteList = FileList();
   _HeldBack.clear();
   _BlackList = FileList(_ExcludeCollector.getFiles());
-  for (const FileItemPtr& entry : _BlackList.getFiles()) PrintExcluded(*entry, true);
+  for (const FileItemPtr& entry : _BlackList.getFiles())
+    PrintExcluded(_Context.printer, *entry, true);
   blackOrWhiteIncludeOnce();
   addToWhiteListIfNotBlacklisted(_DefaultCollector);
   addToWhiteListIfNotBlacklisted(_IncludeCollector);
@@ -63,16 +62,16 @@ DeployTarget& DeployTarget::plan() {
 /// yet. A place outside the destination folder is never probed: the entry is
 /// white-listed, and the timestamp pass reports it and holds it back.
 DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
-  const std::string& destinationDir = _PlatformDestination.getBaseDir();
+  const std::string& destinationDir = _DestinationDir;
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
   for (const FileItemPtr& entry : _IncludeOnceCollection.getFiles()) {
     const std::string place = DestinationPlaceOf(destinationDir, entry->RelName);
     const bool present = LiesStrictlyBelow(place, destinationDir) && fileSystem.fileExists(place);
     if (present) {
-      PrintExcluded(*entry, false);
+      PrintExcluded(_Context.printer, *entry, false);
       _BlackList.add(entry);
     } else {
-      AddToWhiteList(_WhiteList, entry);
+      AddToWhiteList(_Context.printer, _WhiteList, entry);
     }
   }
   return *this;
@@ -81,9 +80,9 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
 DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
   for (const FileItemPtr& entry : collector.getFiles()) {
     if (!_BlackList.find(*entry)) {
-      AddToWhiteList(_WhiteList, entry);
+      AddToWhiteList(_Context.printer, _WhiteList, entry);
     } else {
-      PrintExcluded(*entry, false);
+      PrintExcluded(_Context.printer, *entry, false);
     }
   }
   return *this;

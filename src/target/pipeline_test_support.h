@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "deployer/deployer.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/host_printer_slot.h"
@@ -23,6 +22,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
+#include "target/publish_context.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -81,18 +81,11 @@ inline PrintedLine Line(std::string level, std::string_view text) {
   return {std::move(level), platform::ToHostText(text) + "\r\n"};
 }
 
-/// A host printer that records every line; registered for its lifetime, with
-/// a fresh deployer printer that forwards to it.
+/// A host printer that records every line; registered for its lifetime.
 class RecordingPrinter {
  public:
-  RecordingPrinter() {
-    SetHostPrinter(&_Printer);
-    Deployer::setPrinter(nullptr);
-  }
-  ~RecordingPrinter() {
-    SetHostPrinter(nullptr);
-    Deployer::setPrinter(nullptr);
-  }
+  RecordingPrinter() { SetHostPrinter(&_Printer); }
+  ~RecordingPrinter() { SetHostPrinter(nullptr); }
   RecordingPrinter(const RecordingPrinter&) = delete;
   RecordingPrinter& operator=(const RecordingPrinter&) = delete;
 
@@ -188,6 +181,9 @@ class PipelineTest : public ::testing::Test {
  protected:
   platform::testing::TempFolder folder;
   RecordingPrinter printer;
+  /// The library's printer, made after the recording one was registered.
+  StdOutPrinter libraryPrinter;
+  PublishContext context{platform::CurrentFileSystem(), libraryPrinter};
   TestProjectModel model;
   std::unique_ptr<DeployDocument> deployDocument;
   std::unique_ptr<PlatformDestination> destination;
@@ -220,8 +216,9 @@ class PipelineTest : public ::testing::Test {
         IsEmptyValue(std::string_view(configuration)) ? "default" : configuration;
     EXPECT_TRUE(folder.makeFolder(inProject(".deploy\\" + label + "\\win32")));
     deployDocument = std::make_unique<DeployDocument>(DeployXml(targets));
-    destination = std::make_unique<PlatformDestination>(
-        projectDir(), deployDocument->targets, &model, configuration, destinationDir(label));
+    destination =
+        std::make_unique<PlatformDestination>(context, projectDir(), deployDocument->targets,
+                                              &model, configuration, destinationDir(label));
     return *destination;
   }
   DeployTarget& target(std::size_t index = 0) {

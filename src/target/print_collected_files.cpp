@@ -1,13 +1,12 @@
 #include "target/print_collected_files.h"
 
-#include "deployer/deployer.h"
 #include "messages/create_message.h"
 #include "messages/print_line.h"
 
 namespace deploycore {
 
-void PrintCollectedFiles(const FileCollector& collector, const std::string& ruleName) {
-  StdOutPrinter& printer = Deployer::Printer();
+void PrintCollectedFiles(StdOutPrinter& printer, const FileCollector& collector,
+                         const std::string& ruleName) {
   if (!printer.takesDebug()) return;
   for (const FileItemPtr& entry : collector.getFiles()) {
     PrintDebugLine(printer, 28, ruleName, entry->getFQName());

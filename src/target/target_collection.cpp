@@ -1,10 +1,9 @@
 // The collection phase of a target: five collectors, one per rule.
 
-#include "deployer/deployer.h"
-#include "destination/platform_destination.h"
 #include "platform/host_objects.h"
 #include "target/deploy_target.h"
 #include "target/print_collected_files.h"
+#include "target/publish_root.h"
 
 namespace deploycore {
 
@@ -36,8 +35,8 @@ bool DeployTarget::collectFiles() {
 /// project folder would otherwise publish every destination into itself again
 /// on each run, one level deeper each time.
 FileCollector DeployTarget::_emptyCollector() const {
-  FileCollector collector(_ProjectRoot, _PlatformDestination.getBaseDir());
-  collector.keepOut(Deployer::publishRoot(_ProjectRoot) + "\\");
+  FileCollector collector(_ProjectRoot, _DestinationDir);
+  collector.keepOut(PublishRoot(_ProjectRoot) + "\\");
   return collector;
 }
 
@@ -74,19 +73,19 @@ bool DeployTarget::collectDefault() {
                                                : std::vector<std::string>();
     for (const std::string& name : names) result = _DefaultCollector.addFile(name, _ProjectRoot);
   }
-  PrintCollectedFiles(_DefaultCollector, "default");
+  PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
   return result;
 }
 
 bool DeployTarget::collectInclude() {
   _IncludeCollector = createFileCollector(_Include);
-  PrintCollectedFiles(_IncludeCollector, "include");
+  PrintCollectedFiles(_Context.printer, _IncludeCollector, "include");
   return true;
 }
 
 bool DeployTarget::collectExclude() {
   _ExcludeCollector = createFileCollector(_Exclude);
-  PrintCollectedFiles(_ExcludeCollector, "exclude");
+  PrintCollectedFiles(_Context.printer, _ExcludeCollector, "exclude");
   return true;
 }
 
@@ -97,13 +96,13 @@ bool DeployTarget::collectAssets() {
   if (const std::optional<std::string> targetDir = _usableTargetDirectory()) {
     _AssetsCollector.addItem(*targetDir + ".assets");
   }
-  PrintCollectedFiles(_AssetsCollector, "assets");
+  PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
   return true;
 }
 
 bool DeployTarget::collectIncludeOnce() {
   _IncludeOnceCollection = createFileCollector(_IncludeOnce);
-  PrintCollectedFiles(_IncludeOnceCollection, "include-once");
+  PrintCollectedFiles(_Context.printer, _IncludeOnceCollection, "include-once");
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "destination/destination_place.h"
+#include "target/destination_place.h"
 
 #include "util/path_operations.h"
 
