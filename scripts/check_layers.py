@@ -39,14 +39,11 @@ TEST_REACH = {"target": {"destination"}}
 
 # The exported header of the C interface, and the one file that includes it.
 EXPORT_HEADER = "deployer.h"
-EXPORT_HEADER_USERS = {
-    "deployer/c_interface.cpp",
-    # The library's printer still forwards to the C struct of the host.
-    "messages/host_printer_slot.h",
-    "messages/std_out_printer.h",
-}
+EXPORT_HEADER_USERS = {"deployer/c_interface.cpp"}
 
-_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# A quoted include, or the exported header in angle brackets (a quoted one in
+# src/deployer would find the driver's own deployer.h first).
+_INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(deployer\.h)>)', re.MULTILINE)
 _SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 
 
@@ -72,7 +69,8 @@ def violations(src_dir):
         if is_test_file(relative):
             allowed |= TEST_REACH.get(layer, set())
         text = path.read_text(encoding="utf-8", errors="replace")
-        for included in _INCLUDE.findall(text):
+        for quoted, angled in _INCLUDE.findall(text):
+            included = quoted or angled
             reason = _upward(relative, included, allowed)
             if reason:
                 found.append(f'{relative.as_posix()}: "{included}" ({reason})')
@@ -117,6 +115,9 @@ SELF_TEST_CASES = [
     ("deployer/a.cpp", "tools/deploycore/commands.h", False),
     ("deployer/c_interface.cpp", "deployer.h", True),
     ("messages/a.cpp", "deployer.h", False),
+    ("messages/a.h", "<deployer.h>", False),
+    ("deployer/c_interface.cpp", "<deployer.h>", True),
+    ("platform/a.cpp", "<sys/stat.h>", True),
     ("util/a.h", "text.h", False),
     ("gadgets/a.cpp", "platform/file_system.h", False),
 ]
@@ -128,7 +129,8 @@ def self_test():
         with tempfile.TemporaryDirectory() as root:
             path = pathlib.Path(root, file_name)
             path.parent.mkdir(parents=True)
-            path.write_text(f'#include <string>\n  #  include "{included}"\n', encoding="utf-8")
+            line = included if included.startswith("<") else f'"{included}"'
+            path.write_text(f"#include <string>\n  #  include {line}\n", encoding="utf-8")
             found = violations(root)
         if (not found) != passes:
             failures += 1

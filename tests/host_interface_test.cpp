@@ -3,6 +3,7 @@
 // adapters over the host's project model.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -267,6 +268,37 @@ TEST_F(HostInterfaceTest, MissingModelAnswersNothing) {
   )");
   HostLibrary::Get().setPrinter(nullptr);
   EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\app"));
+}
+
+/// A NULL member of the registered printer drops its level, and the library
+/// keeps the host's struct, not a copy: a member set later takes effect.
+TEST_F(HostInterfaceTest, ANullPrinterMemberDropsItsLevel) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform>
+    </Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  DeployerHostPrinter withoutVerbose = *printer.get();
+  withoutVerbose.verbose = nullptr;
+  withoutVerbose.debug = nullptr;
+  const HostLibrary& library = HostLibrary::Get();
+  library.setPrinter(&withoutVerbose);
+  const std::string dir = project.hostDir();
+
+  EXPECT_EQ(1, Deployer().run(dir.c_str(), "Shop.proj", model.get(), nullptr, nullptr));
+  EXPECT_FALSE(printer.linesOf("out").empty());
+  EXPECT_EQ(printer.linesOf("out").size(), printer.transcript().size());
+  printer.clear();
+  withoutVerbose.verbose = printer.get()->verbose;
+  ASSERT_TRUE(project.write("app\\app.exe", "changed"));
+  ASSERT_TRUE(project.folder().setWriteTime("app\\app.exe", std::chrono::hours(1)));
+  EXPECT_EQ(1, Deployer().run(dir.c_str(), "Shop.proj", model.get(), nullptr, nullptr));
+  library.setPrinter(nullptr);
+  EXPECT_EQ(HostLines({"verbose Copy " + project.dir() +
+                       ".deploy\\default\\web\\app\\app.exe from .\\app\\app.exe"}),
+            printer.linesOf("verbose"));
+  EXPECT_TRUE(printer.linesOf("debug").empty());
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(Transform, MergesAsTheCasesShow) {
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    host.verboseLines.clear();
+    printer.clear();
     ParsedDocument config = Parse(c.config);
     ParsedDocument transform = Parse(c.transform);
     ASSERT_TRUE(config.root && transform.root);
@@ -120,11 +120,11 @@ TEST_F(Transform, MergesAsTheCasesShow) {
 
     std::vector<std::string> expected;
     for (const std::string& message : c.messages) expected.push_back(message + "\r\n");
-    EXPECT_EQ(host.verboseLines, expected);
+    EXPECT_EQ(verboseLines(), expected);
+    EXPECT_TRUE(otherLines().empty());
     ASSERT_NE(ChildAt(config.root, {0}), nullptr);
     EXPECT_EQ(Describe(*ChildAt(config.root, {0})), c.merged);
   }
-  EXPECT_TRUE(host.otherLines.empty());
 }
 
 TEST_F(Transform, EmptyTransformLeavesTheDocumentTextAsItWas) {
@@ -138,7 +138,7 @@ TEST_F(Transform, EmptyTransformLeavesTheDocumentTextAsItWas) {
     config.root->transform(*transform.root);
     EXPECT_EQ(config.root->toXml(), text);
   }
-  EXPECT_TRUE(host.verboseLines.empty());
+  EXPECT_TRUE(verboseLines().empty());
 }
 
 TEST_F(Transform, AMisnamedTransformRootIsNotAddedAsASecondDocumentElement) {
@@ -148,7 +148,7 @@ TEST_F(Transform, AMisnamedTransformRootIsNotAddedAsASecondDocumentElement) {
   config.root->transform(*transform.root);
   EXPECT_EQ(config.root->toXml(), text);
   EXPECT_EQ(config.root->getChilds().size(), 1u);
-  EXPECT_TRUE(host.verboseLines.empty());
+  EXPECT_TRUE(verboseLines().empty());
   // The merged text still parses.
   EXPECT_TRUE(platform::XmlSimpleParser(config.root->toXml()));
 }
@@ -193,7 +193,7 @@ TEST_F(Transform, TenThousandLevelsOfNestingInBothDocuments) {
       "Change attribute " + path + "/leaf/x from 1 to 2\r\n",
       "Add node " + path + "/n\r\n",
   };
-  EXPECT_EQ(host.verboseLines, expected);
+  EXPECT_EQ(verboseLines(), expected);
 
   // Walk down without recursion: the leaf changed and the copied chain is whole.
   platform::XmlNode* node = config.root;
@@ -233,7 +233,7 @@ TEST_F(Transform, RealisticWebConfigChangesOnlyTheMergedLines) {
   EXPECT_EQ(config.root->toXml(), ReadTestData("web.config.expected"));
 
   std::vector<std::string> messages;
-  for (std::string line : host.verboseLines) {
+  for (std::string line : verboseLines()) {
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     messages.push_back(line.substr(0, line.size() - 2));
   }

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
-#include "messages/host_printer_slot.h"
+#include "messages/recording_printer_test_support.h"
 
 namespace deploycore {
 
@@ -78,26 +79,18 @@ inline std::string Describe(const platform::XmlNode& node) {
   return text;
 }
 
-/// A host printer that records every line it is sent, with its level.
-struct RecordingHostPrinter {
-  std::vector<std::string> verboseLines;
-  std::vector<std::string> otherLines;  ///< out and debug: the merge prints none
-  DeployerHostPrinter printer{this, &Other, &Verbose, &Other};
-
-  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
-    static_cast<RecordingHostPrinter*>(self)->verboseLines.emplace_back(text);
-  }
-  static void DEPLOYER_CALL Other(void* self, const char* text) {
-    static_cast<RecordingHostPrinter*>(self)->otherLines.emplace_back(text);
-  }
-};
-
 /// Registers a recording host printer for the length of a test.
 class RecordingPrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetHostPrinter(&host.printer); }
-  void TearDown() override { SetHostPrinter(nullptr); }
-  RecordingHostPrinter host;
+  /// The merge's lines: it prints verbose lines only.
+  std::vector<std::string> verboseLines() const { return printer.at("verbose"); }
+  /// Lines of the other levels (none expected).
+  std::vector<std::string> otherLines() const {
+    std::vector<std::string> other = printer.at("out");
+    for (std::string& line : printer.at("debug")) other.push_back(std::move(line));
+    return other;
+  }
+  RecordingPrinter printer;
 };
 
 }  // namespace testing_support

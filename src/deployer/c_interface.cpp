@@ -1,11 +1,12 @@
 // The C interface: DEPLOYER and SETDEPLOYERPRINTER, and the adapters from the
 // host's C structs to the project model and host objects of the core. Nothing
 // thrown inside the library crosses it.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "deployer.h"
+#include <deployer.h>
 #include "deployer/deployer.h"
 #include "messages/host_printer_slot.h"
 #include "platform/host_objects.h"
@@ -96,6 +97,44 @@ class CDeploymentHost : public platform::DeploymentHost {
   const DeployerHost& _Host;
 };
 
+/// The core's view of the printer the host registered. It keeps the host's
+/// pointer, never a copy of the struct: a member the host changes later takes
+/// effect, and a NULL member drops its level.
+class CHostPrinter : public platform::HostPrinter {
+ public:
+  explicit CHostPrinter(const DeployerHostPrinter& printer) : _Printer(printer) {}
+
+  bool takes(Level level) const override { return call(level) != nullptr; }
+  void print(Level level, const std::string& text) override {
+    if (const auto member = call(level)) member(_Printer.context, text.c_str());
+  }
+
+ private:
+  using Call = void(DEPLOYER_CALL*)(void*, const char*);
+  Call call(Level level) const {
+    switch (level) {
+      case Level::out:
+        return _Printer.output;
+      case Level::verbose:
+        return _Printer.verbose;
+      case Level::debug:
+        return _Printer.debug;
+    }
+    return nullptr;
+  }
+
+  const DeployerHostPrinter& _Printer;
+};
+
+/// The printer struct the host registered last; SETDEPLOYERPRINTER yields it.
+const DeployerHostPrinter* g_RegisteredPrinter = nullptr;
+
+void RegisterHostPrinter(const DeployerHostPrinter* printer) {
+  g_RegisteredPrinter = printer;
+  // A new view per registration: a printer made earlier keeps the old one.
+  SetHostPrinter(printer ? std::make_shared<CHostPrinter>(*printer) : nullptr);
+}
+
 std::string ConfigurationOf(const char* configuration) {
   return configuration ? std::string(configuration) : std::string();
 }
@@ -178,8 +217,8 @@ DEPLOYER_EXPORT const DeployerClass* DEPLOYER_CALL DEPLOYER(void) {
 DEPLOYER_EXPORT const DeployerHostPrinter* DEPLOYER_CALL
 SETDEPLOYERPRINTER(const DeployerHostPrinter* printer) {
   try {
-    if (printer != DEPLOYER_PRINTER_UNCHANGED) deploycore::SetHostPrinter(printer);
-    return deploycore::GetHostPrinter();
+    if (printer != DEPLOYER_PRINTER_UNCHANGED) deploycore::RegisterHostPrinter(printer);
+    return deploycore::g_RegisteredPrinter;
   } catch (...) {
     return nullptr;
   }

@@ -9,6 +9,7 @@
 
 #include "deployer/folder_name.h"
 #include "messages/host_printer_slot.h"
+#include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
@@ -27,31 +28,24 @@ using platform::testing::TempFolder;
 /// line as "<level> <text>" without its line end.
 class RecordedLines {
  public:
-  RecordedLines() : _Printer{this, &Out, &Verbose, &Debug} {
-    SetHostPrinter(&_Printer);
-    Deployer::setPrinter(nullptr);
-  }
+  RecordedLines() { Deployer::setPrinter(nullptr); }
   ~RecordedLines() {
     SetHostPrinter(nullptr);
     Deployer::setPrinter(nullptr);
   }
-  const std::vector<std::string>& lines() const { return _Lines; }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> lines;
+    for (const auto& [level, text] : _Printer.lines()) {
+      std::string line = text;
+      EXPECT_TRUE(line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") << line;
+      line.resize(line.size() - 2);
+      lines.push_back(level + " " + line);
+    }
+    return lines;
+  }
 
  private:
-  static void DEPLOYER_CALL Out(void* self, const char* text) { Record(self, "out ", text); }
-  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
-    Record(self, "verbose ", text);
-  }
-  static void DEPLOYER_CALL Debug(void* self, const char* text) { Record(self, "debug ", text); }
-  static void Record(void* self, const char* level, const char* text) {
-    std::string line = text;
-    EXPECT_TRUE(line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") << line;
-    line.resize(line.size() - 2);
-    static_cast<RecordedLines*>(self)->_Lines.push_back(level + line);
-  }
-
-  DeployerHostPrinter _Printer;
-  std::vector<std::string> _Lines;
+  testing_support::RecordingPrinter _Printer;
 };
 
 /// Expected lines written with library paths, as the host receives them.
@@ -114,20 +108,15 @@ TEST(FolderName, OnlyNamesThatStayOneFolderBelowDotDeploy) {
   }
 }
 
-void DEPLOYER_CALL RecordText(void* lines, const char* text) {
-  static_cast<std::vector<std::string>*>(lines)->push_back(text);
-}
-
 TEST(DeployerPrinter, EachNewPrinterForwardsToTheHostPrinterOfItsMaking) {
-  std::vector<std::string> first, second;
-  const DeployerHostPrinter one{&first, &RecordText, &RecordText, &RecordText};
-  const DeployerHostPrinter two{&second, &RecordText, &RecordText, &RecordText};
+  testing_support::RecordingPrinter one;
+  testing_support::RecordingPrinter two;
 
-  SetHostPrinter(&one);
+  one.registerAsHost();
   Deployer::setPrinter(nullptr);
   ASSERT_NE(nullptr, Deployer::getPrinter());
   EXPECT_EQ(Deployer::getPrinter(), &Deployer::Printer());
-  SetHostPrinter(&two);
+  two.registerAsHost();
   Deployer::Printer().outLine("a");
   Deployer::setPrinter(nullptr);
   Deployer::Printer().debugLine("b");
@@ -135,8 +124,8 @@ TEST(DeployerPrinter, EachNewPrinterForwardsToTheHostPrinterOfItsMaking) {
   Deployer::setPrinter(nullptr);
   Deployer::Printer().outLine("dropped");
 
-  EXPECT_EQ(std::vector<std::string>{"a\r\n"}, first);
-  EXPECT_EQ(std::vector<std::string>{"b\r\n"}, second);
+  EXPECT_EQ(one.lines(), std::vector{testing_support::Line("out", "a")});
+  EXPECT_EQ(two.lines(), std::vector{testing_support::Line("debug", "b")});
 }
 
 class DestinationFolderTest : public ::testing::Test {

@@ -1,13 +1,18 @@
 #include "messages/host_printer_slot.h"
 
+#include <utility>
+
 namespace deploycore {
 
 namespace {
-const DeployerHostPrinter* g_HostPrinter = nullptr;
+std::shared_ptr<platform::HostPrinter>& Slot() {
+  static std::shared_ptr<platform::HostPrinter> registered;
+  return registered;
 }
+}  // namespace
 
-const DeployerHostPrinter* GetHostPrinter() { return g_HostPrinter; }
+std::shared_ptr<platform::HostPrinter> GetHostPrinter() { return Slot(); }
 
-void SetHostPrinter(const DeployerHostPrinter* printer) { g_HostPrinter = printer; }
+void SetHostPrinter(std::shared_ptr<platform::HostPrinter> printer) { Slot() = std::move(printer); }
 
 }  // namespace deploycore

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "deployer.h"
+#include <memory>
+
+#include "platform/host_objects.h"
 
 namespace deploycore {
 
-/// The process-wide slot of the printer the host registered (nullptr while none
-/// is). The library keeps the host's pointer, never a copy of the struct.
-const DeployerHostPrinter* GetHostPrinter();
-void SetHostPrinter(const DeployerHostPrinter* printer);
+/// The process-wide slot of the printer the host registered (empty while none
+/// is). A printer made from the slot keeps the one it found there.
+std::shared_ptr<platform::HostPrinter> GetHostPrinter();
+void SetHostPrinter(std::shared_ptr<platform::HostPrinter> printer);
 
 }  // namespace deploycore

@@ -10,6 +10,7 @@
 #include "messages/host_printer_slot.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "messages/recording_printer_test_support.h"
 #include "messages/std_out_printer.h"
 
 namespace deploycore {
@@ -85,92 +86,82 @@ TEST(CreateMessage, ArgumentsThatBringPlaceholdersOrPercentSigns) {
   for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
 }
 
-struct RecordingPrinter {
-  std::vector<std::pair<std::string, std::string>> lines;
-  DeployerHostPrinter printer{this, &Output, &Verbose, nullptr};
+using testing_support::PrinterLevels;
+using testing_support::RecordingPrinter;
+using Lines = std::vector<std::pair<std::string, std::string>>;
 
-  static void DEPLOYER_CALL Output(void* self, const char* text) {
-    static_cast<RecordingPrinter*>(self)->lines.emplace_back("out", text);
-  }
-  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
-    static_cast<RecordingPrinter*>(self)->lines.emplace_back("verbose", text);
-  }
-};
+/// A host printer that takes no debug lines.
+constexpr PrinterLevels kNoDebug{true, true, false};
 
 class StdOutPrinterTest : public ::testing::Test {
  protected:
   void TearDown() override { SetHostPrinter(nullptr); }
-  RecordingPrinter host;
 };
 
 TEST_F(StdOutPrinterTest, ForwardsEachLevelWithLineEnds) {
-  SetHostPrinter(&host.printer);
+  RecordingPrinter host(kNoDebug);
   StdOutPrinter printer;
-  printer.outLine("a").verbose("b").verboseLine("c").debugLine("dropped: no debug member");
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"out", "a\r\n"}, {"verbose", "b"}, {"verbose", "c\r\n"}};
-  EXPECT_EQ(host.lines, expected);
+  printer.outLine("a").verbose("b").verboseLine("c").debugLine("dropped: no debug level");
+  const Lines expected = {{"out", "a\r\n"}, {"verbose", "b"}, {"verbose", "c\r\n"}};
+  EXPECT_EQ(host.lines(), expected);
 }
 
 TEST_F(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
   EXPECT_FALSE(StdOutPrinter().takesOut()) << "no host printer yet";
-  SetHostPrinter(&host.printer);
+  RecordingPrinter host(kNoDebug);
   StdOutPrinter printer;
   EXPECT_TRUE(printer.takesOut());
   EXPECT_TRUE(printer.takesVerbose());
-  EXPECT_FALSE(printer.takesDebug()) << "its debug member is NULL";
+  EXPECT_FALSE(printer.takesDebug()) << "it takes no debug lines";
 }
 
 TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
   RecordingPrinter all;
-  all.printer.debug = &RecordingPrinter::Verbose;  // debug lines recorded as verbose ones
-  SetHostPrinter(&all.printer);
   StdOutPrinter printer;
   printer.outLine(CreateMessage(5, 5, "\\d\\x", "denied"));
   printer.verboseLine(CreateMessage(29, "\\d\\a.txt", ".\\a.txt"));
   printer.debugLine(CreateMessage(28, "existing", "\\d\\a.txt"));
   printer.debugLine(CreateMessage(4));
-  const auto byLineOperations = all.lines;
-  all.lines.clear();
+  const Lines byLineOperations = all.lines();
+  all.clear();
   PrintOutLine(printer, 5, 5, "\\d\\x", "denied");
   PrintVerboseLine(printer, 29, "\\d\\a.txt", ".\\a.txt");
   PrintDebugLine(printer, 28, "existing", "\\d\\a.txt");
   PrintDebugLine(printer, 4);
-  EXPECT_EQ(all.lines, byLineOperations);
-  ASSERT_EQ(all.lines.size(), 4u);
+  EXPECT_EQ(all.lines(), byLineOperations);
+  ASSERT_EQ(all.lines().size(), 4u);
 #if !defined(_WIN32)
-  EXPECT_EQ(all.lines[1].second, "Up to date /d/a.txt from ./a.txt\r\n");
+  EXPECT_EQ(all.lines()[1].second, "Up to date /d/a.txt from ./a.txt\r\n");
 #endif
 
-  SetHostPrinter(&host.printer);  // takes no debug lines
+  RecordingPrinter host(kNoDebug);
   StdOutPrinter withoutDebug;
   PrintDebugLine(withoutDebug, 28, "existing", "\\d\\a.txt");
   PrintVerboseLine(withoutDebug, 3);
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"verbose", "Nothing to publish\r\n"}};
-  EXPECT_EQ(host.lines, expected);
+  const Lines expected = {{"verbose", "Nothing to publish\r\n"}};
+  EXPECT_EQ(host.lines(), expected);
 }
 
 TEST_F(StdOutPrinterTest, KeepsTheHostPrinterOfItsConstruction) {
   StdOutPrinter early;
-  SetHostPrinter(&host.printer);
+  RecordingPrinter host;
   early.outLine("lost");
-  EXPECT_TRUE(host.lines.empty());
+  EXPECT_TRUE(host.lines().empty());
   StdOutPrinter later;
   SetHostPrinter(nullptr);
   later.outLine("kept");
-  ASSERT_EQ(host.lines.size(), 1u);
-  EXPECT_EQ(host.lines[0].second, "kept\r\n");
+  ASSERT_EQ(host.lines().size(), 1u);
+  EXPECT_EQ(host.lines()[0].second, "kept\r\n");
 }
 
 TEST_F(StdOutPrinterTest, HostSeesNativeSeparators) {
-  SetHostPrinter(&host.printer);
+  RecordingPrinter host;
   StdOutPrinter().out("Delete \\p\\a.txt");
-  ASSERT_EQ(host.lines.size(), 1u);
+  ASSERT_EQ(host.lines().size(), 1u);
 #if defined(_WIN32)
-  EXPECT_EQ(host.lines[0].second, "Delete \\p\\a.txt");
+  EXPECT_EQ(host.lines()[0].second, "Delete \\p\\a.txt");
 #else
-  EXPECT_EQ(host.lines[0].second, "Delete /p/a.txt");
+  EXPECT_EQ(host.lines()[0].second, "Delete /p/a.txt");
 #endif
 }
 

@@ -9,13 +9,7 @@ namespace deploycore {
 
 namespace {
 
-using HostCall = void(DEPLOYER_CALL*)(void*, const char*);
-
-void Send(const DeployerHostPrinter* printer, HostCall call, std::string_view text) {
-  if (printer == nullptr || call == nullptr) return;
-  const std::string hostText = platform::ToHostText(text);
-  call(printer->context, hostText.c_str());
-}
+using Level = platform::HostPrinter::Level;
 
 std::string WithLineEnd(std::string_view text) {
   std::string line;
@@ -28,18 +22,24 @@ std::string WithLineEnd(std::string_view text) {
 
 StdOutPrinter::StdOutPrinter() : _Printer(GetHostPrinter()) {}
 
+void StdOutPrinter::_send(Level level, std::string_view text) {
+  if (_takes(level)) _Printer->print(level, platform::ToHostText(text));
+}
+
+bool StdOutPrinter::_takes(Level level) const { return _Printer && _Printer->takes(level); }
+
 StdOutPrinter& StdOutPrinter::out(std::string_view text) {
-  Send(_Printer, _Printer ? _Printer->output : nullptr, text);
+  _send(Level::out, text);
   return *this;
 }
 
 StdOutPrinter& StdOutPrinter::verbose(std::string_view text) {
-  Send(_Printer, _Printer ? _Printer->verbose : nullptr, text);
+  _send(Level::verbose, text);
   return *this;
 }
 
 StdOutPrinter& StdOutPrinter::debug(std::string_view text) {
-  Send(_Printer, _Printer ? _Printer->debug : nullptr, text);
+  _send(Level::debug, text);
   return *this;
 }
 
@@ -55,12 +55,10 @@ StdOutPrinter& StdOutPrinter::debugLine(std::string_view text) {
   return takesDebug() ? debug(WithLineEnd(text)) : *this;
 }
 
-bool StdOutPrinter::takesOut() const { return _Printer != nullptr && _Printer->output != nullptr; }
+bool StdOutPrinter::takesOut() const { return _takes(Level::out); }
 
-bool StdOutPrinter::takesVerbose() const {
-  return _Printer != nullptr && _Printer->verbose != nullptr;
-}
+bool StdOutPrinter::takesVerbose() const { return _takes(Level::verbose); }
 
-bool StdOutPrinter::takesDebug() const { return _Printer != nullptr && _Printer->debug != nullptr; }
+bool StdOutPrinter::takesDebug() const { return _takes(Level::debug); }
 
 }  // namespace deploycore

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
-#include "deployer.h"
+#include "platform/host_objects.h"
 
 namespace deploycore {
 
@@ -22,14 +23,17 @@ class StdOutPrinter {
   StdOutPrinter& debugLine(std::string_view text);
 
   /// True when the host printer receives texts of that level: there is one,
-  /// and its member for the level is not NULL (a NULL member drops the level).
-  /// A text of a level nobody takes need not be made at all.
+  /// and it takes the level. A text of a level nobody takes need not be made
+  /// at all.
   bool takesOut() const;
   bool takesVerbose() const;
   bool takesDebug() const;
 
  private:
-  const DeployerHostPrinter* _Printer;
+  void _send(platform::HostPrinter::Level level, std::string_view text);
+  bool _takes(platform::HostPrinter::Level level) const;
+
+  std::shared_ptr<platform::HostPrinter> _Printer;
 };
 
 }  // namespace deploycore

@@ -6,6 +6,19 @@
 
 namespace platform {
 
+/// The printer the host registered, as the library's printer forwards to it.
+/// A level the host does not take is dropped; its text need not be made.
+class HostPrinter {
+ public:
+  enum class Level { out, verbose, debug };
+
+  virtual ~HostPrinter() = default;
+  /// True when texts of `level` reach the host.
+  virtual bool takes(Level level) const = 0;
+  /// Hands one text (in the host's form) to the host; never fails.
+  virtual void print(Level level, const std::string& text) = 0;
+};
+
 /// The host's project model, as the targets query it. Paths in answers are
 /// library path texts (Windows form); an absent target is the absent name.
 class ProjectModel {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers shared by the tests of targets and platform destinations: a
-// recording host printer, a project model, and a project on a temporary folder
-// with its destination folder and one platform destination over it.
+// Helpers shared by the tests of targets and platform destinations: a project
+// model, and a project on a temporary folder with its destination folder and
+// one platform destination over it, printing to a recording printer.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
-#include "messages/host_printer_slot.h"
+#include "messages/recording_printer_test_support.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 #include "platform/testing/temp_folder.h"
@@ -70,59 +70,6 @@ struct PlatformDestinationTestAccess {
 };
 
 namespace testing_support {
-
-/// One printed line: its level ("out", "verbose", "debug") and its text as
-/// the host received it.
-using PrintedLine = std::pair<std::string, std::string>;
-
-/// A printed line as the host receives it: `\` turned into `/` on POSIX, with
-/// the line end.
-inline PrintedLine Line(std::string level, std::string_view text) {
-  return {std::move(level), platform::ToHostText(text) + "\r\n"};
-}
-
-/// A host printer that records every line; registered for its lifetime.
-class RecordingPrinter {
- public:
-  RecordingPrinter() { SetHostPrinter(&_Printer); }
-  ~RecordingPrinter() { SetHostPrinter(nullptr); }
-  RecordingPrinter(const RecordingPrinter&) = delete;
-  RecordingPrinter& operator=(const RecordingPrinter&) = delete;
-
-  const std::vector<PrintedLine>& lines() const { return _Lines; }
-  /// The lines of one level, texts only.
-  std::vector<std::string> at(std::string_view level) const {
-    std::vector<std::string> texts;
-    for (const auto& [lineLevel, text] : _Lines) {
-      if (lineLevel == level) texts.push_back(text);
-    }
-    return texts;
-  }
-  /// The lines whose text holds `fragment` (as the host received it).
-  std::vector<PrintedLine> containing(std::string_view fragment) const {
-    const std::string hostFragment = platform::ToHostText(fragment);
-    std::vector<PrintedLine> found;
-    for (const PrintedLine& line : _Lines) {
-      if (line.second.find(hostFragment) != std::string::npos) found.push_back(line);
-    }
-    return found;
-  }
-  void clear() { _Lines.clear(); }
-
- private:
-  static void DEPLOYER_CALL Output(void* self, const char* text) {
-    static_cast<RecordingPrinter*>(self)->_Lines.emplace_back("out", text);
-  }
-  static void DEPLOYER_CALL Verbose(void* self, const char* text) {
-    static_cast<RecordingPrinter*>(self)->_Lines.emplace_back("verbose", text);
-  }
-  static void DEPLOYER_CALL Debug(void* self, const char* text) {
-    static_cast<RecordingPrinter*>(self)->_Lines.emplace_back("debug", text);
-  }
-
-  std::vector<PrintedLine> _Lines;
-  DeployerHostPrinter _Printer{this, &Output, &Verbose, &Debug};
-};
 
 /// A project model answering from tables; records the names it was asked for.
 class TestProjectModel : public platform::ProjectModel {
