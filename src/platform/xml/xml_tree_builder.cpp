@@ -2,6 +2,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "platform/xml/xml_markup.h"
 #include "platform/xml/xml_node_data.h"
 
 namespace platform {
@@ -98,20 +99,9 @@ class SpanReader {
   /// the next end tag.
   std::size_t findEndTag(std::size_t at) const {
     while ((at = _Text.find('<', at)) != std::string::npos) {
-      std::string_view closer;
       if (_Text.compare(at, 2, "</") == 0) return at;
-      if (_Text.compare(at, 4, "<!--") == 0) {
-        closer = "-->";
-      } else if (_Text.compare(at, 9, "<![CDATA[") == 0) {
-        closer = "]]>";
-      } else if (_Text.compare(at, 2, "<?") == 0) {
-        closer = "?>";
-      } else {
-        return std::string::npos;
-      }
-      at = _Text.find(closer, at + 2);
+      at = xml_detail::EndOfMarkup(_Text, at);
       if (at == std::string::npos) return at;
-      at += closer.size();
     }
     return at;
   }
