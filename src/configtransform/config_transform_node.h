@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "configtransform/attribute_value.h"
 #include "platform/xml/xml_node.h"
@@ -44,7 +45,8 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
 
   // The matching pass, on a transform node T against the children of a
   // configuration node: T.bitInit(), then child.rateAffinity(T) for every
-  // child in order, then T.getChildMaxAffinity().
+  // child in order, then T.getChildMaxAffinity(). `transform` finds the same
+  // child through an index of the children, without rating each of them.
 
   /// Starts a matching pass on this transform node.
   ConfigTransformNode& bitInit();
@@ -81,10 +83,18 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
   /// occurs in `newValue`, letter case ignored (absent is the empty sequence).
   static bool isAttributeValueEqual(const AttributeValue& oldValue, const AttributeValue& newValue);
 
+  class ChildIndex;
+
   /// The one step of `transform` for one transform child: matches it among
-  /// this node's children and merges it, or copies it in. Returns the matched
-  /// child, whose own children come next, or nullptr.
-  ConfigTransformNode* _applyChild(ConfigTransformNode& transformChild);
+  /// this node's children (through their `index`) and merges it, or copies it
+  /// in. `path` is the child's local path, for the messages. Returns the
+  /// matched child, whose own children come next, or nullptr.
+  ConfigTransformNode* _applyChild(ConfigTransformNode& transformChild, const std::string& path,
+                                   ChildIndex& index);
+  /// `updateAttributes` with the transform node's attributes and local path
+  /// given; keeps `index` (when given) in step with the changed values.
+  void _mergeAttributes(const std::vector<platform::XmlAttributeRecord>& attributes,
+                        const std::string& path, ChildIndex* index);
 
   /// True for the node the XML reader returned for a whole document.
   bool _isDocumentNode() const;

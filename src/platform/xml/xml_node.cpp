@@ -35,6 +35,24 @@ const XmlNode& TopNode(const XmlNode& node) {
   return *top;
 }
 
+/// True when `node` is `tree` or lies below it. Walks up from `node` and
+/// through `tree` in turns and stops with whichever ends first, so that
+/// adding a small element deep down, or a large one near the top, costs what
+/// is small.
+bool Holds(const XmlNode& tree, const XmlNode& node) {
+  const XmlNode* up = &node;
+  std::vector<const XmlNode*> down{&tree};
+  while (up && !down.empty()) {
+    if (up == &tree) return true;
+    up = Data(*up).parent;
+    const XmlNode* next = down.back();
+    down.pop_back();
+    if (next == &node) return true;
+    for (const auto& child : Data(*next).children) down.push_back(child.get());
+  }
+  return false;
+}
+
 std::string_view LineEndOf(const XmlNode& node) {
   const auto& source = Data(node).source;
   return source ? source->lineEnd() : std::string_view();
@@ -142,11 +160,7 @@ std::vector<XmlNode*> XmlNode::getChilds() const {
 }
 
 XmlNode* XmlNode::addChild(std::unique_ptr<XmlNode> child) {
-  if (!child) return nullptr;
-  // A tree cannot become a part of itself.
-  for (const XmlNode* node = this; node; node = Data(*node).parent) {
-    if (node == child.get()) return nullptr;
-  }
+  if (!child || Holds(*child, *this)) return nullptr;  // a tree cannot become a part of itself
   if (Data(*child).isDocument) {
     child = child->releaseDocumentElement();
     if (!child) return nullptr;
