@@ -11,12 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
-#include "deployer.h"
 #include "messages/host_printer_slot.h"
+#include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
 
 namespace {
@@ -27,8 +28,17 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::size_t g_verboseLines = 0;
-void DEPLOYER_CALL CountLine(void*, const char*) { ++g_verboseLines; }
+/// Counts the lines of the levels it takes.
+class CountingPrinter : public platform::HostPrinter {
+ public:
+  explicit CountingPrinter(bool takesVerbose) : _TakesVerbose(takesVerbose) {}
+  bool takes(Level level) const override { return level != Level::verbose || _TakesVerbose; }
+  void print(Level, const std::string&) override { ++lines; }
+  std::size_t lines = 0;
+
+ private:
+  bool _TakesVerbose;
+};
 
 /// `levels` nested elements `<level id="i">`, each beginning with `first`;
 /// the innermost holds `leaf`.
@@ -132,9 +142,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) levels.push_back(std::strtoul(argv[i], nullptr, 10));
   if (levels.empty()) levels = {2000, 4000, 8000, 10000, 16000, 100000};
 
-  static const DeployerHostPrinter quiet{nullptr, &CountLine, nullptr, nullptr};
-  static const DeployerHostPrinter verbose{nullptr, &CountLine, &CountLine, nullptr};
-  deploycore::SetHostPrinter(&quiet);
+  deploycore::SetHostPrinter(std::make_shared<CountingPrinter>(false));
 
   bool ok = true;
   for (const std::size_t depth : levels) {
@@ -160,12 +168,12 @@ int main(int argc, char** argv) {
   std::size_t settings = 0;
   const std::string config = LargeConfig(5 * 1000 * 1000, settings);
   const std::string transform = LargeTransform(1000, settings);
-  deploycore::SetHostPrinter(&verbose);
-  g_verboseLines = 0;
+  const auto verbose = std::make_shared<CountingPrinter>(true);
+  deploycore::SetHostPrinter(verbose);
   const Timings timings = Merge(config, transform);
   ok = ok && timings.ok;
   Report(std::to_string(config.size() / 1000) + " kB config, 1000 elements", timings);
-  std::printf("  (%zu settings, %zu verbose lines)\n", settings, g_verboseLines);
+  std::printf("  (%zu settings, %zu verbose lines)\n", settings, verbose->lines);
 
   deploycore::SetHostPrinter(nullptr);
   return ok ? 0 : 1;
