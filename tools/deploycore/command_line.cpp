@@ -34,6 +34,8 @@ constexpr const char* kExitCodes =
     "error or bad model file; 3 published, but some files could not be copied,\n"
     "written or deleted.";
 
+constexpr const char* kExamples = "Examples:\n";
+
 constexpr const char* kLevels = "The options -v, -d and -q may also follow the subcommand.\n";
 
 /// The command line's definition, and what it read.
@@ -49,18 +51,29 @@ class CommandLine {
     addLevels();
     CLI::App& publish = addProjectSubcommand(
         "publish", "Publish the project: every platform and target of its deploy file",
-        Subcommand::Publish);
+        Subcommand::Publish,
+        "  deploycore publish shop/Shop.proj -c release\n"
+        "  deploycore publish shop/Shop.proj -c release --dry-run -v\n"
+        "  deploycore -q publish shop/Shop.proj --model shop/other.model.json");
     publish.add_flag("-n,--dry-run", _Invocation.dryRun,
                      "Change nothing on disk; every line says what a real run would do");
     addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
-        Subcommand::Prepare);
+        Subcommand::Prepare,
+        "  deploycore prepare shop/Shop.proj -c release\n"
+        "  deploycore prepare shop/Shop.proj -c release --model shop/ci.model.json");
     addProjectSubcommand(
         "finalize", "Run the finalize command of every target of the deploy file (from the model)",
-        Subcommand::Finalize);
+        Subcommand::Finalize,
+        "  deploycore finalize shop/Shop.proj -c release\n"
+        "  deploycore prepare shop/Shop.proj && deploycore publish shop/Shop.proj &&\n"
+        "    deploycore finalize shop/Shop.proj");
     addProjectSubcommand("targets",
                          "Show the platforms and targets of the deploy file with their rules",
-                         Subcommand::Targets);
+                         Subcommand::Targets,
+                         "  deploycore targets shop/Shop.proj\n"
+                         "  deploycore targets shop/Shop.proj -c release\n"
+                         "  deploycore targets shop/Shop.proj --model shop/Shop.model.json");
     addTransform();
   }
 
@@ -95,7 +108,8 @@ class CommandLine {
         ->excludes(debug);
   }
 
-  CLI::App& addProjectSubcommand(const char* name, const char* description, Subcommand kind) {
+  CLI::App& addProjectSubcommand(const char* name, const char* description, Subcommand kind,
+                                 const char* examples) {
     CLI::App* command = _App.add_subcommand(name, description);
     command
         ->add_option("PROJECT_FILE", _Invocation.projectFile,
@@ -110,7 +124,8 @@ class CommandLine {
     CLI::Option* model = command->add_option("--model", _ModelFile,
                                              "The project model file (JSON) instead of "
                                              "<project file stem>.model.json");
-    command->footer(std::string(kModelHelp) + "\n" + kLevels + "\n" + kExitCodes);
+    command->footer(std::string(kModelHelp) + "\n" + kLevels + "\n" + kExitCodes + "\n\n" +
+                    kExamples + examples);
     _Subcommands.push_back({command, kind, model});
     return *command;
   }
@@ -128,7 +143,10 @@ class CommandLine {
     transform->footer(
         "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
         "unless -q: on standard error while the document goes to standard output.\n\n" +
-        std::string(kExitCodes));
+        std::string(kExitCodes) + "\n\n" + kExamples +
+        "  deploycore transform web/web.config web/web.config.release.deploy\n"
+        "  deploycore transform web.config web.config.release.deploy -o merged.config\n"
+        "  deploycore -q transform web.config web.config.release.deploy -o web.config");
     _Subcommands.push_back({transform, Subcommand::Transform, nullptr});
   }
 

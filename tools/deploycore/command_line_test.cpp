@@ -84,6 +84,23 @@ TEST(CommandLineTest, HelpAndVersionEndTheCommandWithSuccess) {
   EXPECT_EQ(version.out.rfind("deploycore ", 0), 0u) << version.out;
 }
 
+TEST(CommandLineTest, EachSubcommandsHelpEndsWithExamplesOfIt) {
+  for (const char* subcommand : {"publish", "prepare", "finalize", "targets", "transform"}) {
+    Parsed help = Parse({subcommand, "--help"});
+    EXPECT_EQ(help.done, 0) << subcommand;
+    const std::size_t examples = help.out.rfind("\nExamples:\n");
+    ASSERT_NE(examples, std::string::npos) << help.out;
+    std::istringstream lines(help.out.substr(examples + 11));
+    int named = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      EXPECT_EQ(line.rfind("  ", 0), 0u) << subcommand << ": not an example: " << line;
+      if (line.find(std::string(" ") + subcommand + " ") != std::string::npos) ++named;
+    }
+    EXPECT_GE(named, 2) << subcommand << ": " << help.out.substr(examples);
+  }
+}
+
 TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
   const std::vector<std::vector<const char*>> cases = {
       {},
