@@ -3,6 +3,7 @@
 // cannot be folder names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,71 @@ TEST_F(DriverTest, ConfigurationNamesThatAreNoFolderNamesAreRefused) {
               }),
               printer.transcript());
     EXPECT_FALSE(project.folder().exists(".deploy"));
+  }
+}
+
+// A user may make the project's .deploy a link to a folder of their own (on
+// another disk, say): publishing goes into that folder, and the link stays.
+TEST_F(DriverTest, TheUsersLinkedPublishFolderIsPublishedInto) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy><Platform name="web">
+      <Target name="app" deploy="all"/></Platform></Deploy>)"));
+  ASSERT_TRUE(project.folder().makeFolder("other-disk\\published"));
+  if (!project.folder().makeSymlink(".deploy", "other-disk\\published")) {
+    GTEST_SKIP() << "no symbolic links here (the Windows build's tests make none)";
+  }
+  EXPECT_EQ(1, publish());
+  EXPECT_EQ(project.folder().readFile("other-disk\\published\\default\\web\\app\\app.exe"), "exe");
+  const std::vector<std::string> made = printer.linesOf("verbose");
+  EXPECT_EQ(std::count(made.begin(), made.end(),
+                       HostText("verbose Create directory " + project.dir() + ".deploy.")),
+            0);
+
+  EXPECT_EQ(1, publish());
+  EXPECT_EQ(printer.linesOf("out").back(),
+            "out Copying all files to reference location for publishing process");
+  EXPECT_EQ(printer.linesOf("verbose"),
+            HostLines({"verbose Up to date " + project.dir() +
+                       ".deploy\\default\\web\\app\\app.exe from .\\app\\app.exe"}));
+  EXPECT_EQ(
+      project.folder().listTree(),
+      (std::vector<std::string>{
+          ".deploy", "Shop.proj", "app\\", "app\\app.exe", "other-disk\\",
+          "other-disk\\published\\", "other-disk\\published\\default\\",
+          "other-disk\\published\\default\\web\\", "other-disk\\published\\default\\web\\app\\",
+          "other-disk\\published\\default\\web\\app\\app.exe", "shop.deploy"}));
+}
+
+// Below .deploy the folders are the library's own: a link in the place of a
+// configuration's or a platform's folder is refused, and nothing goes through it.
+TEST_F(DriverTest, LinksBelowThePublishFolderAreRefused) {
+  const struct {
+    const char* configuration;
+    const char* link;
+  } cases[] = {{"linked", ".deploy\\linked"}, {"release", ".deploy\\release\\web"}};
+  ASSERT_TRUE(project.folder().makeFolder(".deploy\\release"));
+  ASSERT_TRUE(project.folder().makeFolder("elsewhere"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ASSERT_TRUE(project.write("shop." + std::string(c.configuration) + ".deploy",
+                              R"(<Deploy><Platform name="web">
+        <Target name="app" deploy="all"/></Platform></Deploy>)"));
+    if (!project.folder().makeSymlink(c.link, "elsewhere")) {
+      GTEST_SKIP() << "no symbolic links here (the Windows build's tests make none)";
+    }
+    EXPECT_EQ(0, publish(c.configuration));
+    const std::vector<std::string> errors = printer.linesOf("out");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind("out Error ", 0), 0u) << errors.back();
+    EXPECT_NE(errors.back().find(HostText(" when creating the directory " + project.dir() + c.link +
+                                          ". Error message: ")),
+              std::string::npos)
+        << errors.back();
+    const std::vector<std::string> tree = project.folder().listTree();
+    EXPECT_EQ(
+        std::count_if(tree.begin(), tree.end(),
+                      [](const std::string& name) { return name.rfind("elsewhere\\", 0) == 0; }),
+        1)
+        << "only the folder itself";
   }
 }
 

@@ -67,8 +67,12 @@ class Deployer {
   static std::optional<std::string> ensureDestinationFolder(
       const std::string& projectDir, const std::string& configuration,
       const std::optional<std::string>& platformName);
-  /// Creates the last level of `path` unless it is a plain folder already.
-  static bool createNonExistingFolder(const std::string& path);
+  /// Whether a folder to be made may already be there as a link to a folder.
+  enum class LinkedFolder { Refused, Accepted };
+  /// Creates the last level of `path` unless it is a plain folder already (or,
+  /// where accepted, a link to a folder).
+  static bool createNonExistingFolder(const std::string& path,
+                                      LinkedFolder linked = LinkedFolder::Refused);
   /// Reports a deploy file whose structure is not what is expected.
   static void deployfileIsUnexpectedXml(const std::string& text);
 

@@ -9,9 +9,10 @@ namespace deploycore {
 
 std::string Deployer::publishRoot(const std::string& projectDir) { return PublishRoot(projectDir); }
 
-bool Deployer::createNonExistingFolder(const std::string& path) {
+bool Deployer::createNonExistingFolder(const std::string& path, LinkedFolder linked) {
   platform::FileSystem& fileSystem = platform::CurrentFileSystem();
-  if (fileSystem.attributes(path) == "D") return true;
+  const std::string found = fileSystem.attributes(path);
+  if (found == "D" || (linked == LinkedFolder::Accepted && found == "DL")) return true;
   if (fileSystem.createDirectory(path)) {
     Printer().verboseLine(CreateMessage(4, path));
     return true;
@@ -25,8 +26,10 @@ std::optional<std::string> Deployer::ensureDestinationFolder(
     const std::string& projectDir, const std::string& configuration,
     const std::optional<std::string>& platformName) {
   if (!platformName) return std::nullopt;
+  // The project's .deploy may be the user's link to a folder elsewhere (on
+  // another disk); the folders below it are the library's own and stay plain.
   std::string path = publishRoot(projectDir);
-  if (!createNonExistingFolder(path)) return std::nullopt;
+  if (!createNonExistingFolder(path, LinkedFolder::Accepted)) return std::nullopt;
   path += IsEmptyValue(std::string_view(configuration)) ? std::string("\\default")
                                                         : "\\" + configuration;
   if (!createNonExistingFolder(path)) return std::nullopt;
