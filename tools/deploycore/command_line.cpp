@@ -32,7 +32,7 @@ constexpr const char* kExitCodes =
     "Exit codes: 0 done without failures; 1 the run failed (no deploy file, a bad\n"
     "deploy file, a rejected target, a failed prepare or finalize command); 2 usage\n"
     "error or bad model file; 3 published, but some files could not be copied,\n"
-    "written or deleted.";
+    "written or deleted; 4 check found warnings (publish --strict: nothing published).";
 
 constexpr const char* kExamples = "Examples:\n";
 
@@ -57,6 +57,8 @@ class CommandLine {
         "  deploycore -q publish shop/Shop.proj --model shop/other.model.json");
     publish.add_flag("-n,--dry-run", _Invocation.dryRun,
                      "Change nothing on disk; every line says what a real run would do");
+    publish.add_flag("--strict", _Invocation.strict,
+                     "Publish nothing when the deploy file check warns (exit code 4)");
     addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,
@@ -74,6 +76,12 @@ class CommandLine {
                          "  deploycore targets shop/Shop.proj\n"
                          "  deploycore targets shop/Shop.proj -c release\n"
                          "  deploycore targets shop/Shop.proj --model shop/Shop.model.json");
+    addProjectSubcommand("check",
+                         "Check the deploy file: unknown names, platforms without targets, "
+                         "patterns that match no file, unused transform files",
+                         Subcommand::Check,
+                         "  deploycore check shop/Shop.proj -c release\n"
+                         "  deploycore check shop/Shop.proj && deploycore publish shop/Shop.proj");
     addTransform();
   }
 

@@ -15,9 +15,10 @@ enum ExitCode : int {
                        ///< failed prepare or finalize command)
   kExitUsage = 2,      ///< wrong arguments, a bad model file
   kExitPartly = 3,     ///< published, but some files could not be copied, written or deleted
+  kExitWarnings = 4,   ///< check found warnings (publish --strict: nothing was published)
 };
 
-enum class Subcommand { Publish, Prepare, Finalize, Targets, Transform };
+enum class Subcommand { Publish, Prepare, Finalize, Targets, Check, Transform };
 
 /// What the command line asks for.
 struct Invocation {
@@ -28,6 +29,7 @@ struct Invocation {
   std::string configuration;
   std::optional<std::string> modelFile;
   bool dryRun = false;
+  bool strict = false;  ///< publish: stop before any change when the check warns
   // transform
   std::string configFile;
   std::string transformFile;

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         return RunTargetStep(invocation, std::cout, std::cerr);
       case Subcommand::Targets:
         return RunTargets(invocation, std::cout, std::cerr);
+      case Subcommand::Check:
+        return RunCheck(invocation, std::cout, std::cerr);
       case Subcommand::Transform:
         return RunTransform(invocation, std::cout, std::cerr);
     }

@@ -7,7 +7,9 @@
 #include <optional>
 #include <system_error>
 
+#include "check_warning.h"
 #include "commands.h"
+#include "deploy_file_check.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "platform/dry_run_file_system.h"
@@ -54,12 +56,30 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
   }
 }
 
+/// Checks the deploy file first and shows the warnings on standard error;
+/// false when they stop the run (--strict). An unreadable deploy file is left
+/// to the library to report.
+bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
+                 const ProjectModel& model, std::ostream& err) {
+  const CheckWarnings warnings = CheckDeployFile(project, model).warnings;
+  const bool stop = invocation.strict && !warnings.empty();
+  if (!invocation.verbosity.quiet || stop) {
+    for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
+  }
+  if (stop) {
+    err << "deploycore: error: the deploy file check found " << warnings.size()
+        << " warnings; nothing was published (--strict)\n";
+  }
+  return !stop;
+}
+
 }  // namespace
 
 int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
+  if (!PassesCheck(invocation, project, model, err)) return kExitWarnings;
 
   std::unique_ptr<DeployerLibrary> library;
   std::optional<platform::DryRunFileSystem> dryRun;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "check_warning.h"
+#include "project_location.h"
+#include "project_model.h"
+
+namespace deploycore::cli {
+
+/// The outcome of checking a project's deploy file.
+struct DeployFileCheck {
+  bool readable = false;
+  std::string error;  ///< why the deploy file could not be read
+  /// The deploy file's own warnings in the order of their lines, then those
+  /// about transform files.
+  CheckWarnings warnings;
+};
+
+/// Checks the deploy file a publication of `project` reads, without changing
+/// anything on disk: names the library does not read, platforms that stop the
+/// run or have no target, rejected targets, patterns that match no file, and
+/// transform files beside the planned configuration files that no
+/// configuration uses.
+DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model);
+
+}  // namespace deploycore::cli

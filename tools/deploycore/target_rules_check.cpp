@@ -1,0 +1,255 @@
+#include "target_rules_check.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "deployer.h"
+#include "deployer/deployer.h"
+#include "deployer/folder_name.h"
+#include "destination/platform_destination.h"
+#include "files/file_collector.h"
+#include "files/file_item.h"
+#include "messages/host_printer_slot.h"
+#include "platform/host_objects.h"
+#include "platform/native_path.h"
+#include "platform/xml/xml_node.h"
+#include "platform/xml/xml_source_map.h"
+#include "target/deploy_target.h"
+#include "util/split_string.h"
+#include "util/text.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+/// The command's project model as the core asks it (what the C interface
+/// does for a publication): answers in library path texts.
+class CoreProjectModel : public platform::ProjectModel {
+ public:
+  explicit CoreProjectModel(const cli::ProjectModel& model) : _Model(model) {}
+
+  std::optional<std::string> getTargetBaseDirByTarget(
+      const std::optional<std::string>& target) override {
+    const std::optional<std::string> folder = _Model.baseFolderOf(target);
+    if (!folder) return std::nullopt;
+    return platform::FromNativePath(*folder);
+  }
+  std::vector<std::string> getSourceFilesByTarget(
+      const std::optional<std::string>& target) override {
+    return LibraryPaths(_Model.sourceFilesOf(target));
+  }
+  std::vector<std::string> getBuildResultByTarget(
+      const std::optional<std::string>& target) override {
+    return LibraryPaths(_Model.buildResultOf(target));
+  }
+
+ private:
+  static std::vector<std::string> LibraryPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> converted;
+    for (const std::string& path : paths) converted.push_back(platform::FromNativePath(path));
+    return converted;
+  }
+
+  const cli::ProjectModel& _Model;
+};
+
+/// For its lifetime the library prints into this object instead of to the
+/// host: the check reports what the library would print in its own words.
+class LibraryLines {
+ public:
+  LibraryLines() : _Previous(GetHostPrinter()) {
+    SetHostPrinter(&_Printer);
+    Deployer::setPrinter(nullptr);
+  }
+  ~LibraryLines() {
+    SetHostPrinter(_Previous);
+    Deployer::setPrinter(nullptr);
+  }
+  LibraryLines(const LibraryLines&) = delete;
+  LibraryLines& operator=(const LibraryLines&) = delete;
+
+  /// The out lines printed since the last call, joined by blanks.
+  std::string take() {
+    std::string lines = std::move(_Lines);
+    _Lines.clear();
+    return lines;
+  }
+
+ private:
+  static void DEPLOYER_CALL Keep(void* context, const char* text) {
+    try {
+      std::string line = text ? text : "";
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      std::string& lines = static_cast<LibraryLines*>(context)->_Lines;
+      lines += (lines.empty() ? "" : " ") + line;
+    } catch (...) {
+    }
+  }
+
+  const DeployerHostPrinter* _Previous;
+  DeployerHostPrinter _Printer{this, &Keep, nullptr, nullptr};
+  std::string _Lines;
+};
+
+/// The places of the library's nodes: the tree and the map list the same
+/// elements in the same (document) order.
+class Places {
+ public:
+  Places(const platform::XmlNode& document, const platform::XmlSourceMap& map) {
+    std::vector<const platform::XmlNode*> open{&document};
+    std::size_t index = 0;
+    while (!open.empty()) {
+      const platform::XmlNode* node = open.back();
+      open.pop_back();
+      if (node != &document) {
+        if (index >= map.elements.size() || map.elements[index].name != node->getName()) {
+          _Elements.clear();  // not the same text: no places rather than wrong ones
+          return;
+        }
+        _Elements.emplace(node, &map.elements[index++]);
+      }
+      const std::vector<platform::XmlNode*> children = node->getChilds();
+      open.insert(open.end(), children.rbegin(), children.rend());
+    }
+  }
+
+  platform::XmlSourcePosition of(const platform::XmlNode& node) const {
+    const auto found = _Elements.find(&node);
+    return found == _Elements.end() ? platform::XmlSourcePosition{} : found->second->position;
+  }
+
+  /// The attribute the library's lookup finds: the first of that name, in any
+  /// letter case or exactly; else the element.
+  platform::XmlSourcePosition of(const platform::XmlNode& node, std::string_view attribute,
+                                 bool anyCase) const {
+    const auto found = _Elements.find(&node);
+    if (found == _Elements.end()) return {};
+    for (const platform::XmlSourceAttribute& written : found->second->attributes) {
+      if (anyCase ? EqualsIgnoreCase(written.name, attribute) : written.name == attribute) {
+        return written.position;
+      }
+    }
+    return found->second->position;
+  }
+
+ private:
+  std::unordered_map<const platform::XmlNode*, const platform::XmlSourceElement*> _Elements;
+};
+
+/// A pattern attribute of Target and how the library looks it up.
+struct PatternRule {
+  const char* attribute;
+  bool anyCase;
+};
+constexpr PatternRule kPatternRules[] = {
+    {"include", true}, {"exclude", true}, {"include-once", false}};
+
+class RulesChecker {
+ public:
+  RulesChecker(const platform::XmlNode& document, const platform::XmlSourceMap& map,
+               const std::string& file, const ProjectLocation& project, const ProjectModel& model)
+      : _Places(document, map),
+        _File(file),
+        _ProjectDir(platform::FromNativePath(project.projectDir)),
+        _Configuration(project.configuration),
+        _Model(model) {}
+
+  RulesCheck check(const platform::XmlNode& document) {
+    const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
+    if (deploy.empty()) return std::move(_Result);  // the unknown document element is reported
+    const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+    if (platforms.empty()) {
+      warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops");
+    }
+    for (const platform::XmlNode* platformNode : platforms) checkPlatform(*platformNode);
+    return std::move(_Result);
+  }
+
+ private:
+  void checkPlatform(const platform::XmlNode& platformNode) {
+    const std::optional<std::string> name = platformNode.findAttribute("name");
+    if (!name) {
+      warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops");
+    } else if (!IsUsableFolderName(*name)) {
+      warn(
+          _Places.of(platformNode, "name", true),
+          "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops");
+    }
+    const std::vector<platform::XmlNode*> targets = platformNode.findChildren("Target");
+    if (targets.empty()) {
+      warn(_Places.of(platformNode), "platform \"" + name.value_or("") +
+                                         "\" has no target; publishing it empties its "
+                                         "destination folder");
+    }
+    const bool usable = name && IsUsableFolderName(*name);
+    const std::string destinationDir = Deployer::publishRoot(_ProjectDir) + "\\" +
+                                       (_Configuration.empty() ? "default" : _Configuration) +
+                                       (usable ? "\\" + *name : std::string());
+    PlatformDestination destination(_ProjectDir, {}, &_CoreModel, _Configuration, destinationDir);
+    for (platform::XmlNode* target : targets) checkTarget(*target, destination);
+  }
+
+  void checkTarget(platform::XmlNode& targetNode, PlatformDestination& destination) {
+    for (const PatternRule& rule : kPatternRules) checkPatterns(targetNode, rule, destination);
+    DeployTarget target(_ProjectDir, &targetNode, &_CoreModel, destination, _Configuration);
+    _LibraryLines.take();
+    if (!target.setup()) {
+      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take());
+      return;
+    }
+    if (!target.collectFiles()) {
+      const std::string name = targetNode.findAttribute("name").value_or("");
+      const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
+      warn(_Places.of(targetNode, "deploy", true), "the deploy rule \"" + rule + "\" of target \"" +
+                                                       name + "\" finds no file; publishing stops");
+      return;
+    }
+    const FileList& planned = target.plan().getWhiteList();
+    for (int position = 1; position <= planned.len(); ++position) {
+      const std::string& path = planned.get(position)->getFQName();
+      if (HasConfigExtension(path) && _ConfigFiles.insert(path).second) {
+        _Result.configFiles.push_back(path);
+      }
+    }
+  }
+
+  /// Each pattern alone, collected as the target's collector would collect it.
+  void checkPatterns(const platform::XmlNode& targetNode, const PatternRule& rule,
+                     const PlatformDestination& destination) {
+    const std::optional<std::string> value = rule.anyCase ? targetNode.findAttribute(rule.attribute)
+                                                          : targetNode.getAttribute(rule.attribute);
+    if (!value) return;
+    for (const std::string& pattern : SplitString(*value, ";")) {
+      FileCollector collector(_ProjectDir, destination.getBaseDir());
+      collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\");
+      if (collector.addItem(pattern)) continue;
+      warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
+           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file");
+    }
+  }
+
+  void warn(const platform::XmlSourcePosition& position, std::string text) {
+    _Result.warnings.push_back({_File, position.line, position.column, std::move(text)});
+  }
+
+  Places _Places;
+  const std::string& _File;
+  std::string _ProjectDir;
+  std::string _Configuration;
+  const ProjectModel& _Model;
+  CoreProjectModel _CoreModel{_Model};
+  LibraryLines _LibraryLines;
+  std::unordered_set<std::string> _ConfigFiles;
+  RulesCheck _Result;
+};
+
+}  // namespace
+
+RulesCheck CheckTargetRules(const platform::XmlNode& document, const platform::XmlSourceMap& map,
+                            const std::string& file, const ProjectLocation& project,
+                            const ProjectModel& model) {
+  RulesChecker checker(document, map, file, project, model);
+  return checker.check(document);
+}
+
+}  // namespace deploycore::cli

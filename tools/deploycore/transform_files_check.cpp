@@ -1,0 +1,125 @@
+#include "transform_files_check.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "deployer/deployer.h"
+#include "deployer/folder_name.h"
+#include "files/file_item.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "util/path_operations.h"
+#include "util/text.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+constexpr std::string_view kConfig = ".config";
+constexpr std::string_view kDeploy = ".deploy";
+
+/// The configuration a transform file name is for: "web.config.release.deploy"
+/// beside "web.config" is for "release", "web.config.deploy" for none; absent
+/// when the name is no transform file name of that configuration file.
+std::optional<std::string> ConfigurationOf(std::string_view entry, std::string_view configName) {
+  const std::string lowered = ToLower(entry);
+  if (lowered.size() < configName.size() + kDeploy.size() ||
+      !EqualsIgnoreCase(std::string_view(lowered).substr(0, configName.size()), configName) ||
+      !lowered.ends_with(kDeploy)) {
+    return std::nullopt;
+  }
+  std::string_view middle = std::string_view(entry).substr(
+      configName.size(), entry.size() - configName.size() - kDeploy.size());
+  if (middle.empty()) return std::string();
+  if (middle.size() < 2 || middle.front() != '.') return std::nullopt;
+  return ToLower(middle.substr(1));
+}
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
+
+class TransformFilesChecker {
+ public:
+  explicit TransformFilesChecker(const ProjectLocation& project)
+      : _ProjectDir(platform::FromNativePath(project.projectDir)), _ProjectFile(project.fileName) {}
+
+  /// The configuration files of one folder by their names in lower case.
+  void checkFolder(const std::string& folder,
+                   const std::unordered_map<std::string, std::string>& configFiles) {
+    platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+    for (const platform::DirectoryRow& row : fileSystem.listDirectory(folder, std::nullopt)) {
+      if (!EqualsIgnoreCase(std::string_view(row.name).substr(
+                                row.name.size() - std::min(row.name.size(), kDeploy.size())),
+                            kDeploy)) {
+        continue;
+      }
+      // "a.config.b.config.deploy" may belong to a.config or to a.config.b.config.
+      const std::string lowered = ToLower(row.name);
+      for (std::size_t at = lowered.find(kConfig); at != std::string::npos;
+           at = lowered.find(kConfig, at + 1)) {
+        const auto config = configFiles.find(lowered.substr(0, at + kConfig.size()));
+        if (config == configFiles.end()) continue;
+        checkEntry(folder + row.name, row.name, config->second);
+      }
+    }
+  }
+
+  CheckWarnings take() { return std::move(_Warnings); }
+
+ private:
+  void checkEntry(const std::string& path, const std::string& entry,
+                  const std::string& configPath) {
+    const std::optional<std::string> configuration = ConfigurationOf(entry, FileNameOf(configPath));
+    if (!configuration) return;
+    if (!isPublished(*configuration)) {
+      const std::string deployFile =
+          FileNameOf(Deployer::calcDeployFilePath(_ProjectDir, _ProjectFile, *configuration));
+      warn(path, "transform file \"" + entry + "\" is used by no configuration: there is no " +
+                     "deploy file " + deployFile);
+      return;
+    }
+    const std::string expected =
+        FileNameOf(PathRenameExtension(configPath, ConfigDeployExtension(*configuration)));
+    if (entry != expected) {
+      warn(path, "transform file \"" + entry + "\" differs only in letter case from \"" + expected +
+                     "\", the name publishing looks for (on Linux it is not used)");
+    }
+  }
+
+  /// True when the project has a deploy file for `configuration` (none: "").
+  bool isPublished(const std::string& configuration) {
+    const auto known = _Published.find(configuration);
+    if (known != _Published.end()) return known->second;
+    const bool published = (configuration.empty() || IsUsableFolderName(configuration)) &&
+                           platform::CurrentFileSystem().fileExists(Deployer::calcDeployFilePath(
+                               _ProjectDir, _ProjectFile, configuration));
+    _Published.emplace(configuration, published);
+    return published;
+  }
+
+  void warn(const std::string& path, std::string text) {
+    _Warnings.push_back({platform::ToNativePath(path), 0, 0, std::move(text)});
+  }
+
+  std::string _ProjectDir;
+  std::string _ProjectFile;
+  std::unordered_map<std::string, bool> _Published;
+  CheckWarnings _Warnings;
+};
+
+}  // namespace
+
+CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
+                                  const ProjectLocation& project) {
+  // Folder (ending with \) -> the configuration files in it by lower-case name.
+  std::map<std::string, std::unordered_map<std::string, std::string>> folders;
+  for (const std::string& path : configFiles) {
+    const std::size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) continue;
+    folders[path.substr(0, slash + 1)].emplace(ToLower(path.substr(slash + 1)), path);
+  }
+  TransformFilesChecker checker(project);
+  for (const auto& [folder, files] : folders) checker.checkFolder(folder, files);
+  return checker.take();
+}
+
+}  // namespace deploycore::cli
