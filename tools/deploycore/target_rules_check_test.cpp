@@ -1,0 +1,116 @@
+// The rules of a deploy file as the core reads them, through the whole check.
+
+#include "target_rules_check.h"
+
+#include <gtest/gtest.h>
+
+#include "check_test_project.h"
+#include "deployer/deployer.h"
+#include "messages/host_printer_slot.h"
+
+namespace {
+
+using deploycore::cli::testing::CheckProject;
+using Lines = std::vector<std::string>;
+
+struct RulesCase {
+  const char* what;
+  const char* deployFile;
+  Lines warnings;
+};
+
+TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
+  const RulesCase cases[] = {
+      {"every pattern finds something",
+       R"(<Deploy><Platform name="p">
+<Target name="web" deploy="all-files" include="docs\a.txt; docs ; web\*.html"
+        exclude="web\?ndex.html" include-once="docs\b.txt"/>
+</Platform></Deploy>)",
+       {}},
+      {"a pattern of each rule that finds nothing",
+       R"(<Deploy><Platform name="p">
+<Target name="web" deploy="all-files" include="docs\a.txt;docs\c.txt" EXCLUDE="web\*.md"
+        include-once="none"/>
+</Platform></Deploy>)",
+       {"shop.deploy:2:39: warning: pattern \"docs/c.txt\" of include matches no file",
+        "shop.deploy:2:71: warning: pattern \"web/*.md\" of exclude matches no file",
+        "shop.deploy:3:9: warning: pattern \"none\" of include-once matches no file"}},
+      {"nothing is collected from the .deploy folder",
+       R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" include=".deploy\old.txt"/></Platform></Deploy>)",
+       {"shop.deploy:1:66: warning: pattern \".deploy/old.txt\" of include matches no file"}},
+      {"an attribute the library does not read has no patterns",
+       R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" Include-Once="none"/></Platform></Deploy>)",
+       {"shop.deploy:1:66: warning: unknown attribute \"Include-Once\" of Target; did you mean "
+        "\"include-once\"?"}},
+      {"a platform without targets, one without a name, one that is no folder name",
+       R"(<Deploy>
+  <Platform name="empty"/>
+  <Platform><Target name="web" deploy="all-files"/></Platform>
+  <Platform name="a/b"><Target name="web" deploy="all-files"/></Platform>
+</Deploy>)",
+       {"shop.deploy:2:4: warning: platform \"empty\" has no target; publishing it empties its "
+        "destination folder",
+        "shop.deploy:3:4: warning: Platform has no attribute \"name\"; publishing stops",
+        "shop.deploy:4:13: warning: the platform name \"a/b\" can not be used as a folder name; "
+        "publishing stops"}},
+      {"no platform",
+       "<Deploy/>",
+       {"shop.deploy:1:2: warning: Deploy has no Platform; publishing stops"}},
+      {"targets the library rejects, in its words",
+       R"(<Deploy><Platform name="p">
+  <Target deploy="all"/>
+  <Target name="web" deploy="Everything"/>
+  <Target name="web" deploy="all" ignore-assets="Maybe"/>
+</Platform></Deploy>)",
+       {"shop.deploy:2:4: warning: publishing stops: The target (none) can not be deployed. The "
+        "required attribute \"name\" is missing in the deploy file.",
+        "shop.deploy:3:4: warning: publishing stops: The attribute \"deploy\" can not have the "
+        "value Everything. Expected values are \"all-files\", \"build-result\" or \"all\"",
+        "shop.deploy:4:4: warning: publishing stops: The attribute \"ignore-assets\" can not "
+        "have the value maybe. Expected values are \"yes\" or \"no\""}},
+      {"a deploy rule that finds no file",
+       R"(<Deploy><Platform name="p"><Target name="service" Deploy="Build-Result"/></Platform></Deploy>)",
+       {"shop.deploy:1:51: warning: the deploy rule \"build-result\" of target \"service\" finds "
+        "no file; publishing stops"}},
+  };
+  for (const RulesCase& c : cases) {
+    CheckProject project;
+    project.write("docs\\a.txt");
+    project.write("docs\\b.txt");
+    project.write("web\\index.html");
+    project.write(".deploy\\old.txt");
+    project.write("shop.deploy", c.deployFile);
+    EXPECT_EQ(project.warnings(), c.warnings) << c.what;
+  }
+}
+
+TEST(TargetRulesCheckTest, ChangesNothingOnDisk) {
+  CheckProject project;
+  project.write("web\\index.html");
+  project.write("shop.release.deploy",
+                R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files"/></Platform>
+                   <Platform name="q"/></Deploy>)");
+  const std::vector<std::string> before = project.folder().listTree();
+  EXPECT_TRUE(project.check("release").readable);
+  EXPECT_EQ(project.folder().listTree(), before);
+}
+
+TEST(TargetRulesCheckTest, TheLibraryPrintsNothingToTheHostDuringTheCheck) {
+  CheckProject project;
+  project.write(
+      "shop.deploy",
+      R"(<Deploy><Platform name="p"><Target name="web" deploy="x"/></Platform></Deploy>)");
+  std::string printed;
+  DeployerHostPrinter printer{
+      &printed,
+      [](void* context, const char* text) { *static_cast<std::string*>(context) += text; }, nullptr,
+      nullptr};
+  deploycore::SetHostPrinter(&printer);
+  deploycore::Deployer::setPrinter(nullptr);  // as a run does: the library prints to `printer`
+  EXPECT_EQ(project.check().warnings.size(), 1u);
+  EXPECT_EQ(deploycore::GetHostPrinter(), &printer);  // given back
+  deploycore::SetHostPrinter(nullptr);
+  EXPECT_EQ(printed, "");
+}
+
+}  // namespace
