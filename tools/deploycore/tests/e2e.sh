@@ -183,7 +183,7 @@ case "$case_name" in
 
   usage-errors)
     for arguments in "" "publish" "publish a.proj b.proj" "prepare $project --dry-run" \
-      "publish $project -q -v" "transform only-one.config" "unpublish $project"; do
+      "publish $project -q -v" "transform only-one.config" "unpublish $project" "check"; do
       # shellcheck disable=SC2086
       run $arguments
       expect_status 2
@@ -345,6 +345,64 @@ JSON
     [ "$(wc -l <"$work/out")" -eq 1 ] || fail "-q showed more than the error line"
     expect_out "The configuration file "
     expect_out "web.config is not deployed."
+    ;;
+
+  check)
+    for configuration in "-c release" ""; do
+      # shellcheck disable=SC2086
+      run check "$project" $configuration
+      expect_status 0
+      [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "the example's deploy file warns: $configuration"
+    done
+
+    sed -i 's/exclude="web/exlude="web/; s/ignore-assets="yes"/Ignore-Assets="yes"/' "$shop/shop.release.deploy"
+    sed -i 's/LICENSE.txt/LICENCE.txt/' "$shop/shop.release.deploy"
+    touch "$shop/web/web.config.staging.deploy"
+    before="$(listing)"
+    run check "$project" -c release
+    expect_status 4
+    [ "$(listing)" = "$before" ] || fail "check changed the disk"
+    expect_out 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
+    expect_out 'shop.release.deploy:9:13: warning: unknown attribute "exlude" of Target; did you mean "exclude"?'
+    expect_out 'shop.release.deploy:19:39: warning: unknown attribute "Ignore-Assets" of Target; did you mean "ignore-assets"?'
+    expect_out 'web.config.staging.deploy: warning: transform file "web.config.staging.deploy" is used by no configuration: there is no deploy file shop.staging.deploy'
+    [ "$(wc -l <"$work/out")" -eq 4 ] || fail "check shows more than the four warnings"
+    expect_no_path "$shop/.deploy"
+
+    run check "$project" -c staging
+    expect_status 2
+    expect_err "no deploy file"
+    echo "<Deploy><Platform" >"$shop/shop.release.deploy"
+    run check "$project" -c release
+    expect_status 2
+    expect_err "can not be read"
+    ;;
+
+  publish-strict)
+    run publish "$project" -c release --strict
+    expect_status 0
+    [ ! -s "$work/err" ] || fail "publishing the example warned"
+    rm -rf "$shop/.deploy"
+
+    sed -i 's/exclude="web/exlude="web/' "$shop/shop.release.deploy"
+    run publish "$project" -c release --strict
+    expect_status 4
+    expect_err 'shop.release.deploy:9:13: warning: unknown attribute "exlude" of Target; did you mean "exclude"?'
+    expect_err "nothing was published (--strict)"
+    [ ! -s "$work/out" ] || fail "a run stopped by --strict wrote to standard output"
+    expect_no_path "$shop/.deploy"
+
+    # Without --strict the warnings come first and the library ignores the name.
+    run publish "$project" -c release
+    expect_status 0
+    expect_err 'unknown attribute "exlude" of Target'
+    expect_file "$release/frontend/web/notes.md"
+    run -q publish "$project" -c release
+    expect_status 0
+    [ ! -s "$work/err" ] || fail "-q showed the warnings"
+    run -q publish "$project" -c release --strict
+    expect_status 4
+    expect_err 'unknown attribute "exlude" of Target'
     ;;
 
   *)
