@@ -95,16 +95,17 @@ TEST(TargetRulesCheckTest, ChangesNothingOnDisk) {
   EXPECT_EQ(project.folder().listTree(), before);
 }
 
+void DEPLOYER_CALL KeepText(void* context, const char* text) {
+  *static_cast<std::string*>(context) += text;
+}
+
 TEST(TargetRulesCheckTest, TheLibraryPrintsNothingToTheHostDuringTheCheck) {
   CheckProject project;
   project.write(
       "shop.deploy",
       R"(<Deploy><Platform name="p"><Target name="web" deploy="x"/></Platform></Deploy>)");
   std::string printed;
-  DeployerHostPrinter printer{
-      &printed,
-      [](void* context, const char* text) { *static_cast<std::string*>(context) += text; }, nullptr,
-      nullptr};
+  DeployerHostPrinter printer{&printed, &KeepText, nullptr, nullptr};
   deploycore::SetHostPrinter(&printer);
   deploycore::Deployer::setPrinter(nullptr);  // as a run does: the library prints to `printer`
   EXPECT_EQ(project.check().warnings.size(), 1u);
