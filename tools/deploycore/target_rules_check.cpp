@@ -1,20 +1,22 @@
 #include "target_rules_check.h"
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
-#include "deployer.h"
 #include "deployer/deployer.h"
 #include "deployer/folder_name.h"
-#include "destination/platform_destination.h"
 #include "files/file_collector.h"
 #include "files/file_item.h"
 #include "messages/host_printer_slot.h"
+#include "messages/std_out_printer.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"
 #include "target/deploy_target.h"
+#include "target/publish_context.h"
 #include "util/split_string.h"
 #include "util/text.h"
 
@@ -53,42 +55,37 @@ class CoreProjectModel : public platform::ProjectModel {
   const cli::ProjectModel& _Model;
 };
 
-/// For its lifetime the library prints into this object instead of to the
-/// host: the check reports what the library would print in its own words.
+/// The printer the check hands to the library's targets: it keeps their out
+/// lines (the check reports a rejection in the library's own words) and sends
+/// nothing to the host.
 class LibraryLines {
  public:
-  LibraryLines() : _Previous(GetHostPrinter()) {
-    SetHostPrinter(&_Printer);
-    Deployer::setPrinter(nullptr);
+  LibraryLines() : _Keeper(std::make_shared<Keeper>()) {
+    // A printer takes the host printer it finds in the slot when it is made.
+    const std::shared_ptr<platform::HostPrinter> host = GetHostPrinter();
+    SetHostPrinter(_Keeper);
+    _Printer = std::make_unique<StdOutPrinter>();
+    SetHostPrinter(host);
   }
-  ~LibraryLines() {
-    SetHostPrinter(_Previous);
-    Deployer::setPrinter(nullptr);
-  }
-  LibraryLines(const LibraryLines&) = delete;
-  LibraryLines& operator=(const LibraryLines&) = delete;
+
+  StdOutPrinter& printer() { return *_Printer; }
 
   /// The out lines printed since the last call, joined by blanks.
-  std::string take() {
-    std::string lines = std::move(_Lines);
-    _Lines.clear();
-    return lines;
-  }
+  std::string take() { return std::exchange(_Keeper->lines, std::string()); }
 
  private:
-  static void DEPLOYER_CALL Keep(void* context, const char* text) {
-    try {
-      std::string line = text ? text : "";
-      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-      std::string& lines = static_cast<LibraryLines*>(context)->_Lines;
-      lines += (lines.empty() ? "" : " ") + line;
-    } catch (...) {
+  struct Keeper : platform::HostPrinter {
+    bool takes(Level level) const override { return level == Level::out; }
+    void print(Level, const std::string& text) override {
+      std::string_view line = text;
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+      lines += (lines.empty() ? "" : " ") + std::string(line);
     }
-  }
+    std::string lines;
+  };
 
-  const DeployerHostPrinter* _Previous;
-  DeployerHostPrinter _Printer{this, &Keep, nullptr, nullptr};
-  std::string _Lines;
+  std::shared_ptr<Keeper> _Keeper;
+  std::unique_ptr<StdOutPrinter> _Printer;
 };
 
 /// The places of the library's nodes: the tree and the map list the same
@@ -185,13 +182,13 @@ class RulesChecker {
     const std::string destinationDir = Deployer::publishRoot(_ProjectDir) + "\\" +
                                        (_Configuration.empty() ? "default" : _Configuration) +
                                        (usable ? "\\" + *name : std::string());
-    PlatformDestination destination(_ProjectDir, {}, &_CoreModel, _Configuration, destinationDir);
-    for (platform::XmlNode* target : targets) checkTarget(*target, destination);
+    for (platform::XmlNode* target : targets) checkTarget(*target, destinationDir);
   }
 
-  void checkTarget(platform::XmlNode& targetNode, PlatformDestination& destination) {
-    for (const PatternRule& rule : kPatternRules) checkPatterns(targetNode, rule, destination);
-    DeployTarget target(_ProjectDir, &targetNode, &_CoreModel, destination, _Configuration);
+  void checkTarget(platform::XmlNode& targetNode, const std::string& destinationDir) {
+    for (const PatternRule& rule : kPatternRules) checkPatterns(targetNode, rule, destinationDir);
+    DeployTarget target(_Context, _ProjectDir, &targetNode, &_CoreModel, destinationDir,
+                        _Configuration);
     _LibraryLines.take();
     if (!target.setup()) {
       warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take());
@@ -215,12 +212,12 @@ class RulesChecker {
 
   /// Each pattern alone, collected as the target's collector would collect it.
   void checkPatterns(const platform::XmlNode& targetNode, const PatternRule& rule,
-                     const PlatformDestination& destination) {
+                     const std::string& destinationDir) {
     const std::optional<std::string> value = rule.anyCase ? targetNode.findAttribute(rule.attribute)
                                                           : targetNode.getAttribute(rule.attribute);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
-      FileCollector collector(_ProjectDir, destination.getBaseDir());
+      FileCollector collector(_ProjectDir, destinationDir);
       collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\");
       if (collector.addItem(pattern)) continue;
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
@@ -239,6 +236,7 @@ class RulesChecker {
   const ProjectModel& _Model;
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
+  PublishContext _Context{platform::CurrentFileSystem(), _LibraryLines.printer()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
 };

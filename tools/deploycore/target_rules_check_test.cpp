@@ -6,7 +6,7 @@
 
 #include "check_test_project.h"
 #include "deployer/deployer.h"
-#include "messages/host_printer_slot.h"
+#include "messages/recording_printer_test_support.h"
 
 namespace {
 
@@ -95,23 +95,17 @@ TEST(TargetRulesCheckTest, ChangesNothingOnDisk) {
   EXPECT_EQ(project.folder().listTree(), before);
 }
 
-void DEPLOYER_CALL KeepText(void* context, const char* text) {
-  *static_cast<std::string*>(context) += text;
-}
-
 TEST(TargetRulesCheckTest, TheLibraryPrintsNothingToTheHostDuringTheCheck) {
   CheckProject project;
   project.write(
       "shop.deploy",
       R"(<Deploy><Platform name="p"><Target name="web" deploy="x"/></Platform></Deploy>)");
-  std::string printed;
-  DeployerHostPrinter printer{&printed, &KeepText, nullptr, nullptr};
-  deploycore::SetHostPrinter(&printer);
+  const deploycore::testing_support::RecordingPrinter printer;
   deploycore::Deployer::setPrinter(nullptr);  // as a run does: the library prints to `printer`
+  const std::shared_ptr<platform::HostPrinter> host = deploycore::GetHostPrinter();
   EXPECT_EQ(project.check().warnings.size(), 1u);
-  EXPECT_EQ(deploycore::GetHostPrinter(), &printer);  // given back
-  deploycore::SetHostPrinter(nullptr);
-  EXPECT_EQ(printed, "");
+  EXPECT_EQ(deploycore::GetHostPrinter(), host);  // given back
+  EXPECT_TRUE(printer.lines().empty());
 }
 
 }  // namespace
