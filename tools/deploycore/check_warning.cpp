@@ -3,11 +3,17 @@
 namespace deploycore::cli {
 
 std::string FormatWarning(const CheckWarning& warning) {
-  std::string place = warning.file;
+  // Appended piece by piece: GCC 12 at -O3 takes the chain of + for an overlapping copy.
+  std::string line = warning.file;
   if (warning.line > 0) {
-    place += ":" + std::to_string(warning.line) + ":" + std::to_string(warning.column);
+    line += ':';
+    line += std::to_string(warning.line);
+    line += ':';
+    line += std::to_string(warning.column);
   }
-  return place + ": warning: " + warning.text;
+  line += ": warning: ";
+  line += warning.text;
+  return line;
 }
 
 }  // namespace deploycore::cli

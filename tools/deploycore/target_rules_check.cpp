@@ -79,7 +79,8 @@ class LibraryLines {
     void print(Level, const std::string& text) override {
       std::string_view line = text;
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-      lines += (lines.empty() ? "" : " ") + std::string(line);
+      if (!lines.empty()) lines += ' ';
+      lines += line;
     }
     std::string lines;
   };
