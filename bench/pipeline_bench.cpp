@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   deploycore::StdOutPrinter printer;
-  const deploycore::PublishContext context{platform::CurrentFileSystem(), printer};
+  const deploycore::PublishContext context{platform::NativeFileSystem(), printer};
   deploycore::PlatformDestination platform(context, folder.pathOf("proj\\"), targets, &model, "",
                                            folder.pathOf("proj\\.deploy\\default\\win32"));
   std::printf("listing:  %.2f s\n", SecondsSince(start));

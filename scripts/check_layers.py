@@ -39,7 +39,7 @@ TEST_REACH = {"target": {"destination"}}
 
 # The exported header of the C interface, and the one file that includes it.
 EXPORT_HEADER = "deployer.h"
-EXPORT_HEADER_USERS = {"deployer/c_interface.cpp"}
+EXPORT_HEADER_USERS = {"deployer/c_interface.cpp", "deployer/c_interface.h"}
 
 # A quoted include, or the exported header in angle brackets (a quoted one in
 # src/deployer would find the driver's own deployer.h first).

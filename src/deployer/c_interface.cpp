@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <deployer.h>
+#include "deployer/c_interface.h"
+
 #include "deployer/deployer.h"
 #include "messages/host_printer_slot.h"
+#include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 
@@ -139,19 +141,25 @@ std::string ConfigurationOf(const char* configuration) {
   return configuration ? std::string(configuration) : std::string();
 }
 
-int DEPLOYER_CALL Run(const char* projectDir, const char* projectFile,
-                      const DeployerProjectModel* model, const char* configuration,
-                      const void* printer) {
+int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
+          const DeployerProjectModel* model, const char* configuration, const void* printer) {
   try {
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
-    return Deployer::run(platform::FromNativePath(projectDir), projectFile, &projectModel,
-                         ConfigurationOf(configuration), printer)
+    return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
+                         &projectModel, ConfigurationOf(configuration), printer)
                ? 1
                : 0;
   } catch (...) {
     return 0;
   }
+}
+
+int DEPLOYER_CALL Run(const char* projectDir, const char* projectFile,
+                      const DeployerProjectModel* model, const char* configuration,
+                      const void* printer) {
+  return RunOn(platform::NativeFileSystem(), projectDir, projectFile, model, configuration,
+               printer);
 }
 
 int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const DeployerHost* host,
@@ -205,6 +213,12 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 }
 
 }  // namespace
+
+int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
+                    const char* projectFile, const DeployerProjectModel* model,
+                    const char* configuration) {
+  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr);
+}
 
 }  // namespace deploycore
 

@@ -20,14 +20,15 @@ std::string Deployer::calcDeployFilePath(const std::string& projectDir,
   return projectDir + name;
 }
 
-std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(const std::string& path,
+std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(platform::FileSystem& fileSystem,
+                                                            const std::string& path,
                                                             std::string* error) {
   std::uint32_t readError = 0;
-  const std::optional<std::string> text = ReadFile(path, readError);
+  const std::optional<std::string> text = ReadWholeFile(fileSystem, path, readError);
   if (!text) {
     // An unreadable file is reported with the system's reason, not with what
     // the reader would say about an empty text.
-    if (error) *error = platform::CurrentFileSystem().errorText(readError);
+    if (error) *error = fileSystem.errorText(readError);
     return nullptr;
   }
   platform::XmlParseResult parsed = platform::XmlSimpleParser(*text);
@@ -38,19 +39,21 @@ std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(const std::string& p
   return parsed.document;
 }
 
-std::shared_ptr<platform::XmlNode> Deployer::createDeployNode(const std::string& projectDir,
+std::shared_ptr<platform::XmlNode> Deployer::createDeployNode(platform::FileSystem& fileSystem,
+                                                              const std::string& projectDir,
                                                               const std::string& projectFile,
                                                               const std::string& configuration) {
   const std::string path = calcDeployFilePath(projectDir, projectFile, configuration);
-  if (!platform::CurrentFileSystem().fileExists(path)) return nullptr;
-  return readDeployFile(path);
+  if (!fileSystem.fileExists(path)) return nullptr;
+  return readDeployFile(fileSystem, path);
 }
 
-std::vector<std::optional<std::string>> Deployer::getTargetNames(const std::string& projectDir,
+std::vector<std::optional<std::string>> Deployer::getTargetNames(platform::FileSystem& fileSystem,
+                                                                 const std::string& projectDir,
                                                                  const std::string& projectFile,
                                                                  const std::string& configuration) {
   std::vector<std::optional<std::string>> names;
-  const auto document = createDeployNode(projectDir, projectFile, configuration);
+  const auto document = createDeployNode(fileSystem, projectDir, projectFile, configuration);
   if (!document) return names;
   const auto deploy = document->findChildren("Deploy");
   if (deploy.empty()) return names;

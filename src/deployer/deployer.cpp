@@ -75,7 +75,7 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
     if (targets.empty())
       Deployer::deployfileIsUnexpectedXml("No targets found in " + deployFilePath);
     const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
-        projectDir, configuration, platformNode->findAttribute("name"));
+        context.fileSystem, projectDir, configuration, platformNode->findAttribute("name"));
     if (!destinationDir) return false;
     destinations.push_back(std::make_unique<PlatformDestination>(
         context, projectDir, targets, projectModel, configuration, *destinationDir));
@@ -114,11 +114,12 @@ bool RunPhases(Destinations& destinations) {
 
 /// Hands every target name to the host; the first false answer ends it.
 template <typename Ask>
-bool AskHostForEveryTarget(const std::string& projectDir, const std::string& projectFile,
-                           const std::string& configuration, Ask ask) {
+bool AskHostForEveryTarget(platform::FileSystem& fileSystem, const std::string& projectDir,
+                           const std::string& projectFile, const std::string& configuration,
+                           Ask ask) {
   const std::string lowered = ToLower(configuration);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
-  const auto names = Deployer::getTargetNames(projectDir, projectFile, lowered);
+  const auto names = Deployer::getTargetNames(fileSystem, projectDir, projectFile, lowered);
   for (const auto& name : names) {
     if (!ask(name)) return false;
   }
@@ -130,13 +131,30 @@ bool AskHostForEveryTarget(const std::string& projectDir, const std::string& pro
 bool Deployer::run(const std::string& projectDir, const std::string& projectFile,
                    platform::ProjectModel* projectModel, const std::string& configuration,
                    const void* printer) {
+  return run(platform::NativeFileSystem(), projectDir, projectFile, projectModel, configuration,
+             printer);
+}
+
+bool Deployer::prepare(const std::string& projectDir, const std::string& projectFile,
+                       platform::DeploymentHost* host, const std::string& configuration) {
+  return prepare(platform::NativeFileSystem(), projectDir, projectFile, host, configuration);
+}
+
+bool Deployer::finalize(const std::string& projectDir, const std::string& projectFile,
+                        platform::DeploymentHost* host, const std::string& configuration) {
+  return finalize(platform::NativeFileSystem(), projectDir, projectFile, host, configuration);
+}
+
+bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectDir,
+                   const std::string& projectFile, platform::ProjectModel* projectModel,
+                   const std::string& configuration, const void* printer) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
   const std::string path = calcDeployFilePath(projectDir, projectFile, lowered);
-  if (!platform::CurrentFileSystem().fileExists(path)) return false;
+  if (!fileSystem.fileExists(path)) return false;
   std::string error;
-  const std::shared_ptr<platform::XmlNode> document = readDeployFile(path, &error);
+  const std::shared_ptr<platform::XmlNode> document = readDeployFile(fileSystem, path, &error);
   if (!document) {
     Printer().outLine(CreateMessage(7, path, error));
     return false;
@@ -156,7 +174,7 @@ bool Deployer::run(const std::string& projectDir, const std::string& projectFile
   }
   if (!PlatformNamesAreUsable(platforms)) return false;
 
-  const PublishContext context{platform::CurrentFileSystem(), Printer()};
+  const PublishContext context{fileSystem, Printer()};
   Destinations destinations;
   if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
                           destinations)) {
@@ -166,17 +184,19 @@ bool Deployer::run(const std::string& projectDir, const std::string& projectFile
   return RunPhases(destinations);
 }
 
-bool Deployer::prepare(const std::string& projectDir, const std::string& projectFile,
-                       platform::DeploymentHost* host, const std::string& configuration) {
+bool Deployer::prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
+                       const std::string& projectFile, platform::DeploymentHost* host,
+                       const std::string& configuration) {
   if (host == nullptr) return false;
-  return AskHostForEveryTarget(projectDir, projectFile, configuration,
+  return AskHostForEveryTarget(fileSystem, projectDir, projectFile, configuration,
                                [host](const auto& name) { return host->prepareDeployment(name); });
 }
 
-bool Deployer::finalize(const std::string& projectDir, const std::string& projectFile,
-                        platform::DeploymentHost* host, const std::string& configuration) {
+bool Deployer::finalize(platform::FileSystem& fileSystem, const std::string& projectDir,
+                        const std::string& projectFile, platform::DeploymentHost* host,
+                        const std::string& configuration) {
   if (host == nullptr) return false;
-  return AskHostForEveryTarget(projectDir, projectFile, configuration,
+  return AskHostForEveryTarget(fileSystem, projectDir, projectFile, configuration,
                                [host](const auto& name) { return host->finalizeDeployment(name); });
 }
 

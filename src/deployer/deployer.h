@@ -8,6 +8,7 @@
 #include "messages/std_out_printer.h"
 
 namespace platform {
+class FileSystem;
 class XmlNode;
 class ProjectModel;
 class DeploymentHost;
@@ -21,7 +22,8 @@ class Deployer {
   Deployer() = delete;
 
   /// Publishes every platform and target of the project's deploy file.
-  /// Paths are library path texts; the project folder ends with `\`.
+  /// Paths are library path texts; the project folder ends with `\`. These
+  /// three work on the native file system.
   static bool run(const std::string& projectDir, const std::string& projectFile,
                   platform::ProjectModel* projectModel, const std::string& configuration,
                   const void* printer);
@@ -40,6 +42,18 @@ class Deployer {
   // Operations of the driver itself; the host never reaches them (the C
   // interface offers only the ones above).
 
+  /// run, prepare and finalize on `fileSystem`: every part of the run reads
+  /// and changes that one (a dry run hands in a pretending one).
+  static bool run(platform::FileSystem& fileSystem, const std::string& projectDir,
+                  const std::string& projectFile, platform::ProjectModel* projectModel,
+                  const std::string& configuration, const void* printer);
+  static bool prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
+                      const std::string& projectFile, platform::DeploymentHost* host,
+                      const std::string& configuration);
+  static bool finalize(platform::FileSystem& fileSystem, const std::string& projectDir,
+                       const std::string& projectFile, platform::DeploymentHost* host,
+                       const std::string& configuration);
+
   /// The deploy file of a project: project folder + the project file's name in
   /// lower case without its last extension [+ "." + configuration] + ".deploy".
   static std::string calcDeployFilePath(const std::string& projectDir,
@@ -47,15 +61,18 @@ class Deployer {
                                         const std::string& configuration);
   /// Reads and parses a deploy file; absent when that fails, with the reason
   /// in `error` when one is given.
-  static std::shared_ptr<platform::XmlNode> readDeployFile(const std::string& path,
+  static std::shared_ptr<platform::XmlNode> readDeployFile(platform::FileSystem& fileSystem,
+                                                           const std::string& path,
                                                            std::string* error = nullptr);
   /// The parsed deploy file; absent when there is none or it cannot be parsed.
-  static std::shared_ptr<platform::XmlNode> createDeployNode(const std::string& projectDir,
+  static std::shared_ptr<platform::XmlNode> createDeployNode(platform::FileSystem& fileSystem,
+                                                             const std::string& projectDir,
                                                              const std::string& projectFile,
                                                              const std::string& configuration);
   /// The `name` of every target of every platform, in document order; absent
   /// for a target without one. Empty when the file is missing or malformed.
-  static std::vector<std::optional<std::string>> getTargetNames(const std::string& projectDir,
+  static std::vector<std::optional<std::string>> getTargetNames(platform::FileSystem& fileSystem,
+                                                                const std::string& projectDir,
                                                                 const std::string& projectFile,
                                                                 const std::string& configuration);
   /// The folder that holds every configuration's destinations: project
@@ -65,13 +82,13 @@ class Deployer {
   /// and returns it (no trailing `\`); absent when the platform has no name or
   /// a level cannot be created.
   static std::optional<std::string> ensureDestinationFolder(
-      const std::string& projectDir, const std::string& configuration,
-      const std::optional<std::string>& platformName);
+      platform::FileSystem& fileSystem, const std::string& projectDir,
+      const std::string& configuration, const std::optional<std::string>& platformName);
   /// Whether a folder to be made may already be there as a link to a folder.
   enum class LinkedFolder { Refused, Accepted };
   /// Creates the last level of `path` unless it is a plain folder already (or,
   /// where accepted, a link to a folder).
-  static bool createNonExistingFolder(const std::string& path,
+  static bool createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
                                       LinkedFolder linked = LinkedFolder::Refused);
   /// Reports a deploy file whose structure is not what is expected.
   static void deployfileIsUnexpectedXml(const std::string& text);

@@ -136,10 +136,11 @@ class DestinationFolderTest : public ::testing::Test {
 
 TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
   ASSERT_TRUE(folder.makeFolder(".deploy"));
-  const auto destination = Deployer::ensureDestinationFolder(folder.path(), "release", "win32");
+  const auto destination = Deployer::ensureDestinationFolder(platform::NativeFileSystem(),
+                                                             folder.path(), "release", "win32");
   ASSERT_TRUE(destination);
   EXPECT_EQ(folder.path() + ".deploy\\release\\win32", *destination);
-  EXPECT_EQ("D", platform::CurrentFileSystem().attributes(*destination));
+  EXPECT_EQ("D", platform::NativeFileSystem().attributes(*destination));
   EXPECT_EQ(HostLines({
                 "verbose Create directory " + folder.path() + ".deploy\\release.",
                 "verbose Create directory " + folder.path() + ".deploy\\release\\win32.",
@@ -148,26 +149,27 @@ TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
 }
 
 TEST_F(DestinationFolderTest, BlankConfigurationIsTheDefaultFolder) {
-  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
-            Deployer::ensureDestinationFolder(folder.path(), " ", "x64"));
-  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
-            Deployer::ensureDestinationFolder(folder.path(), "", "x64"));
+  EXPECT_EQ(
+      folder.path() + ".deploy\\default\\x64",
+      Deployer::ensureDestinationFolder(platform::NativeFileSystem(), folder.path(), " ", "x64"));
+  EXPECT_EQ(
+      folder.path() + ".deploy\\default\\x64",
+      Deployer::ensureDestinationFolder(platform::NativeFileSystem(), folder.path(), "", "x64"));
   EXPECT_EQ(3u, printed.lines().size());  // the second call finds every level
 }
 
 TEST_F(DestinationFolderTest, AbsentPlatformNameTouchesNothing) {
   FaultInjectingFileSystem recorder(platform::NativeFileSystem());
-  platform::FileSystemOverride use(recorder);
-  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(folder.path(), "", std::nullopt));
+  EXPECT_EQ(std::nullopt,
+            Deployer::ensureDestinationFolder(recorder, folder.path(), "", std::nullopt));
   EXPECT_TRUE(recorder.calls().empty());
   EXPECT_TRUE(printed.lines().empty());
 }
 
 TEST_F(DestinationFolderTest, FailedCreationIsReportedWithTheSystemError) {
   FaultInjectingFileSystem faults(platform::NativeFileSystem());
-  platform::FileSystemOverride use(faults);
   faults.failOn(FileOperation::CreateDirectory, folder.path() + ".deploy\\default", 5);
-  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(folder.path(), "", "web"));
+  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(faults, folder.path(), "", "web"));
   EXPECT_EQ(HostLines({
                 "verbose Create directory " + folder.path() + ".deploy.",
                 "out Error 5 when creating the directory " + folder.path() +
@@ -179,7 +181,8 @@ TEST_F(DestinationFolderTest, FailedCreationIsReportedWithTheSystemError) {
 
 TEST_F(DestinationFolderTest, SomethingElseThanAPlainFolderCountsAsMissing) {
   ASSERT_TRUE(folder.writeFile("taken", "a file"));
-  EXPECT_FALSE(Deployer::createNonExistingFolder(folder.pathOf("taken")));
+  EXPECT_FALSE(
+      Deployer::createNonExistingFolder(platform::NativeFileSystem(), folder.pathOf("taken")));
   ASSERT_EQ(1u, printed.lines().size());
   EXPECT_EQ(0u, printed.lines()[0].rfind("out Error ", 0)) << printed.lines()[0];
   EXPECT_NE(std::string::npos, printed.lines()[0].find(platform::ToHostText(
@@ -188,7 +191,8 @@ TEST_F(DestinationFolderTest, SomethingElseThanAPlainFolderCountsAsMissing) {
 
 TEST_F(DestinationFolderTest, ExistingFolderIsNotReported) {
   ASSERT_TRUE(folder.makeFolder("there"));
-  EXPECT_TRUE(Deployer::createNonExistingFolder(folder.pathOf("there")));
+  EXPECT_TRUE(
+      Deployer::createNonExistingFolder(platform::NativeFileSystem(), folder.pathOf("there")));
   EXPECT_TRUE(printed.lines().empty());
 }
 
@@ -196,19 +200,20 @@ TEST(ReadDeployFile, ReportsWhyItCannotBeUsed) {
   TempFolder folder;
   ASSERT_TRUE(folder.writeFile("bad.deploy", "<Deploy><Platform></Deploy>"));
   std::string error;
-  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("bad.deploy"), &error));
+  EXPECT_EQ(nullptr, Deployer::readDeployFile(platform::NativeFileSystem(),
+                                              folder.pathOf("bad.deploy"), &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("bad.deploy")));
+  EXPECT_EQ(nullptr,
+            Deployer::readDeployFile(platform::NativeFileSystem(), folder.pathOf("bad.deploy")));
 
   ASSERT_TRUE(folder.writeFile("good.deploy", "<Deploy/>"));
   FaultInjectingFileSystem faults(platform::NativeFileSystem());
-  platform::FileSystemOverride use(faults);
   faults.failOn(FileOperation::ReadFile, folder.pathOf("good.deploy"), 32);
   error.clear();
-  EXPECT_EQ(nullptr, Deployer::readDeployFile(folder.pathOf("good.deploy"), &error));
+  EXPECT_EQ(nullptr, Deployer::readDeployFile(faults, folder.pathOf("good.deploy"), &error));
   EXPECT_EQ(faults.errorText(32), error);
   faults.clearFaults();
-  EXPECT_NE(nullptr, Deployer::readDeployFile(folder.pathOf("good.deploy"), &error));
+  EXPECT_NE(nullptr, Deployer::readDeployFile(faults, folder.pathOf("good.deploy"), &error));
 }
 
 TEST(TargetNames, EveryTargetOfEveryPlatformInDocumentOrder) {
@@ -220,14 +225,20 @@ TEST(TargetNames, EveryTargetOfEveryPlatformInDocumentOrder) {
       <Platform name="c"><Target Name="web"/><Target name="api"/></Platform>
     </deploy>)"));
   EXPECT_EQ(std::vector<std::optional<std::string>>({"web", std::nullopt, "web", "api"}),
-            Deployer::getTargetNames(folder.path(), "Shop.proj", ""));
-  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Shop.proj", "release").empty());
+            Deployer::getTargetNames(platform::NativeFileSystem(), folder.path(), "Shop.proj", ""));
+  EXPECT_TRUE(
+      Deployer::getTargetNames(platform::NativeFileSystem(), folder.path(), "Shop.proj", "release")
+          .empty());
 
   ASSERT_TRUE(folder.writeFile("broken.deploy", "<Deploy><Platform name='a'><Target name='x'>"));
-  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Broken.proj", "").empty());
+  EXPECT_TRUE(
+      Deployer::getTargetNames(platform::NativeFileSystem(), folder.path(), "Broken.proj", "")
+          .empty());
   ASSERT_TRUE(folder.writeFile("other.deploy",
                                "<Publish><Platform><Target name='x'/></Platform></Publish>"));
-  EXPECT_TRUE(Deployer::getTargetNames(folder.path(), "Other.proj", "").empty());
+  EXPECT_TRUE(
+      Deployer::getTargetNames(platform::NativeFileSystem(), folder.path(), "Other.proj", "")
+          .empty());
 }
 
 /// Answers per target name; records every name asked for.
@@ -282,7 +293,10 @@ TEST(PrepareAndFinalize, AConfigurationThatIsNoFolderNameReadsNothing) {
       "outside.deploy", R"(<Deploy><Platform name="a"><Target name="web"/></Platform></Deploy>)"));
   const std::string projectDir = folder.pathOf("proj\\");
   const std::string configuration = "x\\..\\..\\outside";
-  ASSERT_EQ(Deployer::getTargetNames(projectDir, "Shop.proj", configuration).size(), 1u)
+  ASSERT_EQ(
+      Deployer::getTargetNames(platform::NativeFileSystem(), projectDir, "Shop.proj", configuration)
+          .size(),
+      1u)
       << "the deploy file lies where the name leads";
   Host host;
   EXPECT_FALSE(Deployer::prepare(projectDir, "Shop.proj", &host, configuration));

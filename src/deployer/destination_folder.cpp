@@ -9,8 +9,8 @@ namespace deploycore {
 
 std::string Deployer::publishRoot(const std::string& projectDir) { return PublishRoot(projectDir); }
 
-bool Deployer::createNonExistingFolder(const std::string& path, LinkedFolder linked) {
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
+                                       LinkedFolder linked) {
   const std::string found = fileSystem.attributes(path);
   if (found == "D" || (linked == LinkedFolder::Accepted && found == "DL")) return true;
   if (fileSystem.createDirectory(path)) {
@@ -23,18 +23,18 @@ bool Deployer::createNonExistingFolder(const std::string& path, LinkedFolder lin
 }
 
 std::optional<std::string> Deployer::ensureDestinationFolder(
-    const std::string& projectDir, const std::string& configuration,
-    const std::optional<std::string>& platformName) {
+    platform::FileSystem& fileSystem, const std::string& projectDir,
+    const std::string& configuration, const std::optional<std::string>& platformName) {
   if (!platformName) return std::nullopt;
   // The project's .deploy may be the user's link to a folder elsewhere (on
   // another disk); the folders below it are the library's own and stay plain.
   std::string path = publishRoot(projectDir);
-  if (!createNonExistingFolder(path, LinkedFolder::Accepted)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, path, LinkedFolder::Accepted)) return std::nullopt;
   path += IsEmptyValue(std::string_view(configuration)) ? std::string("\\default")
                                                         : "\\" + configuration;
-  if (!createNonExistingFolder(path)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, path)) return std::nullopt;
   path += "\\" + *platformName;
-  if (!createNonExistingFolder(path)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, path)) return std::nullopt;
   return path;
 }
 

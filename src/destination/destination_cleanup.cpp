@@ -53,14 +53,15 @@ KeepList PlatformDestination::_keepList() const {
       protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
     }
   }
-  return KeepList(std::move(planned), std::move(protectedOnce), platform::FileNamesIgnoreCase());
+  return KeepList(std::move(planned), std::move(protectedOnce),
+                  _Context.fileSystem.namesIgnoreCase());
 }
 
 void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {
   const FileItems listing = _DestinationCollection.getFiles();
   if (listing.empty()) return;
   const std::string& destinationDir = getBaseDir();
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
   FileItems folders;
   for (const FileItemPtr& entry : listing) {

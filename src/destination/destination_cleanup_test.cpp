@@ -38,47 +38,70 @@ class DestinationCleanupTest : public PipelineTest {
   PrintedLine deleted(std::string_view name) {
     return Line("verbose", CreateMessage(20, destinationPath(name)));
   }
+  /// A planned name in other letters than the deployed file: whether that
+  /// keeps the file is the file system's answer.
+  void cleanDeepestFolderFirst() {
+    deployed({"a\\one.txt", "a\\b\\two.txt", "keep\\app.dll", "keep\\old.dll", "bin\\App.EXE"});
+    plan({"keep\\app.dll", "Bin\\app.exe"});
+    EXPECT_TRUE(destination->cleanDestination());
+    if (fileSystem.namesIgnoreCase()) {
+      EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                     deleted("a\\one.txt"),
+                                     deleted("keep\\old.dll"),
+                                     deleted("a\\b\\two.txt"),
+                                     deleted("a\\b\\"),
+                                     deleted("a\\"),
+                                 }));
+      EXPECT_TRUE(folder.exists(inDestination("bin\\App.EXE")));
+    } else {
+      // bin\App.EXE is another file than the planned Bin\app.exe here.
+      EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                     deleted("a\\one.txt"),
+                                     deleted("bin\\App.EXE"),
+                                     deleted("keep\\old.dll"),
+                                     deleted("a\\b\\two.txt"),
+                                     deleted("bin\\"),
+                                     deleted("a\\b\\"),
+                                     deleted("a\\"),
+                                 }));
+    }
+    EXPECT_TRUE(folder.exists(inDestination("keep\\app.dll")));
+  }
 };
 
 TEST_F(DestinationCleanupTest, DeletesWhatIsNotPlannedDeepestFolderFirst) {
-  deployed({"a\\one.txt", "a\\b\\two.txt", "keep\\app.dll", "keep\\old.dll", "bin\\App.EXE"});
-  plan({"keep\\app.dll", "Bin\\app.exe"});
-  EXPECT_TRUE(destination->cleanDestination());
-  if (platform::FileNamesIgnoreCase()) {
-    EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
-                                   deleted("a\\one.txt"),
-                                   deleted("keep\\old.dll"),
-                                   deleted("a\\b\\two.txt"),
-                                   deleted("a\\b\\"),
-                                   deleted("a\\"),
-                               }));
-    EXPECT_TRUE(folder.exists(inDestination("bin\\App.EXE")));
-  } else {
-    // bin\App.EXE is another file than the planned Bin\app.exe here.
-    EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
-                                   deleted("a\\one.txt"),
-                                   deleted("bin\\App.EXE"),
-                                   deleted("keep\\old.dll"),
-                                   deleted("a\\b\\two.txt"),
-                                   deleted("bin\\"),
-                                   deleted("a\\b\\"),
-                                   deleted("a\\"),
-                               }));
-  }
-  EXPECT_TRUE(folder.exists(inDestination("keep\\app.dll")));
+  cleanDeepestFolderFirst();
+}
+
+TEST_F(DestinationCleanupTest, WhereCaseIsIgnoredDeletesWhatIsNotPlannedDeepestFolderFirst) {
+  foldCase();
+  cleanDeepestFolderFirst();
 }
 
 /// Where letter case keeps names apart, only the exact planned name keeps a
 /// file, while an include-once file is kept in any spelling (it may hold
 /// edits made where it was published).
 TEST_F(DestinationCleanupTest, WhereCaseMattersOnlyExactPlannedNamesKeepAFile) {
-  if (platform::FileNamesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
+  if (fileSystem.namesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
   ASSERT_TRUE(writeProjectFile("settings.ini"));
   deployed({"app.dll", "App.dll", "Settings.INI"});
   plan({"app.dll"}, R"(include-once="settings.ini")");
   EXPECT_TRUE(destination->cleanDestination());
   EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{deleted("App.dll")}));
   EXPECT_TRUE(folder.exists(inDestination("app.dll")));
+  EXPECT_TRUE(folder.exists(inDestination("Settings.INI")));
+}
+
+/// Where letter case is ignored, a planned or include-once name keeps the
+/// file of that name in any spelling.
+TEST_F(DestinationCleanupTest, WhereCaseIsIgnoredAnySpellingKeepsAFile) {
+  foldCase();
+  ASSERT_TRUE(writeProjectFile("settings.ini"));
+  deployed({"App.dll", "Settings.INI", "gone.txt"});
+  plan({"app.dll"}, R"(include-once="settings.ini")");
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{deleted("gone.txt")}));
+  EXPECT_TRUE(folder.exists(inDestination("App.dll")));
   EXPECT_TRUE(folder.exists(inDestination("Settings.INI")));
 }
 
@@ -107,7 +130,7 @@ TEST_F(DestinationCleanupTest, AFileThatCannotBeDeletedIsReportedAndStays) {
   const std::string locked = destinationPath("locked\\in-use.dll");
   faults.failOn(FileOperation::DeleteFile, locked, 5);
   {
-    platform::FileSystemOverride use(faults);
+    const auto use = fileSystem.use(faults);
     EXPECT_TRUE(destination->cleanDestination());
   }
   EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{

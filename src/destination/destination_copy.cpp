@@ -24,8 +24,8 @@ namespace {
 /// link (or junction) to one. A link on the way would lead the copy out of
 /// the destination folder; taken as missing, its creation fails and is
 /// reported instead.
-bool IsExistingDirectory(const std::string& path) {
-  const std::string attributes = platform::CurrentFileSystem().attributes(path);
+bool IsExistingDirectory(platform::FileSystem& fileSystem, const std::string& path) {
+  const std::string attributes = fileSystem.attributes(path);
   return !attributes.empty() && attributes[0] == 'D' && attributes.find('L') == std::string::npos;
 }
 
@@ -76,14 +76,14 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
     if (!_ensureAllFoldersOfPath(place)) return false;
     std::uint32_t error = 0;
     if (!entry.getConfigData()) {
-      error = CopyFile(entry.FileOnDrive, place);
+      error = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
     } else {
-      WriteFile(place, entry.getConfigData()->toXml(), error);
+      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), error);
     }
     if (error == 0) {
       PrintVerboseLine(printer, 1, place, entry.RelName);
     } else {
-      const std::string text = platform::CurrentFileSystem().errorText(error);
+      const std::string text = _Context.fileSystem.errorText(error);
       printer.outLine(CreateMessage(2, error, entry.RelName, place, text));
     }
   }
@@ -99,14 +99,14 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
        folder = ParentFolder(folder)) {
     if (!LiesStrictlyBelow(folder, destinationDir)) break;
     if (_KnownFolders.count(folder) > 0) break;
-    if (IsExistingDirectory(folder)) {
+    if (IsExistingDirectory(_Context.fileSystem, folder)) {
       _KnownFolders.insert(folder);
       break;
     }
     missing.push_back(folder);
   }
   bool result = true;
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (fileSystem.createDirectory(*folder)) {

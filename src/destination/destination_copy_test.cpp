@@ -21,9 +21,9 @@ using testing_support::PrintedLine;
 class DestinationCopyTest : public PipelineTest {
  protected:
   /// Plans the build results of the targets given as name => files, then
-  /// cleans and copies through `fileSystem`.
+  /// cleans, and copies through `copyThrough`.
   void deploy(const std::vector<std::pair<std::string, std::vector<std::string>>>& targets,
-              platform::FileSystem& fileSystem, const std::string& attributes = "") {
+              platform::FileSystem& copyThrough, const std::string& attributes = "") {
     std::string elements;
     for (const auto& [name, files] : targets) {
       for (const std::string& file : files) {
@@ -40,7 +40,7 @@ class DestinationCopyTest : public PipelineTest {
     destination->prepare();
     ASSERT_TRUE(destination->cleanDestination());
     printer.clear();
-    platform::FileSystemOverride use(fileSystem);
+    const auto use = fileSystem.use(copyThrough);
     destination->copyFiles();
   }
   void deploy(const std::vector<std::pair<std::string, std::vector<std::string>>>& targets,

@@ -20,7 +20,7 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
                                          const std::string& destinationDir)
     : _Context(context),
       _PrjDir(projectDir),
-      _DestinationCollection(destinationDir),
+      _DestinationCollection(context.fileSystem, destinationDir),
       _Configuration(configuration),
       _Group(std::make_shared<DestinationGroup>()) {
   _Group->members.push_back(this);
@@ -79,7 +79,7 @@ PlatformDestination& PlatformDestination::prepare() {
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
   const FileList& destination = _DestinationList;
-  const bool namesIgnoreCase = platform::FileNamesIgnoreCase();
+  const bool namesIgnoreCase = _Context.fileSystem.namesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
@@ -97,7 +97,7 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     if (existing && !namesIgnoreCase && existing->RelName != entry.RelName) {
       existing = _ExactDestinationNames.find(entry.RelName);
     }
-    entry.checkCopyRequirement(existing.get(), _Configuration);
+    entry.checkCopyRequirement(_Context.fileSystem, existing.get(), _Configuration);
   }
   return *this;
 }

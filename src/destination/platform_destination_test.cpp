@@ -20,7 +20,54 @@ using testing_support::Line;
 using testing_support::PipelineTest;
 using testing_support::PrintedLine;
 
-class PlatformDestinationTest : public PipelineTest {};
+class PlatformDestinationTest : public PipelineTest {
+ protected:
+  /// Decides the copy of files deployed before, some of them in other
+  /// letters: whether bin\\app.exe is the deployed Bin\\App.exe is the file
+  /// system's answer.
+  void decideCopyRequirements() {
+    struct Case {
+      std::string name;
+      std::optional<std::string> deployedAs;  ///< the name in the destination, if any
+      std::chrono::nanoseconds sourceAge;
+      std::chrono::nanoseconds deployedAge;
+      bool mustCopy;
+    };
+    const std::vector<Case> cases = {
+        {"new.dll", std::nullopt, 0h, 0h, true},
+        {"Bin\\App.exe", "bin\\app.exe", -2h, -1h, false},
+        {"Bin\\Newer.exe", "bin\\newer.exe", -1h, -2h, true},
+        {"same.txt", "same.txt", -1h, -1h, false},
+        {"older.txt", "older.txt", -2h, -1h, false},
+        {"newer.txt", "newer.txt", -1h, -2h, true},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+      ASSERT_TRUE(writeProjectFile(c.name));
+      ASSERT_TRUE(folder.setWriteTime(inProject(c.name), c.sourceAge));
+      if (c.deployedAs) {
+        ASSERT_TRUE(folder.writeFile(inDestination(*c.deployedAs), "old"));
+        ASSERT_TRUE(folder.setWriteTime(inDestination(*c.deployedAs), c.deployedAge));
+      }
+      names.push_back(c.name);
+    }
+    ASSERT_TRUE(folder.copyWriteTime(inProject("same.txt"), inDestination("same.txt")));
+    model.buildResults["app"] = names;
+    makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
+    ASSERT_TRUE(destination->setup() && destination->collectFiles());
+    destination->prepare();
+    const FileList& planned = target().getWhiteList();
+    ASSERT_EQ(planned.len(), static_cast<int>(cases.size()));
+    for (int position = 1; position <= planned.len(); ++position) {
+      const Case& c = cases[static_cast<std::size_t>(position - 1)];
+      // Where letter case keeps names apart, bin\app.exe is not Bin\App.exe:
+      // the planned file is not in the destination yet.
+      const bool anotherFile =
+          !fileSystem.namesIgnoreCase() && c.deployedAs && *c.deployedAs != c.name;
+      EXPECT_EQ(planned.get(position)->getMustCopy(), c.mustCopy || anotherFile) << c.name;
+    }
+  }
+};
 
 TEST_F(PlatformDestinationTest, ListsWhatTheDestinationHolds) {
   ASSERT_TRUE(folder.writeFile(inDestination("a.txt"), "a"));
@@ -66,46 +113,12 @@ TEST_F(PlatformDestinationTest, CollectionStopsAtTheFirstTargetThatFails) {
 }
 
 TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {
-  struct Case {
-    std::string name;
-    std::optional<std::string> deployedAs;  ///< the name in the destination, if any
-    std::chrono::nanoseconds sourceAge;
-    std::chrono::nanoseconds deployedAge;
-    bool mustCopy;
-  };
-  const std::vector<Case> cases = {
-      {"new.dll", std::nullopt, 0h, 0h, true},
-      {"Bin\\App.exe", "bin\\app.exe", -2h, -1h, false},
-      {"Bin\\Newer.exe", "bin\\newer.exe", -1h, -2h, true},
-      {"same.txt", "same.txt", -1h, -1h, false},
-      {"older.txt", "older.txt", -2h, -1h, false},
-      {"newer.txt", "newer.txt", -1h, -2h, true},
-  };
-  std::vector<std::string> names;
-  for (const Case& c : cases) {
-    ASSERT_TRUE(writeProjectFile(c.name));
-    ASSERT_TRUE(folder.setWriteTime(inProject(c.name), c.sourceAge));
-    if (c.deployedAs) {
-      ASSERT_TRUE(folder.writeFile(inDestination(*c.deployedAs), "old"));
-      ASSERT_TRUE(folder.setWriteTime(inDestination(*c.deployedAs), c.deployedAge));
-    }
-    names.push_back(c.name);
-  }
-  ASSERT_TRUE(folder.copyWriteTime(inProject("same.txt"), inDestination("same.txt")));
-  model.buildResults["app"] = names;
-  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
-  ASSERT_TRUE(destination->setup() && destination->collectFiles());
-  destination->prepare();
-  const FileList& planned = target().getWhiteList();
-  ASSERT_EQ(planned.len(), static_cast<int>(cases.size()));
-  for (int position = 1; position <= planned.len(); ++position) {
-    const Case& c = cases[static_cast<std::size_t>(position - 1)];
-    // Where letter case keeps names apart, bin\app.exe is not Bin\App.exe:
-    // the planned file is not in the destination yet.
-    const bool anotherFile =
-        !platform::FileNamesIgnoreCase() && c.deployedAs && *c.deployedAs != c.name;
-    EXPECT_EQ(planned.get(position)->getMustCopy(), c.mustCopy || anotherFile) << c.name;
-  }
+  decideCopyRequirements();
+}
+
+TEST_F(PlatformDestinationTest, WhereCaseIsIgnoredDecidesAgainstTheFileInOtherLetters) {
+  foldCase();
+  decideCopyRequirements();
 }
 
 /// A file from outside the project folder would land outside the destination
@@ -121,7 +134,7 @@ TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
   FaultInjectingFileSystem recorder(platform::NativeFileSystem());
   printer.clear();
   {
-    platform::FileSystemOverride use(recorder);
+    const auto use = fileSystem.use(recorder);
     ASSERT_TRUE(runAllPhases());
   }
   const std::string x = folder.pathOf("outside\\x.txt");
@@ -176,7 +189,7 @@ TEST_F(PlatformDestinationTest, AFileOnAnotherDriveIsNotCopiedOntoItself) {
   FaultInjectingFileSystem recorder(fileSystem);
   printer.clear();
   {
-    platform::FileSystemOverride use(recorder);
+    const auto use = fileSystem.use(recorder);
     EXPECT_TRUE(runAllPhases());
   }
   const std::optional<std::string> content = fileSystem.readFile(source);
@@ -203,7 +216,7 @@ TEST_F(PlatformDestinationTest, APlaceTooLongToBeFormedIsNotWritten) {
   FaultInjectingFileSystem recorder(platform::NativeFileSystem());
   printer.clear();
   {
-    platform::FileSystemOverride use(recorder);
+    const auto use = fileSystem.use(recorder);
     ASSERT_TRUE(runAllPhases());
   }
   EXPECT_EQ(

@@ -51,9 +51,9 @@ std::string RelativeFolder(const std::string& baseDir, const std::string& folder
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
-FileItems ExecuteSelection(const std::string& mask, const std::optional<std::string>& selection) {
-  std::vector<platform::DirectoryRow> rows =
-      platform::CurrentFileSystem().listDirectory(mask, selection);
+FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& mask,
+                           const std::optional<std::string>& selection) {
+  std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(mask, selection);
   FileItems entries;
   entries.reserve(rows.size());
   for (platform::DirectoryRow& row : rows) {
@@ -69,16 +69,17 @@ FileItems ExecuteSelection(const std::string& mask, const std::optional<std::str
   return entries;
 }
 
-FileItems SelectDirectory(const std::string& folderPath, const std::string& baseDir,
-                          const std::optional<std::string>& selection) {
-  FileItems entries = ExecuteSelection(folderPath, selection);
+FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& folderPath,
+                          const std::string& baseDir, const std::optional<std::string>& selection) {
+  FileItems entries = ExecuteSelection(fileSystem, folderPath, selection);
   if (entries.empty()) return entries;
   const std::string folderPart = RemoveFileName(folderPath);
   return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), true);
 }
 
-FileItems SelectFile(const std::string& filePath, const std::string& baseDir) {
-  FileItems entries = ExecuteSelection(filePath);
+FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
+                     const std::string& baseDir) {
+  FileItems entries = ExecuteSelection(fileSystem, filePath);
   if (entries.empty()) return entries;
   // Both names start from the same folder part, so a path that ends with a
   // backslash (a folder's files) gets relative names inside that folder.
@@ -86,8 +87,8 @@ FileItems SelectFile(const std::string& filePath, const std::string& baseDir) {
   return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false);
 }
 
-FileItems CollectFiles(const std::string& path, const std::string& baseDir) {
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
+                       const std::string& baseDir) {
   std::string start = path;
   std::string attributes;
   if (!start.empty() && start.back() == kSeparator) {
@@ -96,7 +97,7 @@ FileItems CollectFiles(const std::string& path, const std::string& baseDir) {
     attributes = fileSystem.attributes(start);
     if (!HasWildcard(start) && attributes == kFolderSelection) start += kSeparator;
   }
-  if (attributes.find('D') == std::string::npos) return SelectFile(start, baseDir);
+  if (attributes.find('D') == std::string::npos) return SelectFile(fileSystem, start, baseDir);
 
   // Breadth first: a folder's entries, then those of each plain subfolder in
   // the order found. Links never reach the queue (their letters are never
@@ -104,7 +105,7 @@ FileItems CollectFiles(const std::string& path, const std::string& baseDir) {
   FileItems result;
   std::deque<std::string> folders{std::move(start)};
   while (!folders.empty()) {
-    FileItems entries = SelectDirectory(folders.front(), baseDir, kFolderSelection);
+    FileItems entries = SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection);
     folders.pop_front();
     for (const FileItemPtr& entry : entries) {
       if (IsPlainFolder(*entry)) folders.push_back(entry->getFQName());

@@ -63,11 +63,10 @@ class Selection : public ::testing::Test {
   }
 
   MemoryFileSystem disk;
-  platform::FileSystemOverride use{disk};
 };
 
 TEST_F(Selection, ExecuteSelectionFillsOnlyTheListingData) {
-  const FileItems entries = ExecuteSelection("C:\\proj\\bin\\", std::string("D"));
+  const FileItems entries = ExecuteSelection(disk, "C:\\proj\\bin\\", std::string("D"));
   ASSERT_EQ(entries.size(), 4u);  // "." and ".." left out
   EXPECT_EQ(entries[0]->Name, "app.dll");
   EXPECT_EQ(entries[0]->WriteDate, "2024-01-13");
@@ -80,18 +79,18 @@ TEST_F(Selection, ExecuteSelectionFillsOnlyTheListingData) {
     EXPECT_EQ(entry->getFQName(), "");
     EXPECT_EQ(entry->RelName, "");
   }
-  EXPECT_TRUE(ExecuteSelection("C:\\proj\\sub\\empty\\", std::string("D")).empty());
-  EXPECT_TRUE(ExecuteSelection("C:\\nowhere\\", std::string("D")).empty());
+  EXPECT_TRUE(ExecuteSelection(disk, "C:\\proj\\sub\\empty\\", std::string("D")).empty());
+  EXPECT_TRUE(ExecuteSelection(disk, "C:\\nowhere\\", std::string("D")).empty());
 }
 
 TEST_F(Selection, EntriesCarryTheListedWriteStamp) {
-  EXPECT_EQ(ExecuteSelection("C:\\proj\\bin\\app.dll")[0]->_WriteStamp, std::nullopt);
+  EXPECT_EQ(ExecuteSelection(disk, "C:\\proj\\bin\\app.dll")[0]->_WriteStamp, std::nullopt);
   disk.listStamps = true;
-  const FileItems entries = ExecuteSelection("C:\\proj\\bin\\", std::string("D"));
+  const FileItems entries = ExecuteSelection(disk, "C:\\proj\\bin\\", std::string("D"));
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[0]->_WriteStamp, 3);
   EXPECT_EQ(entries[1]->_WriteStamp, 4);
-  EXPECT_EQ(SelectFile("C:\\proj\\bin\\lib.dll", "C:\\proj\\")[0]->_WriteStamp, 5);
+  EXPECT_EQ(SelectFile(disk, "C:\\proj\\bin\\lib.dll", "C:\\proj\\")[0]->_WriteStamp, 5);
 }
 
 TEST_F(Selection, SelectFileNamesTheFilesOfOneFolder) {
@@ -122,22 +121,23 @@ TEST_F(Selection, SelectFileNamesTheFilesOfOneFolder) {
       {"C:\\proj\\sub\\empty\\*", "C:\\proj\\", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NamesOf(SelectFile(c.path, c.base)), c.expected) << c.path << " from " << c.base;
+    EXPECT_EQ(NamesOf(SelectFile(disk, c.path, c.base)), c.expected)
+        << c.path << " from " << c.base;
   }
 }
 
 TEST_F(Selection, SelectFileOfAFolderPathNamesItsFilesInsideIt) {
-  EXPECT_EQ(NamesOf(SelectFile("C:\\proj\\locked\\", "C:\\proj\\")),
+  EXPECT_EQ(NamesOf(SelectFile(disk, "C:\\proj\\locked\\", "C:\\proj\\")),
             (Names{{"C:\\proj\\locked\\e.txt", ".\\locked\\e.txt"}}));
 }
 
 TEST_F(Selection, SelectDirectoryMarksOnlyPlainFolders) {
-  EXPECT_EQ(NamesOf(SelectDirectory("C:\\proj\\sub\\", "C:\\proj\\", std::string("D"))),
+  EXPECT_EQ(NamesOf(SelectDirectory(disk, "C:\\proj\\sub\\", "C:\\proj\\", std::string("D"))),
             (Names{{"C:\\proj\\sub\\b.txt", ".\\sub\\b.txt"},
                    {"C:\\proj\\sub\\deep\\", ".\\sub\\deep\\"},
                    {"C:\\proj\\sub\\empty\\", ".\\sub\\empty\\"},
                    {"C:\\proj\\sub\\loop", ".\\sub\\loop"}}));
-  EXPECT_EQ(NamesOf(SelectDirectory("C:\\proj\\sub\\", "C:\\proj\\", std::nullopt)),
+  EXPECT_EQ(NamesOf(SelectDirectory(disk, "C:\\proj\\sub\\", "C:\\proj\\", std::nullopt)),
             (Names{{"C:\\proj\\sub\\b.txt", ".\\sub\\b.txt"}}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(Selection, CollectFilesWalksBreadthFirst) {
       ".\\sub\\deep\\c.txt",
   };
   for (const std::string& start : {std::string("C:\\proj\\"), std::string("C:\\proj")}) {
-    const FileItems entries = CollectFiles(start, "C:\\proj\\");
+    const FileItems entries = CollectFiles(disk, start, "C:\\proj\\");
     EXPECT_EQ(RelNamesOf(entries), expected) << start;
     ASSERT_EQ(entries.size(), expected.size());
     EXPECT_EQ(entries[2]->getFQName(), "C:\\proj\\bin\\");
@@ -171,7 +171,7 @@ TEST_F(Selection, CollectFilesWalksBreadthFirst) {
 }
 
 TEST_F(Selection, CollectFilesListsEveryFolderOnceAndNeverALink) {
-  CollectFiles("C:\\proj\\", "C:\\proj\\");
+  CollectFiles(disk, "C:\\proj\\", "C:\\proj\\");
   EXPECT_EQ(disk.listings(),
             (std::vector<std::string>{"C:\\proj\\", "C:\\proj\\bin\\", "C:\\proj\\sub\\",
                                       "C:\\proj\\zeta\\", "C:\\proj\\bin\\plugins.dll\\",
@@ -179,10 +179,10 @@ TEST_F(Selection, CollectFilesListsEveryFolderOnceAndNeverALink) {
 }
 
 TEST_F(Selection, CollectFilesNamesEverythingRelativeToTheOneBase) {
-  EXPECT_EQ(RelNamesOf(CollectFiles("C:\\proj\\sub", "C:\\proj")),
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, "C:\\proj\\sub", "C:\\proj")),
             (std::vector<std::string>{".\\sub\\b.txt", ".\\sub\\deep\\", ".\\sub\\empty\\",
                                       ".\\sub\\loop", ".\\sub\\deep\\c.txt"}));
-  EXPECT_EQ(RelNamesOf(CollectFiles("C:\\proj\\sub\\deep\\", "C:\\proj\\zeta\\")),
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, "C:\\proj\\sub\\deep\\", "C:\\proj\\zeta\\")),
             (std::vector<std::string>{"..\\sub\\deep\\c.txt"}));
 }
 
@@ -204,24 +204,24 @@ TEST_F(Selection, CollectFilesOfAnythingButAFolderSelectsFiles) {
       {"C:\\proj\\locked\\", {".\\locked\\e.txt"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RelNamesOf(CollectFiles(c.path, "C:\\proj\\")), c.expected) << c.path;
+    EXPECT_EQ(RelNamesOf(CollectFiles(disk, c.path, "C:\\proj\\")), c.expected) << c.path;
   }
 }
 
 TEST(SelectionLongPaths, AFolderWithoutARelativeNameYieldsNothing) {
   MemoryFileSystem disk;
-  platform::FileSystemOverride use(disk);
   const std::string deep = "C:\\proj\\" + std::string(255, 'x');
   disk.addFile("C:\\proj\\a.txt");
   disk.addFile(deep + "\\b.txt");
-  EXPECT_EQ(RelNamesOf(CollectFiles("C:\\proj\\", "C:\\proj\\")),
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, "C:\\proj\\", "C:\\proj\\")),
             (std::vector<std::string>{".\\a.txt", ".\\" + std::string(255, 'x') + "\\"}));
-  EXPECT_TRUE(SelectFile(deep + "\\b.txt", "C:\\proj\\").empty());
+  EXPECT_TRUE(SelectFile(disk, deep + "\\b.txt", "C:\\proj\\").empty());
 }
 
 // The same rules on the real disk of this build.
 TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   platform::testing::TempFolder folder;
+  platform::FileSystem& disk = platform::NativeFileSystem();
   ASSERT_TRUE(folder.valid());
   ASSERT_TRUE(folder.writeFile("sub\\b.txt", "b"));
   ASSERT_TRUE(folder.writeFile("a.txt", "a"));
@@ -234,11 +234,11 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
       ".\\sub\\deep\\", ".\\sub\\empty\\", ".\\sub\\deep\\c.txt"};
   std::string withoutBackslash = folder.path();
   withoutBackslash.pop_back();
-  EXPECT_EQ(RelNamesOf(CollectFiles(folder.path(), folder.path())), expected);
-  EXPECT_EQ(RelNamesOf(CollectFiles(withoutBackslash, folder.path())), expected);
-  EXPECT_EQ(RelNamesOf(CollectFiles(folder.path(), withoutBackslash)), expected);
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, folder.path(), folder.path())), expected);
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, withoutBackslash, folder.path())), expected);
+  EXPECT_EQ(RelNamesOf(CollectFiles(disk, folder.path(), withoutBackslash)), expected);
 
-  const FileItems entries = CollectFiles(folder.path(), folder.path());
+  const FileItems entries = CollectFiles(disk, folder.path(), folder.path());
   ASSERT_EQ(entries.size(), expected.size());
   EXPECT_EQ(entries[2]->getFQName(), folder.pathOf("sub\\"));
   EXPECT_EQ(entries[2]->Attr, "D");
@@ -248,26 +248,27 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   EXPECT_FALSE(entries[6]->WriteTime.empty());
   EXPECT_TRUE(entries[6]->_WriteStamp.has_value());
 
-  EXPECT_EQ(NamesOf(SelectFile(folder.pathOf("sub\\*.txt"), folder.path())),
+  EXPECT_EQ(NamesOf(SelectFile(disk, folder.pathOf("sub\\*.txt"), folder.path())),
             (Names{{folder.pathOf("sub\\b.txt"), ".\\sub\\b.txt"}}));
-  EXPECT_TRUE(SelectFile(folder.pathOf("s*"), folder.path()).empty());
+  EXPECT_TRUE(SelectFile(disk, folder.pathOf("s*"), folder.path()).empty());
 }
 
 TEST(SelectionOnDisk, NeverFollowsALinkToAFolder) {
   platform::testing::TempFolder folder;
+  platform::FileSystem& disk = platform::NativeFileSystem();
   ASSERT_TRUE(folder.valid());
   ASSERT_TRUE(folder.writeFile("sub\\b.txt", "b"));
   ASSERT_TRUE(folder.writeFile("other\\c.txt", "c"));
   if (!folder.makeSymlink("sub\\up", "") || !folder.makeSymlink("sub\\side", "other")) {
     GTEST_SKIP() << "symbolic links cannot be made here";
   }
-  const FileItems entries = CollectFiles(folder.pathOf("sub\\"), folder.path());
+  const FileItems entries = CollectFiles(disk, folder.pathOf("sub\\"), folder.path());
   EXPECT_EQ(RelNamesOf(entries),
             (std::vector<std::string>{".\\sub\\b.txt", ".\\sub\\side", ".\\sub\\up"}));
   for (const FileItemPtr& entry : entries) EXPECT_NE(entry->Attr, "D") << entry->RelName;
 
-  EXPECT_TRUE(CollectFiles(folder.pathOf("sub\\up"), folder.path()).size() == 1u);
-  EXPECT_TRUE(SelectFile(folder.pathOf("sub\\up"), folder.path()).empty());
+  EXPECT_TRUE(CollectFiles(disk, folder.pathOf("sub\\up"), folder.path()).size() == 1u);
+  EXPECT_TRUE(SelectFile(disk, folder.pathOf("sub\\up"), folder.path()).empty());
 }
 
 }  // namespace

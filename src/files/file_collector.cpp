@@ -10,15 +10,18 @@ namespace deploycore {
 namespace {
 
 /// The folder of the running executable, ending with a backslash.
-std::string ExecutableFolder() {
-  return RemoveFileName(platform::CurrentFileSystem().executablePath());
+std::string ExecutableFolder(platform::FileSystem& fileSystem) {
+  return RemoveFileName(fileSystem.executablePath());
 }
 
 }  // namespace
 
-FileCollector::FileCollector(const std::optional<std::string>& baseDir,
+FileCollector::FileCollector(platform::FileSystem& fileSystem,
+                             const std::optional<std::string>& baseDir,
                              const std::optional<std::string>& destDir)
-    : _BaseDir(baseDir ? *baseDir : ExecutableFolder()), _DestDir(destDir) {}
+    : _FileSystem(&fileSystem),
+      _BaseDir(baseDir ? *baseDir : ExecutableFolder(fileSystem)),
+      _DestDir(destDir) {}
 
 FileCollector& FileCollector::_addFiles(const FileItems& items) {
   _Files.insert(_Files.end(), items.begin(), items.end());
@@ -41,11 +44,11 @@ bool FileCollector::_addFound(FileItems found) {
 }
 
 bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
-  return _addFound(SelectFile(PathCombine(folder.value_or(""), fileName), _BaseDir));
+  return _addFound(SelectFile(*_FileSystem, PathCombine(folder.value_or(""), fileName), _BaseDir));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {
-  return _addFound(SelectFile(folder + "*", _BaseDir));
+  return _addFound(SelectFile(*_FileSystem, folder + "*", _BaseDir));
 }
 
 bool FileCollector::addItem(const std::string& item) {
@@ -53,8 +56,9 @@ bool FileCollector::addItem(const std::string& item) {
   // The kind is read from the combined path, so a relative folder is walked
   // whatever the process's current folder is. Only a plain folder is walked:
   // links, junctions, hidden and read-only folders are not.
-  const bool plainFolder = platform::CurrentFileSystem().attributes(path) == "D";
-  return _addFound(plainFolder ? CollectFiles(path, _BaseDir) : SelectFile(path, _BaseDir));
+  const bool plainFolder = _FileSystem->attributes(path) == "D";
+  return _addFound(plainFolder ? CollectFiles(*_FileSystem, path, _BaseDir)
+                               : SelectFile(*_FileSystem, path, _BaseDir));
 }
 
 }  // namespace deploycore

@@ -5,6 +5,7 @@
 
 #include "files/file_item.h"
 #include "files/file_list.h"
+#include "platform/file_system.h"
 
 namespace deploycore {
 
@@ -12,8 +13,10 @@ namespace deploycore {
 /// wildcard patterns, in the order found (duplicates kept).
 class FileCollector {
  public:
-  /// Without a base folder the folder of the running executable is used.
-  explicit FileCollector(const std::optional<std::string>& baseDir = std::nullopt,
+  /// Collects from `fileSystem`. Without a base folder the folder of the
+  /// running executable is used.
+  explicit FileCollector(platform::FileSystem& fileSystem,
+                         const std::optional<std::string>& baseDir = std::nullopt,
                          const std::optional<std::string>& destDir = std::nullopt);
 
   FileCollector& _addFiles(const FileItems& items);
@@ -34,6 +37,7 @@ class FileCollector {
   const std::string& getBaseDir() const { return _BaseDir; }
 
  private:
+  platform::FileSystem* _FileSystem;
   std::string _BaseDir;
   std::optional<std::string> _DestDir;
   std::optional<std::string> _KeptOut;

@@ -46,8 +46,7 @@ class Collector : public ::testing::Test {
   }
 
   MemoryFileSystem disk;
-  platform::FileSystemOverride use{disk};
-  FileCollector collector{std::string("C:\\proj\\")};
+  FileCollector collector{disk, std::string("C:\\proj\\")};
 };
 
 TEST_F(Collector, AddFileTakesANameBelowItsFolder) {
@@ -66,7 +65,7 @@ TEST_F(Collector, AddFileTakesANameBelowItsFolder) {
       {"missing.dll", std::string("C:\\proj\\bin\\"), {}},
   };
   for (const auto& c : cases) {
-    FileCollector fresh(std::string("C:\\proj\\"));
+    FileCollector fresh(disk, std::string("C:\\proj\\"));
     EXPECT_EQ(fresh.addFile(c.fileName, c.folder), !c.expected.empty()) << c.fileName;
     EXPECT_EQ(FQNamesOf(fresh.getFiles()), c.expected) << c.fileName;
   }
@@ -83,13 +82,13 @@ TEST_F(Collector, AddFilesTakesTheFilesDirectlyInsideAFolder) {
   EXPECT_TRUE(collector.addFiles("C:\\proj\\bin\\"));
   EXPECT_EQ(RelNamesOf(collector.getFiles()), (RelNames{".\\bin\\app.dll", ".\\bin\\app.pdb"}));
 
-  FileCollector empty(std::string("C:\\proj\\"));
+  FileCollector empty(disk, std::string("C:\\proj\\"));
   EXPECT_FALSE(empty.addFiles("C:\\proj\\only-folders\\"));
   EXPECT_FALSE(empty.addFiles("C:\\proj\\missing\\"));
   EXPECT_TRUE(empty.getFiles().empty());
 
   // Without its backslash the text is a prefix of names in the parent folder.
-  FileCollector prefix(std::string("C:\\proj\\"));
+  FileCollector prefix(disk, std::string("C:\\proj\\"));
   EXPECT_TRUE(prefix.addFiles("C:\\proj\\bin"));
   EXPECT_EQ(RelNamesOf(prefix.getFiles()), (RelNames{".\\bin.txt"}));
 }
@@ -112,7 +111,7 @@ TEST_F(Collector, AddItemWalksAPlainFolderAndSelectsEverythingElse) {
       {"missing\\*.dll", {}},
   };
   for (const auto& c : cases) {
-    FileCollector fresh(std::string("C:\\proj\\"));
+    FileCollector fresh(disk, std::string("C:\\proj\\"));
     EXPECT_EQ(fresh.addItem(c.item), !c.expected.empty()) << c.item;
     EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.item;
   }
@@ -139,7 +138,7 @@ TEST_F(Collector, LeavesOutWhatLiesInTheKeptOutFolder) {
       {"file", "bin\\out*.dll", {".\\bin\\outer.dll"}},
   };
   for (const auto& c : cases) {
-    FileCollector fresh(std::string("C:\\proj\\"));
+    FileCollector fresh(disk, std::string("C:\\proj\\"));
     fresh.keepOut("C:\\proj\\bin\\out\\");
     const bool found = c.operation == "item" ? fresh.addItem(c.argument)
                        : c.operation == "file"
@@ -193,17 +192,16 @@ TEST_F(Collector, AppendsASequenceAsItIs) {
 TEST(CollectorBase, DefaultsToTheExecutablesFolder) {
   MemoryFileSystem disk;
   disk.executable = "C:\\Program Files\\Host\\host.exe";
-  platform::FileSystemOverride use(disk);
-  EXPECT_EQ(FileCollector().getBaseDir(), "C:\\Program Files\\Host\\");
-  EXPECT_EQ(FileCollector(std::nullopt, std::string("C:\\dest")).getBaseDir(),
+  EXPECT_EQ(FileCollector(disk).getBaseDir(), "C:\\Program Files\\Host\\");
+  EXPECT_EQ(FileCollector(disk, std::nullopt, std::string("C:\\dest")).getBaseDir(),
             "C:\\Program Files\\Host\\");
-  EXPECT_EQ(FileCollector(std::string("C:\\proj")).getBaseDir(), "C:\\proj");
+  EXPECT_EQ(FileCollector(disk, std::string("C:\\proj")).getBaseDir(), "C:\\proj");
 }
 
 TEST(CollectorOnDisk, DefaultsToTheRunningExecutablesFolder) {
   const std::string executable = platform::NativeFileSystem().executablePath();
   ASSERT_FALSE(executable.empty());
-  const std::string base = FileCollector().getBaseDir();
+  const std::string base = FileCollector(platform::NativeFileSystem()).getBaseDir();
   ASSERT_FALSE(base.empty());
   EXPECT_EQ(base.back(), '\\');
   EXPECT_EQ(executable.rfind(base, 0), 0u) << executable;
@@ -239,7 +237,7 @@ TEST(CollectorOnDisk, ARelativeFolderIsWalkedWhateverTheCurrentFolder) {
   for (const std::string& current : {elsewhere.path(), project.path()}) {
     CurrentFolder inside(current);
     ASSERT_TRUE(inside.moved());
-    FileCollector collector(project.path());
+    FileCollector collector(platform::NativeFileSystem(), project.path());
     EXPECT_TRUE(collector.addItem("content")) << current;
     EXPECT_EQ(RelNamesOf(collector.getFiles()),
               (RelNames{".\\content\\img\\", ".\\content\\site.css", ".\\content\\img\\logo.png"}))
@@ -255,7 +253,7 @@ TEST(CollectorOnDisk, NeverWalksALinkedFolder) {
   if (!project.makeSymlink("site\\back", "") || !project.makeSymlink("linked", "shared")) {
     GTEST_SKIP() << "symbolic links cannot be made here";
   }
-  FileCollector collector(project.path());
+  FileCollector collector(platform::NativeFileSystem(), project.path());
   EXPECT_FALSE(collector.addItem("linked"));
   EXPECT_TRUE(collector.addItem("site"));
   EXPECT_EQ(RelNamesOf(collector.getFiles()), (RelNames{".\\site\\back", ".\\site\\index.html"}));

@@ -17,15 +17,16 @@ namespace {
 bool MeansNewer(int order) { return order != 0 && order != -1; }
 
 /// True when the first file's last write is newer than the second's.
-bool IsNewer(const std::string& first, const std::string& second) {
-  return MeansNewer(platform::CurrentFileSystem().compareWriteTimes(first, second));
+bool IsNewer(platform::FileSystem& fileSystem, const std::string& first,
+             const std::string& second) {
+  return MeansNewer(fileSystem.compareWriteTimes(first, second));
 }
 
 /// The same for two listed entries: by their listed stamps when both have
 /// one (the same order at the same resolution), else from the disk.
-bool IsNewer(const FileItem& first, const FileItem& second) {
+bool IsNewer(platform::FileSystem& fileSystem, const FileItem& first, const FileItem& second) {
   if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp > *second._WriteStamp;
-  return IsNewer(first._FQName, second._FQName);
+  return IsNewer(fileSystem, first._FQName, second._FQName);
 }
 
 }  // namespace
@@ -46,19 +47,20 @@ bool HasConfigExtension(const std::string& path) {
   return ToLower(PathExtension(path)) == kConfig;
 }
 
-FileItem& FileItem::checkCopyRequirement(const FileItem* destination,
+FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
+                                         const FileItem* destination,
                                          const std::string& configuration) {
   if (Attr == "D") return *this;
   _MustCopy = true;
   if (destination == nullptr) return *this;
-  _MustCopy = IsNewer(*this, *destination);
+  _MustCopy = IsNewer(fileSystem, *this, *destination);
   if (_MustCopy) return *this;
   // The destination holds the transformed document, so a newer transform
   // file makes a configuration file stale as well.
   if (!HasConfigExtension(_FQName)) return *this;
   const std::string transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
-  if (!platform::CurrentFileSystem().fileExists(transform)) return *this;
-  _MustCopy = IsNewer(transform, destination->_FQName);
+  if (!fileSystem.fileExists(transform)) return *this;
+  _MustCopy = IsNewer(fileSystem, transform, destination->_FQName);
   return *this;
 }
 

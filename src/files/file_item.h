@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace platform {
+class FileSystem;
 class XmlNode;
-}
+}  // namespace platform
 
 namespace deploycore {
 
@@ -44,7 +45,8 @@ class FileItem {
   /// are taken before the plan phase, which every decision rests on anyway);
   /// only an entry without a listed stamp, and the transform file, which is
   /// not listed, have their times read from the disk.
-  FileItem& checkCopyRequirement(const FileItem* destination, const std::string& configuration);
+  FileItem& checkCopyRequirement(platform::FileSystem& fileSystem, const FileItem* destination,
+                                 const std::string& configuration);
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).
   FileItemPtr clone() const;

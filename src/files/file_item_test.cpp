@@ -219,7 +219,6 @@ TEST(FileItem, CopyDecisionTable) {
   for (const bool listed : {false, true}) {
     for (const CopyCase& c : cases) {
       MemoryFileSystem disk;
-      platform::FileSystemOverride use(disk);
       const std::string source = "C:\\proj\\" + c.source;
       const std::string target = "C:\\proj\\.deploy\\default\\x86\\" + c.source;
       if (c.attr[0] == 'D') {
@@ -236,8 +235,8 @@ TEST(FileItem, CopyDecisionTable) {
         entry->_WriteStamp = src;
         if (c.destination) destination->_WriteStamp = *c.destination;
       }
-      FileItem& result =
-          entry->checkCopyRequirement(c.destination ? destination.get() : nullptr, c.configuration);
+      FileItem& result = entry->checkCopyRequirement(
+          disk, c.destination ? destination.get() : nullptr, c.configuration);
       EXPECT_EQ(&result, entry.get()) << c.what;
       EXPECT_EQ(entry->getMustCopy(), c.expected) << c.what << (listed ? " (listed)" : "");
     }
@@ -246,7 +245,6 @@ TEST(FileItem, CopyDecisionTable) {
 
 TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
   MemoryFileSystem disk;
-  platform::FileSystemOverride use(disk);
   disk.addFile("C:\\proj\\a.dll", 5);
   disk.addFile("C:\\dest\\a.dll", 7);
   for (const bool stampOnSource : {false, true}) {
@@ -254,7 +252,7 @@ TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
     const FileItemPtr destination = Entry("C:\\dest\\a.dll");
     // The one stamp says newer; the disk, which decides, says older.
     (stampOnSource ? entry : destination)->_WriteStamp = stampOnSource ? 9 : 1;
-    entry->checkCopyRequirement(destination.get(), "");
+    entry->checkCopyRequirement(disk, destination.get(), "");
     EXPECT_FALSE(entry->getMustCopy()) << (stampOnSource ? "source" : "destination");
   }
 }
@@ -269,36 +267,34 @@ TEST(FileItem, TheStampFollowsTheEntryButNotARename) {
 
 TEST(FileItem, AFolderKeepsAnEarlierDecision) {
   MemoryFileSystem disk;
-  platform::FileSystemOverride use(disk);
   FileItemPtr folder = Entry("C:\\proj\\bin\\", "D");
   folder->_MustCopy = true;
-  folder->checkCopyRequirement(nullptr, "");
+  folder->checkCopyRequirement(disk, nullptr, "");
   EXPECT_TRUE(folder->getMustCopy());
 }
 
 TEST(FileItem, ADecisionIsRemadeFromScratch) {
   MemoryFileSystem disk;
-  platform::FileSystemOverride use(disk);
   disk.addFile("C:\\proj\\a.dll", 5);
   disk.addFile("C:\\dest\\a.dll", 5);
   FileItemPtr entry = Entry("C:\\proj\\a.dll");
   entry->_MustCopy = true;
   const FileItemPtr destination = Entry("C:\\dest\\a.dll");
-  entry->checkCopyRequirement(destination.get(), "");
+  entry->checkCopyRequirement(disk, destination.get(), "");
   EXPECT_FALSE(entry->getMustCopy());
 }
 
 TEST(FileItem, AnUnreadableSourceIsCopied) {
   MemoryFileSystem disk;  // neither file exists: the times cannot be compared
-  platform::FileSystemOverride use(disk);
   FileItemPtr entry = Entry("C:\\proj\\a.dll");
   const FileItemPtr destination = Entry("C:\\dest\\a.dll");
-  entry->checkCopyRequirement(destination.get(), "");
+  entry->checkCopyRequirement(disk, destination.get(), "");
   EXPECT_TRUE(entry->getMustCopy());
 }
 
 TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
   platform::testing::TempFolder folder;
+  platform::FileSystem& disk = platform::NativeFileSystem();
   ASSERT_TRUE(folder.valid());
   using std::chrono::hours;
   ASSERT_TRUE(folder.writeFile("src\\a.dll", "new"));
@@ -326,16 +322,16 @@ TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
   for (const auto& c : cases) {
     FileItemPtr entry = Entry(folder.pathOf("src\\" + c.name));
     const FileItemPtr destination = Entry(folder.pathOf("dst\\" + c.name));
-    entry->checkCopyRequirement(destination.get(), c.configuration);
+    entry->checkCopyRequirement(disk, destination.get(), c.configuration);
     EXPECT_EQ(entry->getMustCopy(), c.expected) << c.name << " " << c.configuration;
 
     // The same entries as a listing gives them, with their listed stamps.
-    const FileItems listed = SelectFile(folder.pathOf("src\\" + c.name), folder.path());
-    const FileItems listedCopy = SelectFile(folder.pathOf("dst\\" + c.name), folder.path());
+    const FileItems listed = SelectFile(disk, folder.pathOf("src\\" + c.name), folder.path());
+    const FileItems listedCopy = SelectFile(disk, folder.pathOf("dst\\" + c.name), folder.path());
     ASSERT_EQ(listed.size(), 1u);
     ASSERT_EQ(listedCopy.size(), 1u);
     ASSERT_TRUE(listed[0]->_WriteStamp && listedCopy[0]->_WriteStamp) << c.name;
-    listed[0]->checkCopyRequirement(listedCopy[0].get(), c.configuration);
+    listed[0]->checkCopyRequirement(disk, listedCopy[0].get(), c.configuration);
     EXPECT_EQ(listed[0]->getMustCopy(), c.expected)
         << c.name << " " << c.configuration << " (listed)";
   }

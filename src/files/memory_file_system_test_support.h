@@ -94,6 +94,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not found"; }
   std::string executablePath() override { return executable; }
+  /// Names are found in any spelling, as on Windows.
+  bool namesIgnoreCase() const override { return true; }
 
  private:
   struct Node {

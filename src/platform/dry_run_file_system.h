@@ -19,8 +19,7 @@ namespace platform {
 /// as on disk while nothing on disk changes.
 ///
 ///   platform::DryRunFileSystem dryRun(platform::NativeFileSystem());
-///   platform::FileSystemOverride use(dryRun);
-///   ... publish ...
+///   ... publish on dryRun ...
 ///
 /// A pretended change succeeds where its preconditions hold as far as paths
 /// tell (the parent folder exists, a removed folder is empty, a deleted file
@@ -49,6 +48,8 @@ class DryRunFileSystem : public FileSystem {
   std::uint32_t lastError() override;
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;
+  /// The inner system's answer: the run decides as it would for real.
+  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
 
  private:
   enum class Kind { Deleted, Folder, File };

@@ -27,8 +27,9 @@ struct DirectoryRow {
 /// what its operating system expects. An operation that fails returns false
 /// (or an absent value) and leaves its error code for `lastError()`.
 ///
-/// Abstract so that tests can put a temporary-folder or fault-injecting
-/// implementation in its place.
+/// The core works on the one it is handed (by the driver; the C interface
+/// hands in the native one). Abstract so that tests and the dry run can hand
+/// in an in-memory, fault-injecting or pretending one.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,6 +81,10 @@ class FileSystem {
 
   /// The full path of the running executable.
   virtual std::string executablePath() = 0;
+
+  /// True when names that differ only in letter case name one entry here (as
+  /// on Windows); false where they are different entries (as on POSIX).
+  virtual bool namesIgnoreCase() const = 0;
 };
 
 /// The operating system's own file system (the backend of this build).
@@ -88,26 +93,5 @@ FileSystem& NativeFileSystem();
 /// The operating system's error code for "the file exists" (ERROR_FILE_EXISTS
 /// on Windows, EEXIST on POSIX).
 std::uint32_t FileExistsError();
-
-/// True where the native file system takes names that differ only in letter
-/// case for one name (Windows); false where they are different files (POSIX).
-bool FileNamesIgnoreCase();
-
-/// The file system the core works on: the native one unless a
-/// `FileSystemOverride` is in force.
-FileSystem& CurrentFileSystem();
-
-/// Puts another file system in place of the current one for its lifetime
-/// (tests, dry runs). Overrides nest.
-class FileSystemOverride {
- public:
-  explicit FileSystemOverride(FileSystem& replacement);
-  ~FileSystemOverride();
-  FileSystemOverride(const FileSystemOverride&) = delete;
-  FileSystemOverride& operator=(const FileSystemOverride&) = delete;
-
- private:
-  FileSystem* _Previous;
-};
 
 }  // namespace platform

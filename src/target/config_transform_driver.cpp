@@ -28,11 +28,12 @@ struct ConfigDocument {
 
 /// Reads and parses one file; absent with a description of what failed (the
 /// system's error text, or the reader's with line and column).
-std::optional<ConfigDocument> ReadConfigDocument(const std::string& path, std::string& failure) {
+std::optional<ConfigDocument> ReadConfigDocument(platform::FileSystem& fileSystem,
+                                                 const std::string& path, std::string& failure) {
   std::uint32_t error = 0;
-  const std::optional<std::string> text = ReadFile(path, error);
+  const std::optional<std::string> text = ReadWholeFile(fileSystem, path, error);
   if (!text) {
-    failure = platform::CurrentFileSystem().errorText(error);
+    failure = fileSystem.errorText(error);
     return std::nullopt;
   }
   platform::XmlParseResult parsed =
@@ -55,7 +56,7 @@ bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entr
 
 DeployTarget& DeployTarget::transformConfFiles() {
   StdOutPrinter& printer = _Context.printer;
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   for (int position = 1; position <= _WhiteList.len(); ++position) {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
@@ -77,11 +78,12 @@ DeployTarget& DeployTarget::transformConfFiles() {
 bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile) {
   std::string failure;
   const std::string& configFile = entry.getFQName();
-  std::optional<ConfigDocument> config = ReadConfigDocument(configFile, failure);
+  std::optional<ConfigDocument> config =
+      ReadConfigDocument(_Context.fileSystem, configFile, failure);
   std::optional<ConfigDocument> transform;
   const std::string* failedFile = &configFile;
   if (config) {
-    transform = ReadConfigDocument(transformFile, failure);
+    transform = ReadConfigDocument(_Context.fileSystem, transformFile, failure);
     failedFile = &transformFile;
   }
   if (!config || !transform) {

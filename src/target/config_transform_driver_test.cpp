@@ -150,7 +150,7 @@ TEST_F(ConfigTransformDriverTest, AnUnreadableConfigurationIsReportedWithTheSyst
   FaultInjectingFileSystem faults(platform::NativeFileSystem());
   faults.failOn(FileOperation::ReadFile, projectPath("web.config"), 5);
   {
-    platform::FileSystemOverride use(faults);
+    const auto use = fileSystem.use(faults);
     deploy({"web.config", "other.config"});
   }
   EXPECT_FALSE(deployed("web.config"));

@@ -30,11 +30,11 @@ DeployTarget::DeployTarget(const PublishContext& context, const std::string& pro
       _XmlDeployTargetNode(targetNode),
       _OrvRootNode(projectModel),
       _ConfigDeployExtension(ConfigDeployExtension(configuration)),
-      _DefaultCollector(projectRoot, destinationDir),
-      _IncludeCollector(projectRoot, destinationDir),
-      _ExcludeCollector(projectRoot, destinationDir),
-      _AssetsCollector(projectRoot, destinationDir),
-      _IncludeOnceCollection(projectRoot, destinationDir),
+      _DefaultCollector(context.fileSystem, projectRoot, destinationDir),
+      _IncludeCollector(context.fileSystem, projectRoot, destinationDir),
+      _ExcludeCollector(context.fileSystem, projectRoot, destinationDir),
+      _AssetsCollector(context.fileSystem, projectRoot, destinationDir),
+      _IncludeOnceCollection(context.fileSystem, projectRoot, destinationDir),
       _DestinationDir(destinationDir) {}
 
 bool DeployTarget::setup() {

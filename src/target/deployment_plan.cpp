@@ -29,9 +29,10 @@ void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
 /// letter case, as on Windows. Where the file system keeps letter case apart,
 /// a second file whose name differs only in case (A.txt beside a.txt) would
 /// be left out without a word: it is reported instead.
-void AddToWhiteList(StdOutPrinter& printer, FileList& whiteList, const FileItemPtr& entry) {
+void AddToWhiteList(const PublishContext& context, FileList& whiteList, const FileItemPtr& entry) {
+  StdOutPrinter& printer = context.printer;
   const int present = whiteList.seek(*entry);
-  if (present != 0 && !platform::FileNamesIgnoreCase()) {
+  if (present != 0 && !context.fileSystem.namesIgnoreCase()) {
     const FileItemPtr& planned = whiteList.get(present);
     if (planned->getFQName() != entry->getFQName()) {
       printer.outLine(
@@ -63,7 +64,7 @@ DeployTarget& DeployTarget::plan() {
 /// white-listed, and the timestamp pass reports it and holds it back.
 DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
   const std::string& destinationDir = _DestinationDir;
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   for (const FileItemPtr& entry : _IncludeOnceCollection.getFiles()) {
     const std::string place = DestinationPlaceOf(destinationDir, entry->RelName);
     const bool present = LiesStrictlyBelow(place, destinationDir) && fileSystem.fileExists(place);
@@ -71,7 +72,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
       PrintExcluded(_Context.printer, *entry, false);
       _BlackList.add(entry);
     } else {
-      AddToWhiteList(_Context.printer, _WhiteList, entry);
+      AddToWhiteList(_Context, _WhiteList, entry);
     }
   }
   return *this;
@@ -80,7 +81,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
 DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
   for (const FileItemPtr& entry : collector.getFiles()) {
     if (!_BlackList.find(*entry)) {
-      AddToWhiteList(_Context.printer, _WhiteList, entry);
+      AddToWhiteList(_Context, _WhiteList, entry);
     } else {
       PrintExcluded(_Context.printer, *entry, false);
     }

@@ -78,7 +78,7 @@ TEST_F(DeploymentPlanTest, WithoutFurtherRulesTheWhiteListIsTheDefaultFilesOnce)
 /// files, but the white list holds one per name ignoring case: the second is
 /// reported, not left out without a word. The same file named twice is not.
 TEST_F(DeploymentPlanTest, ASecondFileOfTheSameNameInOtherLettersIsReported) {
-  if (platform::FileNamesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
+  if (fileSystem.namesIgnoreCase()) GTEST_SKIP() << "one file in any spelling here";
   ASSERT_TRUE(writeProjectFile("bin\\A.dll"));
   model.buildResults["app"] = {"bin\\A.dll"};
   plan(R"(include="bin\*.dll;bin\A.dll")");
@@ -96,6 +96,19 @@ TEST_F(DeploymentPlanTest, ASecondFileOfTheSameNameInOtherLettersIsReported) {
                              }));
 }
 
+/// Where letter case is ignored, bin\a.dll and BIN\a.dll are one file: the
+/// second name adds nothing to the white list and is no error.
+TEST_F(DeploymentPlanTest, WhereCaseIsIgnoredTwoSpellingsOfOneFileArePlannedOnce) {
+  foldCase();
+  model.buildResults["app"] = {"bin\\a.dll"};
+  plan(R"(include="BIN\a.dll")");
+  EXPECT_EQ(RelNames(target().getWhiteList()), (std::vector<std::string>{".\\bin\\a.dll"}));
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 included("bin\\a.dll"),
+                                 included("BIN\\a.dll"),
+                             }));
+}
+
 /// An include-once file from outside the project folder would have its place
 /// outside the destination folder: that place is never probed.
 TEST_F(DeploymentPlanTest, NeverProbesAnIncludeOncePlaceOutsideTheDestination) {
@@ -104,7 +117,7 @@ TEST_F(DeploymentPlanTest, NeverProbesAnIncludeOncePlaceOutsideTheDestination) {
   model.buildResults["app"] = {"bin\\a.dll"};
   platform::testing::FaultInjectingFileSystem recorder(platform::NativeFileSystem());
   {
-    platform::FileSystemOverride use(recorder);
+    const auto use = fileSystem.use(recorder);
     plan(R"(include-once="..\outside\x.txt")");
   }
   EXPECT_EQ(RelNames(target().getWhiteList()),

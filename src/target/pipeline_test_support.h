@@ -17,8 +17,11 @@
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/recording_printer_test_support.h"
+#include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
+#include "platform/testing/case_folding_file_system.h"
+#include "platform/testing/switchable_file_system.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
@@ -130,11 +133,19 @@ class PipelineTest : public ::testing::Test {
   RecordingPrinter printer;
   /// The library's printer, made after the recording one was registered.
   StdOutPrinter libraryPrinter;
-  PublishContext context{platform::CurrentFileSystem(), libraryPrinter};
+  /// The file system the pipeline works on: the native one unless the test
+  /// calls foldCase(); a test puts a recording or fault-injecting one in its
+  /// place for a step with fileSystem.use(...).
+  platform::testing::SwitchableFileSystem fileSystem{platform::NativeFileSystem()};
+  platform::testing::CaseFoldingFileSystem caseFolding{platform::NativeFileSystem()};
+  PublishContext context{fileSystem, libraryPrinter};
   TestProjectModel model;
   std::unique_ptr<DeployDocument> deployDocument;
   std::unique_ptr<PlatformDestination> destination;
 
+  /// From now on names are found in any letter case, as on Windows (call it
+  /// before makeDestination).
+  void foldCase() { fileSystem.switchTo(caseFolding); }
   /// A name below the project folder, for the TempFolder helpers.
   static std::string inProject(std::string_view name) { return "proj\\" + std::string(name); }
   /// A name below the destination folder, for the TempFolder helpers.

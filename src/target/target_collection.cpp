@@ -35,7 +35,7 @@ bool DeployTarget::collectFiles() {
 /// project folder would otherwise publish every destination into itself again
 /// on each run, one level deeper each time.
 FileCollector DeployTarget::_emptyCollector() const {
-  FileCollector collector(_ProjectRoot, _DestinationDir);
+  FileCollector collector(_Context.fileSystem, _ProjectRoot, _DestinationDir);
   collector.keepOut(PublishRoot(_ProjectRoot) + "\\");
   return collector;
 }

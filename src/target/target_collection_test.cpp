@@ -117,7 +117,7 @@ TEST_F(TargetCollectionTest, AnAbsentBaseFolderReadsNothingRelative) {
   model.baseDirs["app"] = std::nullopt;
   model.sourceFiles["app"] = {"a.txt", projectPath("bin\\app.dll")};
   {
-    platform::FileSystemOverride use(recorder);
+    const auto use = fileSystem.use(recorder);
     EXPECT_FALSE(collect(R"(deploy="all")"));
     EXPECT_TRUE(collected("default").empty());
 

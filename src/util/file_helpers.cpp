@@ -118,8 +118,8 @@ std::uint32_t Discard(platform::FileSystem& fileSystem, const std::string& tempo
 
 }  // namespace
 
-std::uint32_t CopyFile(const std::string& source, const std::string& target) {
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+std::uint32_t CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
+                                const std::string& target) {
   std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
   if (!temporary) return platform::FileExistsError();
   if (!fileSystem.copyFile(source, *temporary) ||
@@ -130,15 +130,15 @@ std::uint32_t CopyFile(const std::string& source, const std::string& target) {
   return 0;
 }
 
-std::optional<std::string> ReadFile(const std::string& path, std::uint32_t& error) {
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                                         std::uint32_t& error) {
   std::optional<std::string> content = fileSystem.readFile(path);
   error = content ? 0 : fileSystem.lastError();
   return content;
 }
 
-bool WriteFile(const std::string& path, const std::string& text, std::uint32_t& error) {
-  platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                    const std::string& text, std::uint32_t& error) {
   std::optional<std::string> temporary = TemporaryPathBeside(path, fileSystem);
   if (!temporary) {
     error = platform::FileExistsError();

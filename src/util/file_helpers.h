@@ -4,21 +4,26 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace deploycore {
 
 /// Copies `source` over `target`, keeping the source's last-write time.
 /// Returns 0 or the operating system's error code. The copy is made beside the
 /// target and moved into place only when complete, so a failure leaves the old
 /// target (or none), never a partial one.
-std::uint32_t CopyFile(const std::string& source, const std::string& target);
+std::uint32_t CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
+                                const std::string& target);
 
 /// The whole content of a file, byte for byte; absent on failure, with the
 /// error code in `error` (0 on success).
-std::optional<std::string> ReadFile(const std::string& path, std::uint32_t& error);
+std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                                         std::uint32_t& error);
 
 /// Writes `text` as the whole content of `path`, replacing the file as a whole
 /// (written beside it, then moved into place). Sets `error` to 0 or the
 /// operating system's error code; true when it is 0.
-bool WriteFile(const std::string& path, const std::string& text, std::uint32_t& error);
+bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                    const std::string& text, std::uint32_t& error);
 
 }  // namespace deploycore

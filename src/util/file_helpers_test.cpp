@@ -45,21 +45,20 @@ class FileHelpersTest : public ::testing::Test {
 
   TempFolder folder;
   FaultInjectingFileSystem faults{platform::NativeFileSystem()};
-  platform::FileSystemOverride use{faults};
 };
 
 TEST_F(FileHelpersTest, CopyReplacesTheTargetKeepingTheSourceTime) {
-  EXPECT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
   EXPECT_EQ(folder.readFile("out\\target.bin"), "new content of the source");
   EXPECT_EQ(faults.compareWriteTimes(source(), target()), 0);
   EXPECT_EQ(folder.listTree(),
             (std::vector<std::string>{"out\\", "out\\target.bin", "source.bin"}));
-  EXPECT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\fresh.bin")), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\fresh.bin")), 0u);
   EXPECT_EQ(folder.readFile("out\\fresh.bin"), "new content of the source");
 }
 
 TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
-  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
   ASSERT_EQ(faults.countOf(FileOperation::CopyFile), 1u);
   ASSERT_EQ(faults.countOf(FileOperation::MoveFileReplacing), 1u);
   const platform::testing::FileCall move = faults.calls().back();
@@ -78,13 +77,13 @@ TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
 TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
   ASSERT_TRUE(folder.writeFile("other\\x.bin", "x"));
   std::uint32_t error = 0;
-  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\a.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\a.bin")), 0u);
   const std::size_t probes = faults.countOf(FileOperation::Attributes);
   EXPECT_GE(probes, 1u);
-  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\b.bin")), 0u);
-  ASSERT_TRUE(deploycore::WriteFile(folder.pathOf("out\\c.txt"), "c", error));
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\b.bin")), 0u);
+  ASSERT_TRUE(deploycore::WriteWholeFile(faults, folder.pathOf("out\\c.txt"), "c", error));
   EXPECT_EQ(faults.countOf(FileOperation::Attributes), probes) << "the freed name serves again";
-  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("other\\b.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("other\\b.bin")), 0u);
   EXPECT_GT(faults.countOf(FileOperation::Attributes), probes) << "another folder is probed";
 
   EXPECT_EQ(folder.readFile("out\\a.bin"), "new content of the source");
@@ -96,47 +95,48 @@ TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
 }
 
 TEST_F(FileHelpersTest, AFreedTemporaryNameIsNeverTheTargetOrOnAnotherFileSystem) {
-  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
   const std::string freed = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   // A target named like the freed temporary file is not written through itself.
-  ASSERT_EQ(deploycore::CopyFile(source(), freed), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), freed), 0u);
   EXPECT_NE(faults.pathsOf(FileOperation::MoveFileReplacing).back(), freed);
   EXPECT_EQ(faults.calls().back().secondPath, freed);
 
   // Another file system (a dry run, say) knows nothing of what this one freed.
   const std::string again = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   FaultInjectingFileSystem other{platform::NativeFileSystem()};
-  platform::FileSystemOverride useOther{other};
-  ASSERT_EQ(deploycore::CopyFile(source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(other, source(), target()), 0u);
   EXPECT_GE(other.countOf(FileOperation::Attributes), 1u);
   EXPECT_NE(other.pathsOf(FileOperation::MoveFileReplacing).back(), again);
 }
 
 TEST_F(FileHelpersTest, AFailedReplacementFreesNoName) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
-  ASSERT_EQ(deploycore::CopyFile(source(), target()), 5u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 5u);
   const std::size_t probes = faults.countOf(FileOperation::Attributes);
-  ASSERT_EQ(deploycore::CopyFile(source(), folder.pathOf("out\\next.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\next.bin")), 0u);
   EXPECT_GT(faults.countOf(FileOperation::Attributes), probes);
 }
 
 TEST_F(FileHelpersTest, CopyFailingHalfwayLeavesTheOldTarget) {
   faults.failOnPathContaining(FileOperation::CopyFile, folder.pathOf("out\\"), kDiskFull,
                               FaultMode::Halfway);
-  EXPECT_EQ(deploycore::CopyFile(source(), target()), kDiskFull);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), kDiskFull);
   ExpectOldTargetAlone();
 }
 
 TEST_F(FileHelpersTest, CopyWhoseMoveFailsLeavesTheOldTarget) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
-  EXPECT_EQ(deploycore::CopyFile(source(), target()), 5u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 5u);
   ExpectOldTargetAlone();
 }
 
 TEST_F(FileHelpersTest, CopyFailuresGiveTheSystemCode) {
-  EXPECT_EQ(deploycore::CopyFile(folder.pathOf("missing.bin"), target()), kFileNotFound);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, folder.pathOf("missing.bin"), target()),
+            kFileNotFound);
   ExpectOldTargetAlone();
-  EXPECT_NE(deploycore::CopyFile(source(), folder.pathOf("absent\\target.bin")), 0u);
+  EXPECT_NE(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("absent\\target.bin")),
+            0u);
   ExpectOldTargetAlone();
 }
 
@@ -148,7 +148,7 @@ TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
   ASSERT_TRUE(folder.makeFolder(deep));
   const std::string longTarget = folder.pathOf(deep + "a.b");
   ASSERT_EQ(longTarget.size(), 259u);
-  EXPECT_EQ(deploycore::CopyFile(source(), longTarget), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), longTarget), 0u);
   EXPECT_EQ(folder.readFile(deep + "a.b"), "new content of the source");
   for (const std::string& path : faults.pathsOf(FileOperation::MoveFileReplacing)) {
     EXPECT_LE(path.size(), 259u) << path;
@@ -158,10 +158,10 @@ TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
 
 TEST_F(FileHelpersTest, WriteReplacesTheWholeFile) {
   std::uint32_t error = 99;
-  EXPECT_TRUE(deploycore::WriteFile(target(), "short", error));
+  EXPECT_TRUE(deploycore::WriteWholeFile(faults, target(), "short", error));
   EXPECT_EQ(error, 0u);
   EXPECT_EQ(folder.readFile("out\\target.bin"), "short");
-  EXPECT_TRUE(deploycore::WriteFile(folder.pathOf("out\\empty.txt"), "", error));
+  EXPECT_TRUE(deploycore::WriteWholeFile(faults, folder.pathOf("out\\empty.txt"), "", error));
   EXPECT_EQ(error, 0u);
   EXPECT_EQ(folder.readFile("out\\empty.txt"), "");
   EXPECT_EQ(folder.listTree(),
@@ -172,7 +172,7 @@ TEST_F(FileHelpersTest, WriteFailingHalfwayLeavesTheOldTarget) {
   faults.failOnPathContaining(FileOperation::WriteFile, folder.pathOf("out\\"), kDiskFull,
                               FaultMode::Halfway);
   std::uint32_t error = 0;
-  EXPECT_FALSE(deploycore::WriteFile(target(), std::string(1000, 'n'), error));
+  EXPECT_FALSE(deploycore::WriteWholeFile(faults, target(), std::string(1000, 'n'), error));
   EXPECT_EQ(error, kDiskFull);
   ExpectOldTargetAlone();
 }
@@ -180,14 +180,14 @@ TEST_F(FileHelpersTest, WriteFailingHalfwayLeavesTheOldTarget) {
 TEST_F(FileHelpersTest, WriteWhoseMoveFailsLeavesTheOldTarget) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
   std::uint32_t error = 0;
-  EXPECT_FALSE(deploycore::WriteFile(target(), "new", error));
+  EXPECT_FALSE(deploycore::WriteWholeFile(faults, target(), "new", error));
   EXPECT_EQ(error, 5u);
   ExpectOldTargetAlone();
 }
 
 TEST_F(FileHelpersTest, WriteIntoAMissingFolderCreatesNothing) {
   std::uint32_t error = 0;
-  EXPECT_FALSE(deploycore::WriteFile(folder.pathOf("absent\\file.txt"), "x", error));
+  EXPECT_FALSE(deploycore::WriteWholeFile(faults, folder.pathOf("absent\\file.txt"), "x", error));
   EXPECT_NE(error, 0u);
   ExpectOldTargetAlone();
 }
@@ -215,15 +215,15 @@ TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
   };
   const std::string target = folder.pathOf(deep + "\\t");
 
-  EXPECT_EQ(deploycore::CopyFile(source(), target), platform::FileExistsError());
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target), platform::FileExistsError());
   std::uint32_t error = 0;
-  EXPECT_FALSE(deploycore::WriteFile(target, "text", error));
+  EXPECT_FALSE(deploycore::WriteWholeFile(faults, target, "text", error));
   EXPECT_EQ(error, platform::FileExistsError());
   EXPECT_FALSE(faults.fileExists(target));
   expectTakenNamesUntouched('\0');
 
   ASSERT_TRUE(faults.deleteFile(folder.pathOf(deep + "\\~7")));
-  EXPECT_EQ(deploycore::CopyFile(source(), target), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target), 0u);
   EXPECT_EQ(folder.readFile(deep + "\\t"), "new content of the source");
   EXPECT_FALSE(faults.fileExists(folder.pathOf(deep + "\\~7")));
   expectTakenNamesUntouched('7');
@@ -231,16 +231,16 @@ TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
 
 TEST_F(FileHelpersTest, ReadGivesBytesEmptyTextOrTheErrorCode) {
   std::uint32_t error = 99;
-  EXPECT_EQ(deploycore::ReadFile(target(), error), kOldContent);
+  EXPECT_EQ(deploycore::ReadWholeFile(faults, target(), error), kOldContent);
   EXPECT_EQ(error, 0u);
   ASSERT_TRUE(folder.writeFile("empty.txt", ""));
   error = 99;
-  EXPECT_EQ(deploycore::ReadFile(folder.pathOf("empty.txt"), error), "");
+  EXPECT_EQ(deploycore::ReadWholeFile(faults, folder.pathOf("empty.txt"), error), "");
   EXPECT_EQ(error, 0u);
-  EXPECT_EQ(deploycore::ReadFile(folder.pathOf("missing.txt"), error), std::nullopt);
+  EXPECT_EQ(deploycore::ReadWholeFile(faults, folder.pathOf("missing.txt"), error), std::nullopt);
   EXPECT_EQ(error, kFileNotFound);
   faults.failOn(FileOperation::ReadFile, target(), 32);
-  EXPECT_EQ(deploycore::ReadFile(target(), error), std::nullopt);
+  EXPECT_EQ(deploycore::ReadWholeFile(faults, target(), error), std::nullopt);
   EXPECT_EQ(error, 32u);
 }
 

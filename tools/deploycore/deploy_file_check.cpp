@@ -28,12 +28,14 @@ void Append(CheckWarnings& to, CheckWarnings&& more) {
 DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model) {
   const std::string path = platform::FromNativePath(project.deployFile.string());
   const std::string file = DisplayPath(project.deployFile);
-  if (!platform::CurrentFileSystem().fileExists(path)) return Unreadable("no deploy file " + file);
+  if (!platform::NativeFileSystem().fileExists(path)) return Unreadable("no deploy file " + file);
   // The library's own reading decides whether the file can be read at all.
   std::string error;
-  const std::shared_ptr<platform::XmlNode> document = Deployer::readDeployFile(path, &error);
+  const std::shared_ptr<platform::XmlNode> document =
+      Deployer::readDeployFile(platform::NativeFileSystem(), path, &error);
   std::uint32_t readError = 0;
-  const std::optional<std::string> text = document ? ReadFile(path, readError) : std::nullopt;
+  const std::optional<std::string> text =
+      document ? ReadWholeFile(platform::NativeFileSystem(), path, readError) : std::nullopt;
   const platform::XmlSourceMap map =
       text ? platform::ReadXmlSourceMap(*text) : platform::XmlSourceMap{{}, error};
   if (!document || !map) {

@@ -1,5 +1,5 @@
 // publish: one run of the library over the project, with a summary of what it
-// did. A dry run puts a DryRunFileSystem under the core linked into the
+// did. A dry run hands a DryRunFileSystem to the core linked into the
 // command, so the very same run happens with every change only pretended.
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "check_warning.h"
 #include "commands.h"
 #include "deploy_file_check.h"
+#include "deployer/c_interface.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "platform/dry_run_file_system.h"
@@ -32,9 +33,10 @@ bool WantsProgress(const Verbosity& verbosity) {
 
 /// The size of a file the run copied or wrote, as the file system the run
 /// used sees it (the pretended one in a dry run).
-std::optional<std::uint64_t> SizeOf(const std::string& nativePath) {
-  const std::vector<platform::DirectoryRow> rows = platform::CurrentFileSystem().listDirectory(
-      platform::FromNativePath(nativePath), std::nullopt);
+std::optional<std::uint64_t> SizeOf(platform::FileSystem& fileSystem,
+                                    const std::string& nativePath) {
+  const std::vector<platform::DirectoryRow> rows =
+      fileSystem.listDirectory(platform::FromNativePath(nativePath), std::nullopt);
   if (rows.size() != 1) return std::nullopt;
   return rows.front().size;
 }
@@ -83,12 +85,10 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
 
   std::unique_ptr<DeployerLibrary> library;
   std::optional<platform::DryRunFileSystem> dryRun;
-  std::optional<platform::FileSystemOverride> pretend;
   if (invocation.dryRun) {
     // Only a core in this process can be given another file system.
     library = LinkedDeployerLibrary();
     dryRun.emplace(platform::NativeFileSystem());
-    pretend.emplace(*dryRun);
   } else {
     std::string error;
     library = HostDeployerLibrary(error);
@@ -112,8 +112,11 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
   const bool published =
-      library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
-                               modelBridge.get(), project.configuration.c_str(), nullptr) != 0;
+      (dryRun ? RunOnFileSystem(*dryRun, project.projectDir.c_str(), project.fileName.c_str(),
+                                modelBridge.get(), project.configuration.c_str())
+              : library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
+                                         modelBridge.get(), project.configuration.c_str(),
+                                         nullptr)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
   progress.clear();
@@ -123,7 +126,10 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
     ExplainFailure(project, modelBridge, err);
     return kExitFailed;
   }
-  const PublishCounts counts = summary.counts(SizeOf);
+  platform::FileSystem& used =
+      dryRun ? static_cast<platform::FileSystem&>(*dryRun) : platform::NativeFileSystem();
+  const PublishCounts counts =
+      summary.counts([&used](const std::string& path) { return SizeOf(used, path); });
   if (!invocation.verbosity.quiet) {
     out << PublishSummary::Format(counts, elapsed.count(), invocation.dryRun) << "\n";
   }

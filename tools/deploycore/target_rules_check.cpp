@@ -218,7 +218,7 @@ class RulesChecker {
                                                           : targetNode.getAttribute(rule.attribute);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
-      FileCollector collector(_ProjectDir, destinationDir);
+      FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
       collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\");
       if (collector.addItem(pattern)) continue;
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
@@ -237,7 +237,7 @@ class RulesChecker {
   const ProjectModel& _Model;
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
-  PublishContext _Context{platform::CurrentFileSystem(), _LibraryLines.printer()};
+  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
 };

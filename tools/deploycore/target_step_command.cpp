@@ -7,6 +7,7 @@
 #include "deployer/deployer.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
+#include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "project_location.h"
 
@@ -23,7 +24,8 @@ bool DeployFileIsReadable(const ProjectLocation& project, std::ostream& err) {
     return false;
   }
   std::string reason;
-  if (!Deployer::readDeployFile(platform::FromNativePath(project.deployFile.string()), &reason)) {
+  if (!Deployer::readDeployFile(platform::NativeFileSystem(),
+                                platform::FromNativePath(project.deployFile.string()), &reason)) {
     err << "deploycore: error: the deploy file " << DisplayPath(project.deployFile)
         << " can not be read: " << reason << "\n";
     return false;

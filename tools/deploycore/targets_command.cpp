@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "deployer/deployer.h"
+#include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "project_location.h"
@@ -22,8 +23,8 @@ int RunTargets(const Invocation& invocation, std::ostream& out, std::ostream& er
     return kExitFailed;
   }
   std::string error;
-  const std::shared_ptr<platform::XmlNode> document =
-      Deployer::readDeployFile(platform::FromNativePath(project.deployFile.string()), &error);
+  const std::shared_ptr<platform::XmlNode> document = Deployer::readDeployFile(
+      platform::NativeFileSystem(), platform::FromNativePath(project.deployFile.string()), &error);
   if (!document) {
     err << "deploycore: error: the deploy file " << deployFile << " can not be read: " << error
         << "\n";

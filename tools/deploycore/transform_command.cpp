@@ -59,7 +59,8 @@ bool WriteOut(const std::string& outFile, const std::string& merged, std::ostrea
   std::error_code failure;
   const std::filesystem::path absolute = std::filesystem::absolute(outFile, failure);
   std::uint32_t error = 0;
-  if (!failure && WriteFile(platform::FromNativePath(absolute.string()), merged, error)) {
+  if (!failure && WriteWholeFile(platform::NativeFileSystem(),
+                                 platform::FromNativePath(absolute.string()), merged, error)) {
     return true;
   }
   const std::string reason =

@@ -45,7 +45,7 @@ class TransformFilesChecker {
   /// The configuration files of one folder by their names in lower case.
   void checkFolder(const std::string& folder,
                    const std::unordered_map<std::string, std::string>& configFiles) {
-    platform::FileSystem& fileSystem = platform::CurrentFileSystem();
+    platform::FileSystem& fileSystem = platform::NativeFileSystem();
     for (const platform::DirectoryRow& row : fileSystem.listDirectory(folder, std::nullopt)) {
       if (!EqualsIgnoreCase(std::string_view(row.name).substr(
                                 row.name.size() - std::min(row.name.size(), kDeploy.size())),
@@ -90,7 +90,7 @@ class TransformFilesChecker {
     const auto known = _Published.find(configuration);
     if (known != _Published.end()) return known->second;
     const bool published = (configuration.empty() || IsUsableFolderName(configuration)) &&
-                           platform::CurrentFileSystem().fileExists(Deployer::calcDeployFilePath(
+                           platform::NativeFileSystem().fileExists(Deployer::calcDeployFilePath(
                                _ProjectDir, _ProjectFile, configuration));
     _Published.emplace(configuration, published);
     return published;

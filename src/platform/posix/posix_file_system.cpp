@@ -200,6 +200,8 @@ int Compare(const struct timespec& a, const struct timespec& b) {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  bool namesIgnoreCase() const override { return false; }
+
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection) override {
     const bool withFolders = selection && selection->find('D') != std::string::npos;
@@ -472,8 +474,6 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 std::uint32_t FileExistsError() { return EEXIST; }
-
-bool FileNamesIgnoreCase() { return false; }
 
 FileSystem& NativeFileSystem() {
   static PosixFileSystem fileSystem;

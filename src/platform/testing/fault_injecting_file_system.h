@@ -51,7 +51,7 @@ enum class FaultMode {
 ///
 ///   platform::testing::TempFolder folder;
 ///   platform::testing::FaultInjectingFileSystem faults(platform::NativeFileSystem());
-///   platform::FileSystemOverride use(faults);
+///   ... hand `faults` to the code under test ...
 ///   faults.failOn(FileOperation::CopyFile, folder.pathOf("out\\a.dll"), 112, FaultMode::Halfway);
 ///   faults.failOnPathContaining(FileOperation::DeleteFile, "\\keep\\", 5);
 ///   ... run the code under test ...
@@ -103,6 +103,7 @@ class FaultInjectingFileSystem : public FileSystem {
   std::uint32_t lastError() override;
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;
+  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
 
  private:
   struct Fault {

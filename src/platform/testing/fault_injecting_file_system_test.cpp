@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/case_folding_file_system.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -108,11 +109,10 @@ TEST_F(FaultInjectingFileSystemTest, FailedQueriesGiveTheFailureValues) {
   EXPECT_EQ(faults.faultCount(), 7u);
 }
 
-TEST_F(FaultInjectingFileSystemTest, StandsInForTheCurrentFileSystem) {
-  platform::FileSystemOverride use(faults);
-  EXPECT_EQ(&platform::CurrentFileSystem(), &faults);
-  platform::CurrentFileSystem().fileExists(folder.pathOf("source.txt"));
-  EXPECT_EQ(faults.countOf(FileOperation::FileExists), 1u);
+TEST_F(FaultInjectingFileSystemTest, TakesLetterCaseAsItsInnerSystemDoes) {
+  EXPECT_EQ(faults.namesIgnoreCase(), platform::NativeFileSystem().namesIgnoreCase());
+  platform::testing::CaseFoldingFileSystem folding(platform::NativeFileSystem());
+  EXPECT_TRUE(platform::testing::FaultInjectingFileSystem(folding).namesIgnoreCase());
 }
 
 TEST(FileOperationNames, NameEveryOperation) {

@@ -141,6 +141,8 @@ constexpr DWORD kChunk = 1u << 24;
 
 class Win32FileSystem final : public FileSystem {
  public:
+  bool namesIgnoreCase() const override { return true; }
+
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection) override {
     if (const DWORD refusal = RefusalOf(mask)) return fail<std::vector<DirectoryRow>>(refusal, {});
@@ -328,8 +330,6 @@ class Win32FileSystem final : public FileSystem {
 }  // namespace
 
 std::uint32_t FileExistsError() { return ERROR_FILE_EXISTS; }
-
-bool FileNamesIgnoreCase() { return true; }
 
 FileSystem& NativeFileSystem() {
   static Win32FileSystem fileSystem;

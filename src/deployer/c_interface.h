@@ -1,0 +1,20 @@
+#pragma once
+
+// What the C interface offers a host that is linked with the library, beyond
+// the exported entry points.
+
+#include <deployer.h>
+
+namespace platform {
+class FileSystem;
+}
+
+namespace deploycore {
+
+/// The run of DEPLOYER() on `fileSystem` instead of the native one (the
+/// command's dry run hands in a pretending one); arguments and result as there.
+int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
+                    const char* projectFile, const DeployerProjectModel* model,
+                    const char* configuration);
+
+}  // namespace deploycore
