@@ -172,28 +172,27 @@ TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
 /// would be the file itself. Needs a second drive with a temporary folder
 /// (Wine's Z:\tmp); skipped elsewhere.
 TEST_F(PlatformDestinationTest, AFileOnAnotherDriveIsNotCopiedOntoItself) {
-  platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  platform::FileSystem& native = platform::NativeFileSystem();
   const std::string otherTemp = "Z:\\tmp";
-  if (EqualsIgnoreCase(projectDir().substr(0, 2), "Z:") ||
-      fileSystem.attributes(otherTemp) != "D") {
+  if (EqualsIgnoreCase(projectDir().substr(0, 2), "Z:") || native.attributes(otherTemp) != "D") {
     GTEST_SKIP() << "no second drive with a temporary folder";
   }
   const std::string source = otherTemp + "\\dc-other-drive-" +
                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                              ".dll";
-  ASSERT_TRUE(fileSystem.writeFile(source, "source"));
+  ASSERT_TRUE(native.writeFile(source, "source"));
   ASSERT_TRUE(writeProjectFile("a.dll"));
   model.buildResults["app"] = {"a.dll"};
   makeDestination("<Target name=\"app\" deploy=\"build-result\" ignore-assets=\"yes\" include=\"" +
                   source + "\"/>");
-  FaultInjectingFileSystem recorder(fileSystem);
+  FaultInjectingFileSystem recorder(native);
   printer.clear();
   {
     const auto use = fileSystem.use(recorder);
     EXPECT_TRUE(runAllPhases());
   }
-  const std::optional<std::string> content = fileSystem.readFile(source);
-  fileSystem.deleteFile(source);
+  const std::optional<std::string> content = native.readFile(source);
+  native.deleteFile(source);
   EXPECT_EQ(content, "source");
   EXPECT_EQ(printer.at("out"),
             (std::vector<std::string>{Line("out", CreateMessage(kMessageOutsideDestination, source,

@@ -32,8 +32,12 @@ TEST_F(CaseFoldingFileSystemTest, ResolvesEveryStepThatExistsInAnotherSpelling) 
       {"bin\\missing\\App.dll", "Bin\\missing\\App.dll"},
       {"bin\\*.dll", "bin\\*.dll"},
   };
+  // Where the disk finds every spelling itself, every name stands as written.
+  const bool diskFoldsCase = NativeFileSystem().namesIgnoreCase();
   for (const auto& c : cases) {
-    EXPECT_EQ(fileSystem.resolve(folder.pathOf(c.written)), folder.pathOf(c.resolved)) << c.written;
+    EXPECT_EQ(fileSystem.resolve(folder.pathOf(c.written)),
+              folder.pathOf(diskFoldsCase ? c.written : c.resolved))
+        << c.written;
   }
 }
 
