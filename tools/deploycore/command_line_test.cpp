@@ -85,7 +85,8 @@ TEST(CommandLineTest, HelpAndVersionEndTheCommandWithSuccess) {
 }
 
 TEST(CommandLineTest, EachSubcommandsHelpEndsWithExamplesOfIt) {
-  for (const char* subcommand : {"publish", "prepare", "finalize", "targets", "transform"}) {
+  for (const char* subcommand :
+       {"publish", "prepare", "finalize", "targets", "check", "transform"}) {
     Parsed help = Parse({subcommand, "--help"});
     EXPECT_EQ(help.done, 0) << subcommand;
     const std::size_t examples = help.out.rfind("\nExamples:\n");
