@@ -31,8 +31,9 @@ constexpr const char* kModelHelp =
 constexpr const char* kExitCodes =
     "Exit codes: 0 done without failures; 1 the run failed (no deploy file, a bad\n"
     "deploy file, a rejected target, a failed prepare or finalize command); 2 usage\n"
-    "error or bad model file; 3 published, but some files could not be copied,\n"
-    "written or deleted; 4 check found warnings (publish --strict: nothing published).";
+    "error or bad model file (check: also no or an unreadable deploy file); 3\n"
+    "published, but some files could not be copied, written or deleted; 4 check found\n"
+    "warnings (publish --strict: nothing was published).";
 
 constexpr const char* kExamples = "Examples:\n";
 

@@ -59,6 +59,16 @@ TEST(CommandLineTest, ReadsEachSubcommand) {
   EXPECT_EQ(targets.invocation.subcommand, Subcommand::Targets);
   EXPECT_EQ(targets.invocation.configuration, "debug");
 
+  Parsed check = Parse({"check", "Shop.proj", "-c", "release", "--model", "m.json"});
+  ASSERT_FALSE(check.done) << check.err;
+  EXPECT_EQ(check.invocation.subcommand, Subcommand::Check);
+  EXPECT_EQ(check.invocation.modelFile, "m.json");
+
+  Parsed strict = Parse({"publish", "Shop.proj", "--strict"});
+  ASSERT_FALSE(strict.done) << strict.err;
+  EXPECT_TRUE(strict.invocation.strict);
+  EXPECT_FALSE(publish.invocation.strict);
+
   Parsed transform = Parse({"transform", "web.config", "web.config.deploy", "-o", "out.config"});
   ASSERT_FALSE(transform.done) << transform.err;
   EXPECT_EQ(transform.invocation.subcommand, Subcommand::Transform);
@@ -115,6 +125,9 @@ TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
       {"publish", "a.proj", "-c", "../x"},
       {"prepare", "a.proj", "-c", "a\\b"},
       {"targets", "a.proj", "--configuration", ".."},
+      {"check"},
+      {"check", "a.proj", "--strict"},
+      {"check", "a.proj", "-c", "../x"},
   };
   for (const auto& arguments : cases) {
     Parsed parsed = Parse(arguments);
