@@ -14,6 +14,8 @@
 # same seed replays the same changes and delays (the moment a kill lands,
 # and the random bytes of the large files, differ from run to run).
 set -uo pipefail
+# shellcheck source=tests/tree_state.sh
+source "$(dirname "${BASH_SOURCE[0]}")/tree_state.sh"
 
 usage() {
   echo "usage: $0 COMMAND [--rounds N] [--files N] [--seed S] [--keep]" >&2
@@ -82,40 +84,13 @@ for ((file = 0; file < large_files; file++)); do large_file >"$source_tree/large
 
 run_publish() { "$command" -q publish "$project/Project.proj" "$@" >"$work/out" 2>"$work/err"; }
 
-# The entries of a tree: names, kinds, sizes and last-write times of files
-# (folders by name only: their times are the copy's own). With "files" only
-# the files: a project's empty folder is no file to publish.
-state_of() {
-  local folders=(-type d -printf 'd %P\n')
-  [ "$2" = files ] && folders=(-type d)
-  (cd "$1" && find . \( -type f -printf 'f %s %T@ %P\n' \) -o \( "${folders[@]}" \) -o -printf '? %P\n' |
-    LC_ALL=C sort)
-}
-
-# A digest of every file's bytes.
-digests_of() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum); }
-
-# The destination equals `expected` (with `kind` "all" or "files", as
-# state_of takes it): the same entries, times and bytes, and no temporary
-# file ("~dc" and hex digits, or "~" and hex digits near the path limit).
-expect_equal_trees() {
-  local expected=$1 kind=$2 what=$3
-  local leftovers
-  leftovers="$(find "$project/.deploy" -name '~*' | head -5)"
-  [ -z "$leftovers" ] || fail "temporary files left after an undisturbed run: $leftovers"
-  diff <(state_of "$expected" "$kind") <(state_of "$published" "$kind") >"$work/diff" ||
-    fail "the destination differs from $what (< $what, > destination): $(head -20 "$work/diff")"
-  diff <(digests_of "$expected") <(digests_of "$published") >"$work/diff" ||
-    fail "the destination's bytes differ from $what: $(head -20 "$work/diff")"
-}
-
 # Microseconds since `start`, a value of $EPOCHREALTIME.
 microseconds_since() { echo $((${EPOCHREALTIME/./} - ${1/./})); }
 
 start=$EPOCHREALTIME
 run_publish || fail "the first publish failed: $(cat "$work/out" "$work/err")"
 full_run_us=$(microseconds_since "$start")
-expect_equal_trees "$source_tree" files "the project"
+expect_equal_trees "$source_tree" "$published" files "the project"
 start=$EPOCHREALTIME
 run_publish || fail "the second publish failed: $(cat "$work/out" "$work/err")"
 up_to_date_run_us=$(microseconds_since "$start")
@@ -171,15 +146,15 @@ for ((round = 1; round <= rounds; round++)); do
   { wait "$pid"; } 2>/dev/null
   if [ $? -eq 137 ]; then
     killed=$((killed + 1))
-    if [ -n "$(find "$project/.deploy" -name '~*' 2>/dev/null | head -1)" ]; then
+    if [ -n "$(temporary_files_in "$project/.deploy")" ]; then
       left_temporary=$((left_temporary + 1))
     fi
   fi
   run_publish || fail "the run after a kill failed: $(cat "$work/out" "$work/err")"
-  expect_equal_trees "$source_tree" files "the project"
+  expect_equal_trees "$source_tree" "$published" files "the project"
 done
 
 run_publish -c fresh || fail "the fresh publish failed: $(cat "$work/out" "$work/err")"
-expect_equal_trees "$fresh" all "a fresh publish"
+expect_equal_trees "$fresh" "$published" all "a fresh publish"
 echo "ok (kill-converge, seed $seed): $rounds rounds, $killed runs killed before their end," \
   "$left_temporary of them in the middle of a copy"
