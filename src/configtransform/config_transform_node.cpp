@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "messages/std_out_printer.h"
 
@@ -237,13 +238,14 @@ void ConfigTransformNode::_mergeAttributes(
     const std::optional<std::string> old = getAttribute(attribute.Name);
     if (isAttributeValueEqual(old, attribute.Value)) {
       // Kept as it is, in its own letter case.
-      PrintVerboseLine(printer, 25, path, attribute.Name, old);
+      PrintVerboseLine(printer, kMessagePreserveAttribute, path, attribute.Name, old);
       continue;
     }
     if (old) {
-      PrintVerboseLine(printer, 23, path, attribute.Name, old, attribute.Value);
+      PrintVerboseLine(printer, kMessageChangeAttribute, path, attribute.Name, old,
+                       attribute.Value);
     } else {
-      PrintVerboseLine(printer, 24, path, attribute.Name, attribute.Value);
+      PrintVerboseLine(printer, kMessageAddAttribute, path, attribute.Name, attribute.Value);
     }
     setAttribute(attribute.Name, attribute.Value, attribute.NameSpace);
     if (index) index->update(*this, attribute.Name, old, getAttribute(attribute.Name));
@@ -274,7 +276,7 @@ ConfigTransformNode* ConfigTransformNode::_applyChild(ConfigTransformNode& trans
   // otherwise must not make the merged file ill-formed with a second one.
   if (_isDocumentNode()) return nullptr;
   StdOutPrinter printer;
-  PrintVerboseLine(printer, 22, path);
+  PrintVerboseLine(printer, kMessageAddNode, path);
   // addChild makes the copy the last child element and lays it out like its
   // siblings (indentation and line ends); the rest of the document keeps its text.
   if (std::unique_ptr<platform::XmlNode> copy = transformChild.clone()) {

@@ -73,7 +73,7 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
   for (const platform::XmlNode* platformNode : platforms) {
     const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
     if (targets.empty())
-      Deployer::deployfileIsUnexpectedXml("No targets found in " + deployFilePath);
+      Deployer::deployfileIsUnexpectedXml(std::string(kNoTargetElementText) + deployFilePath);
     const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
         context.fileSystem, projectDir, configuration, platformNode->findAttribute("name"));
     if (!destinationDir) return false;
@@ -95,19 +95,19 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
 }
 
 bool RunPhases(Destinations& destinations) {
-  Deployer::Printer().debugLine(CreateMessage(13));
+  Deployer::Printer().debugLine(CreateMessage(kMessageAppliesConfiguration));
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
-  Deployer::Printer().debugLine(CreateMessage(14));
+  Deployer::Printer().debugLine(CreateMessage(kMessageCollectsFiles));
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
     return false;
   }
-  Deployer::Printer().debugLine(CreateMessage(15));
+  Deployer::Printer().debugLine(CreateMessage(kMessagePlanExecution));
   for (auto& destination : destinations) destination->prepare();
-  Deployer::Printer().outLine(CreateMessage(17));
+  Deployer::Printer().outLine(CreateMessage(kMessageCleanup));
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;
   }
-  Deployer::Printer().outLine(CreateMessage(18));
+  Deployer::Printer().outLine(CreateMessage(kMessageCopyingAllFiles));
   for (auto& destination : destinations) destination->copyFiles();
   return true;
 }
@@ -156,20 +156,21 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   std::string error;
   const std::shared_ptr<platform::XmlNode> document = readDeployFile(fileSystem, path, &error);
   if (!document) {
-    Printer().outLine(CreateMessage(7, path, error));
+    Printer().outLine(CreateMessage(kMessageDeployFileUnreadable, path, error));
     return false;
   }
-  Printer().outLine(CreateMessage(8, projectFile, ConfigurationLabel(lowered)));
-  Printer().debugLine(CreateMessage(12, path));
+  Printer().outLine(
+      CreateMessage(kMessagePublishStarted, projectFile, ConfigurationLabel(lowered)));
+  Printer().debugLine(CreateMessage(kMessageVerifies, path));
 
   const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
   if (deploy.empty()) {
-    deployfileIsUnexpectedXml("Xml node deploy not found in " + path);
+    deployfileIsUnexpectedXml(std::string(kNoDeployElementText) + path);
     return false;
   }
   const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
   if (platforms.empty()) {
-    deployfileIsUnexpectedXml("Xml node platform not found in " + path);
+    deployfileIsUnexpectedXml(std::string(kNoPlatformElementText) + path);
     return false;
   }
   if (!PlatformNamesAreUsable(platforms)) return false;

@@ -1,6 +1,7 @@
 // The destination folder of a platform: project folder\.deploy\<configuration>\<platform>.
 #include "deployer/deployer.h"
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "platform/file_system.h"
 #include "target/publish_root.h"
 #include "util/text.h"
@@ -14,11 +15,12 @@ bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const s
   const std::string found = fileSystem.attributes(path);
   if (found == "D" || (linked == LinkedFolder::Accepted && found == "DL")) return true;
   if (fileSystem.createDirectory(path)) {
-    Printer().verboseLine(CreateMessage(4, path));
+    Printer().verboseLine(CreateMessage(kMessageCreateDirectory, path));
     return true;
   }
   const std::uint32_t code = fileSystem.lastError();
-  Printer().outLine(CreateMessage(5, code, path, fileSystem.errorText(code)));
+  Printer().outLine(
+      CreateMessage(kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code)));
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "destination/keep_list.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
@@ -75,10 +76,10 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
-      PrintVerboseLine(printer, 20, path);
+      PrintVerboseLine(printer, kMessageDelete, path);
     } else {
       const std::uint32_t code = fileSystem.lastError();
-      printer.outLine(CreateMessage(19, code, path, fileSystem.errorText(code)));
+      printer.outLine(CreateMessage(kMessageDeleteFailed, code, path, fileSystem.errorText(code)));
     }
   }
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {
@@ -88,7 +89,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     if (keep.keeps(folder->RelName)) continue;
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
-      PrintVerboseLine(printer, 20, folder->getFQName());
+      PrintVerboseLine(printer, kMessageDelete, folder->getFQName());
     }
   }
 }

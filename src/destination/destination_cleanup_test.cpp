@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
 #include "platform/file_system.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
@@ -36,7 +37,7 @@ class DestinationCleanupTest : public PipelineTest {
     for (const std::string& name : names) ASSERT_TRUE(folder.writeFile(inDestination(name), "d"));
   }
   PrintedLine deleted(std::string_view name) {
-    return Line("verbose", CreateMessage(20, destinationPath(name)));
+    return Line("verbose", CreateMessage(kMessageDelete, destinationPath(name)));
   }
   /// A planned name in other letters than the deployed file: whether that
   /// keeps the file is the file system's answer.
@@ -133,10 +134,11 @@ TEST_F(DestinationCleanupTest, AFileThatCannotBeDeletedIsReportedAndStays) {
     const auto use = fileSystem.use(faults);
     EXPECT_TRUE(destination->cleanDestination());
   }
-  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
-                                 deleted("other.txt"),
-                                 Line("out", CreateMessage(19, 5, locked, faults.errorText(5))),
-                             }));
+  EXPECT_EQ(printer.lines(),
+            (std::vector<PrintedLine>{
+                deleted("other.txt"),
+                Line("out", CreateMessage(kMessageDeleteFailed, 5, locked, faults.errorText(5))),
+            }));
   EXPECT_TRUE(folder.exists(inDestination("locked\\in-use.dll")));
 }
 

@@ -54,7 +54,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
   StdOutPrinter& printer = _Context.printer;
   const FileList& whiteList = target.getWhiteList();
   if (whiteList.len() == 0) {
-    PrintVerboseLine(printer, 3);
+    PrintVerboseLine(printer, kMessageNothingToPublish);
     return true;
   }
   const std::string& destinationDir = getBaseDir();
@@ -70,7 +70,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       continue;
     }
     if (!entry.getMustCopy()) {
-      PrintVerboseLine(printer, 29, place, entry.RelName);
+      PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName);
       continue;
     }
     if (!_ensureAllFoldersOfPath(place)) return false;
@@ -81,10 +81,10 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), error);
     }
     if (error == 0) {
-      PrintVerboseLine(printer, 1, place, entry.RelName);
+      PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
     } else {
       const std::string text = _Context.fileSystem.errorText(error);
-      printer.outLine(CreateMessage(2, error, entry.RelName, place, text));
+      printer.outLine(CreateMessage(kMessageCopyFailed, error, entry.RelName, place, text));
     }
   }
   return true;
@@ -110,11 +110,12 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
   StdOutPrinter& printer = _Context.printer;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (fileSystem.createDirectory(*folder)) {
-      PrintDebugLine(printer, 4, *folder);
+      PrintDebugLine(printer, kMessageCreateDirectory, *folder);
       _KnownFolders.insert(*folder);
     } else {
       const std::uint32_t code = fileSystem.lastError();
-      printer.outLine(CreateMessage(5, code, *folder, fileSystem.errorText(code)));
+      printer.outLine(
+          CreateMessage(kMessageCreateDirectoryFailed, code, *folder, fileSystem.errorText(code)));
       result = false;
     }
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -48,13 +49,15 @@ class DestinationCopyTest : public PipelineTest {
     deploy(targets, platform::NativeFileSystem(), attributes);
   }
   PrintedLine copied(std::string_view name) {
-    return Line("verbose", CreateMessage(1, destinationPath(name), ".\\" + std::string(name)));
+    return Line("verbose",
+                CreateMessage(kMessageCopy, destinationPath(name), ".\\" + std::string(name)));
   }
   PrintedLine upToDate(std::string_view name) {
-    return Line("verbose", CreateMessage(29, destinationPath(name), ".\\" + std::string(name)));
+    return Line("verbose",
+                CreateMessage(kMessageUpToDate, destinationPath(name), ".\\" + std::string(name)));
   }
   PrintedLine created(std::string_view name) {
-    return Line("debug", CreateMessage(4, destinationPath(name)));
+    return Line("debug", CreateMessage(kMessageCreateDirectory, destinationPath(name)));
   }
 };
 
@@ -124,8 +127,8 @@ TEST_F(DestinationCopyTest, AFailedCopyIsReportedAndTheOthersGoOn) {
   EXPECT_EQ(printer.lines(),
             (std::vector<PrintedLine>{
                 copied("a.dll"),
-                Line("out", CreateMessage(2, 5, ".\\b.dll", destinationPath("b.dll"),
-                                          faults.errorText(5))),
+                Line("out", CreateMessage(kMessageCopyFailed, 5, ".\\b.dll",
+                                          destinationPath("b.dll"), faults.errorText(5))),
                 copied("c.dll"),
             }));
   EXPECT_FALSE(folder.exists(inDestination("b.dll")));
@@ -139,7 +142,8 @@ TEST_F(DestinationCopyTest, AFailedFolderCreationStopsOnlyThatTarget) {
   deploy({{"one", {"sub\\deeper\\a.txt", "b.txt"}}, {"two", {"c.txt"}}}, faults);
   ASSERT_EQ(printer.lines().size(), 3u);
   EXPECT_EQ(printer.lines()[0],
-            Line("out", CreateMessage(5, 5, destinationPath("sub"), faults.errorText(5))));
+            Line("out", CreateMessage(kMessageCreateDirectoryFailed, 5, destinationPath("sub"),
+                                      faults.errorText(5))));
   // The deeper level fails as well, with the system's own code.
   const std::string deeper = platform::ToHostText(
       " when creating the directory " + destinationPath("sub\\deeper") + ". Error message: ");

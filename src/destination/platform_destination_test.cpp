@@ -76,12 +76,14 @@ TEST_F(PlatformDestinationTest, ListsWhatTheDestinationHolds) {
   EXPECT_EQ(destination->getBaseDir(), destinationDir());
   EXPECT_EQ(RelNames(destination->getFileList()),
             (std::vector<std::string>{".\\a.txt", ".\\sub\\", ".\\sub\\b.txt"}));
-  EXPECT_EQ(printer.lines(),
-            (std::vector<PrintedLine>{
-                Line("debug", CreateMessage(28, "existing", destinationPath("a.txt"))),
-                Line("debug", CreateMessage(28, "existing", destinationPath("sub\\"))),
-                Line("debug", CreateMessage(28, "existing", destinationPath("sub\\b.txt"))),
-            }));
+  EXPECT_EQ(
+      printer.lines(),
+      (std::vector<PrintedLine>{
+          Line("debug", CreateMessage(kMessageRuleFound, "existing", destinationPath("a.txt"))),
+          Line("debug", CreateMessage(kMessageRuleFound, "existing", destinationPath("sub\\"))),
+          Line("debug",
+               CreateMessage(kMessageRuleFound, "existing", destinationPath("sub\\b.txt"))),
+      }));
   EXPECT_EQ(PlatformDestinationTestAccess::targetCount(*destination), 2u);
 }
 
@@ -92,10 +94,11 @@ TEST_F(PlatformDestinationTest, APlatformWithoutTargetsEmptiesItsFolder) {
   ASSERT_TRUE(runAllPhases());
   EXPECT_FALSE(folder.exists(inDestination("sub")));
   EXPECT_TRUE(folder.exists(inDestination("")));
-  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
-                                 Line("verbose", CreateMessage(20, destinationPath("sub\\b.txt"))),
-                                 Line("verbose", CreateMessage(20, destinationPath("sub\\"))),
-                             }));
+  EXPECT_EQ(printer.lines(),
+            (std::vector<PrintedLine>{
+                Line("verbose", CreateMessage(kMessageDelete, destinationPath("sub\\b.txt"))),
+                Line("verbose", CreateMessage(kMessageDelete, destinationPath("sub\\"))),
+            }));
 }
 
 TEST_F(PlatformDestinationTest, CollectionStopsAtTheFirstTargetThatFails) {
@@ -108,8 +111,9 @@ TEST_F(PlatformDestinationTest, CollectionStopsAtTheFirstTargetThatFails) {
   ASSERT_TRUE(destination->setup());
   printer.clear();
   EXPECT_FALSE(destination->collectFiles());
-  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{Line(
-                                 "debug", CreateMessage(28, "default", projectPath("a.dll")))}));
+  EXPECT_EQ(printer.lines(),
+            (std::vector<PrintedLine>{
+                Line("debug", CreateMessage(kMessageRuleFound, "default", projectPath("a.dll")))}));
 }
 
 TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {

@@ -1,11 +1,67 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace deploycore {
 
-/// The numbers of the messages this library added to the original thirty.
+/// The number of every message, by what its line reports. Every line the
+/// library prints is made from one of these (the template's placeholders in
+/// parentheses).
 enum MessageNumber : int {
+  /// (the place written, its relative name)
+  kMessageCopy = 1,
+  /// (error code, relative name, place, error text)
+  kMessageCopyFailed = 2,
+  kMessageNothingToPublish = 3,
+  /// (folder)
+  kMessageCreateDirectory = 4,
+  /// (error code, folder, error text)
+  kMessageCreateDirectoryFailed = 5,
+  /// (deploy file)
+  kMessageNoDeployFile = 6,
+  /// (deploy file, description)
+  kMessageDeployFileUnreadable = 7,
+  /// (project file, configuration)
+  kMessagePublishStarted = 8,
+  /// (target name)
+  kMessageTargetWithoutName = 9,
+  /// (the value of deploy)
+  kMessageBadDeployValue = 10,
+  /// (the value of ignore-assets)
+  kMessageBadIgnoreAssetsValue = 11,
+  /// (deploy file)
+  kMessageVerifies = 12,
+  kMessageAppliesConfiguration = 13,
+  kMessageCollectsFiles = 14,
+  kMessagePlanExecution = 15,
+  kMessageTransformsConfigurationFiles = 16,
+  kMessageCleanup = 17,
+  kMessageCopyingAllFiles = 18,
+  /// (error code, path, error text)
+  kMessageDeleteFailed = 19,
+  /// (path)
+  kMessageDelete = 20,
+  /// (configuration file, transform file)
+  kMessageTransform = 21,
+  /// (node path)
+  kMessageAddNode = 22,
+  /// (node path, attribute, old value, new value)
+  kMessageChangeAttribute = 23,
+  /// (node path, attribute, value)
+  kMessageAddAttribute = 24,
+  /// (node path, attribute, value)
+  kMessagePreserveAttribute = 25,
+  /// (file)
+  kMessageExclude = 26,
+  /// (file)
+  kMessageInclude = 27,
+  /// (rule name, file)
+  kMessageRuleFound = 28,
+  /// (place, relative name)
+  kMessageUpToDate = 29,
+  /// (configuration file)
+  kMessageNoTransformation = 30,
   /// A planned file whose destination place lies outside the platform's
   /// destination folder: %1 the file, %2 its destination place, %3 the folder.
   kMessageOutsideDestination = 31,
@@ -21,6 +77,13 @@ enum MessageNumber : int {
   /// two apart: %1 the file left out, %2 the file planned.
   kMessageNameDiffersInCase = 35,
 };
+
+/// The lines that report a deploy file of an unexpected structure: one of
+/// these texts followed by the deploy file's path. They are no numbered
+/// message.
+inline constexpr std::string_view kNoDeployElementText = "Xml node deploy not found in ";
+inline constexpr std::string_view kNoPlatformElementText = "Xml node platform not found in ";
+inline constexpr std::string_view kNoTargetElementText = "No targets found in ";
 
 /// The template of message `number` (1 to the table's size); the empty text for
 /// any other number. The table is built on the first call and kept.

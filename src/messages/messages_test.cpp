@@ -19,21 +19,21 @@ namespace {
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
   EXPECT_EQ(MessageTableSize(), 35);
   const std::vector<std::pair<int, std::string>> cases = {
-      {1, "Copy %1 from %2"},
-      {2, "Error %1 when copying file %2 to %3. Error message: %4."},
-      {9,
+      {kMessageCopy, "Copy %1 from %2"},
+      {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
+      {kMessageTargetWithoutName,
        "The target %1 can not be deployed. The required attribute \"name\" is missing in the "
        "deploy file."},
-      {10,
+      {kMessageBadDeployValue,
        "The attribute \"deploy\" can not have the value %1. Expected values are \"all-files\", "
        "\"build-result\" or \"all\""},
-      {11,
+      {kMessageBadIgnoreAssetsValue,
        "The attribute \"ignore-assets\" can not have the value %1. Expected values are \"yes\" "
        "or \"no\""},
-      {17, "Cleanup reference location for publishing process"},
-      {27, "Include for deployment:  %1"},
-      {30, "No transofrmation. Reason: up to date %1"},
-      {35,
+      {kMessageCleanup, "Cleanup reference location for publishing process"},
+      {kMessageInclude, "Include for deployment:  %1"},
+      {kMessageNoTransformation, "No transofrmation. Reason: up to date %1"},
+      {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},
   };
@@ -48,17 +48,19 @@ TEST(CreateMessage, FillsPlaceholdersInOrder) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {CreateMessage(4), "Create directory %1."},
-      {CreateMessage(13, "x"), "Applies configuration."},
-      {CreateMessage(1, "a%2b", "c"), "Copy acb from c"},
-      {CreateMessage(5, 5, "D:\\x", "Access is denied."),
+      {CreateMessage(kMessageCreateDirectory), "Create directory %1."},
+      {CreateMessage(kMessageAppliesConfiguration, "x"), "Applies configuration."},
+      {CreateMessage(kMessageCopy, "a%2b", "c"), "Copy acb from c"},
+      {CreateMessage(kMessageCreateDirectoryFailed, 5, "D:\\x", "Access is denied."),
        "Error 5 when creating the directory D:\\x. Error message: Access is denied."},
-      {CreateMessage(9, std::nullopt),
+      {CreateMessage(kMessageTargetWithoutName, std::nullopt),
        "The target (none) can not be deployed. The required attribute \"name\" is missing in "
        "the deploy file."},
-      {CreateMessage(2, 0, "b"), "Error 0 when copying file b to %3. Error message: %4."},
-      {CreateMessage(28, "default", "C:\\p\\a.txt", "surplus"), "Rule default found C:\\p\\a.txt"},
-      {CreateMessage(20, std::string("%1")), "Delete %1"},
+      {CreateMessage(kMessageCopyFailed, 0, "b"),
+       "Error 0 when copying file b to %3. Error message: %4."},
+      {CreateMessage(kMessageRuleFound, "default", "C:\\p\\a.txt", "surplus"),
+       "Rule default found C:\\p\\a.txt"},
+      {CreateMessage(kMessageDelete, std::string("%1")), "Delete %1"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
 }
@@ -69,19 +71,22 @@ TEST(CreateMessage, ArgumentsThatBringPlaceholdersOrPercentSigns) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {CreateMessage(23, "%2", "%3", "%4", "x"), "Change attribute x/x from x to x"},
-      {CreateMessage(23, "a", "%1", "%9", "%"), "Change attribute a/%1 from %9 to %"},
-      {CreateMessage(1, "100%", "50%2"), "Copy 100% from 50%2"},
-      {CreateMessage(1, "%", "2"), "Copy % from 2"},
-      {CreateMessage(1, "a", "%1"), "Copy a from %1"},
-      {CreateMessage(24, "p", "n"), "Add attribute p/n value %3"},
-      {CreateMessage(2, -7, 'A', true, 4294967295u),
+      {CreateMessage(kMessageChangeAttribute, "%2", "%3", "%4", "x"),
+       "Change attribute x/x from x to x"},
+      {CreateMessage(kMessageChangeAttribute, "a", "%1", "%9", "%"),
+       "Change attribute a/%1 from %9 to %"},
+      {CreateMessage(kMessageCopy, "100%", "50%2"), "Copy 100% from 50%2"},
+      {CreateMessage(kMessageCopy, "%", "2"), "Copy % from 2"},
+      {CreateMessage(kMessageCopy, "a", "%1"), "Copy a from %1"},
+      {CreateMessage(kMessageAddAttribute, "p", "n"), "Add attribute p/n value %3"},
+      {CreateMessage(kMessageCopyFailed, -7, 'A', true, 4294967295u),
        "Error -7 when copying file 65 to 1. Error message: 4294967295."},
-      {CreateMessage(21, std::optional<std::string>(), std::optional<std::string>("t")),
+      {CreateMessage(kMessageTransform, std::optional<std::string>(),
+                     std::optional<std::string>("t")),
        "Transform (none) using t"},
-      {CreateMessage(20, static_cast<const char*>(nullptr)), "Delete (none)"},
-      {CreateMessage(20, std::string_view("a\\b")), "Delete a\\b"},
-      {CreateMessage(3, "surplus"), "Nothing to publish"},
+      {CreateMessage(kMessageDelete, static_cast<const char*>(nullptr)), "Delete (none)"},
+      {CreateMessage(kMessageDelete, std::string_view("a\\b")), "Delete a\\b"},
+      {CreateMessage(kMessageNothingToPublish, "surplus"), "Nothing to publish"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
 }
@@ -118,16 +123,16 @@ TEST_F(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
 TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
   RecordingPrinter all;
   StdOutPrinter printer;
-  printer.outLine(CreateMessage(5, 5, "\\d\\x", "denied"));
-  printer.verboseLine(CreateMessage(29, "\\d\\a.txt", ".\\a.txt"));
-  printer.debugLine(CreateMessage(28, "existing", "\\d\\a.txt"));
-  printer.debugLine(CreateMessage(4));
+  printer.outLine(CreateMessage(kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied"));
+  printer.verboseLine(CreateMessage(kMessageUpToDate, "\\d\\a.txt", ".\\a.txt"));
+  printer.debugLine(CreateMessage(kMessageRuleFound, "existing", "\\d\\a.txt"));
+  printer.debugLine(CreateMessage(kMessageCreateDirectory));
   const Lines byLineOperations = all.lines();
   all.clear();
-  PrintOutLine(printer, 5, 5, "\\d\\x", "denied");
-  PrintVerboseLine(printer, 29, "\\d\\a.txt", ".\\a.txt");
-  PrintDebugLine(printer, 28, "existing", "\\d\\a.txt");
-  PrintDebugLine(printer, 4);
+  PrintOutLine(printer, kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied");
+  PrintVerboseLine(printer, kMessageUpToDate, "\\d\\a.txt", ".\\a.txt");
+  PrintDebugLine(printer, kMessageRuleFound, "existing", "\\d\\a.txt");
+  PrintDebugLine(printer, kMessageCreateDirectory);
   EXPECT_EQ(all.lines(), byLineOperations);
   ASSERT_EQ(all.lines().size(), 4u);
 #if !defined(_WIN32)
@@ -136,8 +141,8 @@ TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
 
   RecordingPrinter host(kNoDebug);
   StdOutPrinter withoutDebug;
-  PrintDebugLine(withoutDebug, 28, "existing", "\\d\\a.txt");
-  PrintVerboseLine(withoutDebug, 3);
+  PrintDebugLine(withoutDebug, kMessageRuleFound, "existing", "\\d\\a.txt");
+  PrintVerboseLine(withoutDebug, kMessageNothingToPublish);
   const Lines expected = {{"verbose", "Nothing to publish\r\n"}};
   EXPECT_EQ(host.lines(), expected);
 }

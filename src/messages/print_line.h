@@ -12,7 +12,7 @@ namespace deploycore {
 /// arguments...))`, but the line is made only when the host printer takes the
 /// level, and with one allocation (the host's copy aside).
 ///
-///   PrintDebugLine(printer, 28, ruleName, entry.getFQName());
+///   PrintDebugLine(printer, kMessageRuleFound, ruleName, entry.getFQName());
 template <typename... Arguments>
 void PrintOutLine(StdOutPrinter& printer, int number, const Arguments&... arguments) {
   if (printer.takesOut()) printer.out(CreateMessage(number, arguments...).append("\r\n"));

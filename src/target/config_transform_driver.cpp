@@ -61,13 +61,13 @@ DeployTarget& DeployTarget::transformConfFiles() {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
     if (!entry.getMustCopy()) {
-      PrintDebugLine(printer, 30, entry.getFQName());
+      PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
       continue;
     }
     const std::string transformFile =
         PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
     if (transformFile.empty() || !fileSystem.fileExists(transformFile)) continue;
-    PrintVerboseLine(printer, 21, entry.getFQName(), transformFile);
+    PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), transformFile);
     // A file that can not be merged is not deployed at all in this run: an
     // untransformed copy must never take the place of the transformed one.
     if (!_transformConfFile(entry, transformFile)) holdBack(entry);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -70,14 +71,15 @@ TEST_F(ConfigTransformDriverTest, WritesTheMergedDocumentInPlaceOfACopy) {
   EXPECT_EQ(deployed("settings.config.deploy"), TransformTo("Raw"));
   EXPECT_EQ(printer.containing("Transform "),
             (std::vector<PrintedLine>{
-                Line("verbose", CreateMessage(21, projectPath("web.config"),
+                Line("verbose", CreateMessage(kMessageTransform, projectPath("web.config"),
                                               projectPath("web.config.deploy"))),
-                Line("verbose", CreateMessage(21, projectPath("App.CONFIG"),
+                Line("verbose", CreateMessage(kMessageTransform, projectPath("App.CONFIG"),
                                               projectPath("App.config.deploy"))),
             }));
   EXPECT_EQ(printer.containing("Copy " + destinationPath("web.config")),
             (std::vector<PrintedLine>{Line(
-                "verbose", CreateMessage(1, destinationPath("web.config"), ".\\web.config"))}));
+                "verbose",
+                CreateMessage(kMessageCopy, destinationPath("web.config"), ".\\web.config"))}));
   EXPECT_TRUE(printer.at("out").empty());
 }
 
@@ -101,9 +103,9 @@ TEST_F(ConfigTransformDriverTest, AnUpToDateConfigurationIsNotTransformed) {
   ASSERT_TRUE(folder.setWriteTime(inDestination("web.config"), -1h));
   deploy({"web.config"});
   EXPECT_EQ(deployed("web.config"), "deployed before");
-  EXPECT_EQ(
-      printer.containing("transofrmation"),
-      (std::vector<PrintedLine>{Line("debug", CreateMessage(30, projectPath("web.config")))}));
+  EXPECT_EQ(printer.containing("transofrmation"),
+            (std::vector<PrintedLine>{Line(
+                "debug", CreateMessage(kMessageNoTransformation, projectPath("web.config")))}));
   EXPECT_TRUE(printer.containing("Transform ").empty());
 }
 
@@ -135,7 +137,7 @@ TEST_F(ConfigTransformDriverTest, ABrokenTransformKeepsTheDeployedCopy) {
   ASSERT_FALSE(description.empty());
   EXPECT_EQ(printer.at("out"),
             (std::vector<std::string>{
-                Line("out", CreateMessage(34, projectPath("web.config"),
+                Line("out", CreateMessage(kMessageConfigFileUnreadable, projectPath("web.config"),
                                           projectPath("web.config.deploy"), description))
                     .second}));
   EXPECT_TRUE(printer.containing("from .\\web.config").empty());
@@ -157,8 +159,8 @@ TEST_F(ConfigTransformDriverTest, AnUnreadableConfigurationIsReportedWithTheSyst
   EXPECT_EQ(ModeOf(deployed("other.config")), "Other");
   EXPECT_EQ(printer.at("out"),
             (std::vector<std::string>{
-                Line("out", CreateMessage(34, projectPath("web.config"), projectPath("web.config"),
-                                          faults.errorText(5)))
+                Line("out", CreateMessage(kMessageConfigFileUnreadable, projectPath("web.config"),
+                                          projectPath("web.config"), faults.errorText(5)))
                     .second}));
 }
 

@@ -1,6 +1,7 @@
 #include "target/deploy_target.h"
 
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
 #include "util/split_string.h"
@@ -59,7 +60,7 @@ DeployTarget& DeployTarget::addSplittedValue(std::vector<std::string>& sequence,
 
 bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
   if (IsEmptyValue(value)) {
-    _Context.printer.outLine(CreateMessage(9, value));
+    _Context.printer.outLine(CreateMessage(kMessageTargetWithoutName, value));
     return false;
   }
   _TargetName = value;
@@ -69,7 +70,7 @@ bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
 bool DeployTarget::setupDefaultDeployment(const std::optional<std::string>& value) {
   const std::string rule = value ? ToLower(*value) : std::string();
   if (!value || (rule != "all-files" && rule != "build-result" && rule != "all")) {
-    _Context.printer.outLine(CreateMessage(10, value));
+    _Context.printer.outLine(CreateMessage(kMessageBadDeployValue, value));
     return false;
   }
   _DefaultDeployment = rule;
@@ -91,7 +92,7 @@ bool DeployTarget::setupIgnoreAssets(const std::optional<std::string>& value) {
   if (!value) return true;
   const std::string answer = ToLower(*value);
   if (answer != "yes" && answer != "no") {
-    _Context.printer.outLine(CreateMessage(11, answer));
+    _Context.printer.outLine(CreateMessage(kMessageBadIgnoreAssetsValue, answer));
     return false;
   }
   _IgnoreAssets = answer == "yes";

@@ -15,14 +15,14 @@ namespace {
 
 void PrintExcluded(StdOutPrinter& printer, const FileItem& entry, bool verbose) {
   if (verbose) {
-    PrintVerboseLine(printer, 26, entry.getFQName());
+    PrintVerboseLine(printer, kMessageExclude, entry.getFQName());
   } else {
-    PrintDebugLine(printer, 26, entry.getFQName());
+    PrintDebugLine(printer, kMessageExclude, entry.getFQName());
   }
 }
 
 void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
-  PrintDebugLine(printer, 27, entry.getFQName());
+  PrintDebugLine(printer, kMessageInclude, entry.getFQName());
 }
 
 /// Puts `entry` on the white list, which holds one file per name ignoring

@@ -33,10 +33,10 @@ class DeploymentPlanTest : public PipelineTest {
     target().plan();
   }
   PrintedLine excluded(std::string level, std::string_view name) {
-    return Line(std::move(level), CreateMessage(26, projectPath(name)));
+    return Line(std::move(level), CreateMessage(kMessageExclude, projectPath(name)));
   }
   PrintedLine included(std::string_view name) {
-    return Line("debug", CreateMessage(27, projectPath(name)));
+    return Line("debug", CreateMessage(kMessageInclude, projectPath(name)));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "target/print_collected_files.h"
 
 #include "messages/create_message.h"
+#include "messages/message_table.h"
 #include "messages/print_line.h"
 
 namespace deploycore {
@@ -9,7 +10,7 @@ void PrintCollectedFiles(StdOutPrinter& printer, const FileCollector& collector,
                          const std::string& ruleName) {
   if (!printer.takesDebug()) return;
   for (const FileItemPtr& entry : collector.getFiles()) {
-    PrintDebugLine(printer, 28, ruleName, entry->getFQName());
+    PrintDebugLine(printer, kMessageRuleFound, ruleName, entry->getFQName());
   }
 }
 

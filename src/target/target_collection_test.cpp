@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -38,7 +39,7 @@ class TargetCollectionTest : public PipelineTest {
     return RelNames(Access::collector(target(), rule).getFiles());
   }
   PrintedLine found(std::string_view rule, std::string_view name) {
-    return Line("debug", CreateMessage(28, rule, projectPath(name)));
+    return Line("debug", CreateMessage(kMessageRuleFound, rule, projectPath(name)));
   }
 };
 

@@ -76,10 +76,13 @@ bool Fits(const TemplatePieces& pieces, std::string_view line) {
 }
 
 /// Lines the driver prints about a deploy file's structure, outside the table.
-constexpr std::string_view kStructureErrors[] = {"Xml node deploy not found in ",
-                                                 "Xml node platform not found in "};
+constexpr std::string_view kStructureErrors[] = {kNoDeployElementText, kNoPlatformElementText};
 
-constexpr int kErrorMessages[] = {2, 5, 7, 9, 10, 11, 19, 31, 32, 33, 34, 35};
+constexpr int kErrorMessages[] = {
+    kMessageCopyFailed,           kMessageCreateDirectoryFailed, kMessageDeployFileUnreadable,
+    kMessageTargetWithoutName,    kMessageBadDeployValue,        kMessageBadIgnoreAssetsValue,
+    kMessageDeleteFailed,         kMessageOutsideDestination,    kMessageBadPlatformName,
+    kMessageBadConfigurationName, kMessageConfigFileUnreadable,  kMessageNameDiffersInCase};
 
 }  // namespace
 

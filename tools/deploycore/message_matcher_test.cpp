@@ -6,30 +6,36 @@
 #include <utility>
 #include <vector>
 
+#include "messages/message_table.h"
+
 namespace {
 
+using namespace deploycore;
 using deploycore::cli::IsErrorLine;
 using deploycore::cli::MessageNumberOf;
 using deploycore::cli::SplitTwoArguments;
 
 TEST(MessageMatcherTest, FindsTheTemplateALineWasFilledFrom) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"Copy /d/web/a.html from ./web/a.html", 1},
-      {"Error 13 when copying file ./a to /d/a. Error message: Permission denied.", 2},
-      {"Nothing to publish", 3},
-      {"Create directory /p/.deploy.", 4},
-      {"----- Publish started: Project: Shop.proj, Configuration: release ------", 8},
-      {"Applies configuration.", 13},
-      {"Copying all files to reference location for publishing process", 18},
-      {"Delete error 39 for /d/old. Description: Directory not empty", 19},
-      {"Delete /d/old.txt", 20},
-      {"Transform /p/web.config using /p/web.config.release.deploy", 21},
-      {"Include for deployment:  /p/a.txt", 27},
-      {"Up to date /d/a.txt from ./a.txt", 29},
-      {"The configuration file /p/w.config is not deployed. Error reading /p/w.config: bad", 34},
+      {"Copy /d/web/a.html from ./web/a.html", kMessageCopy},
+      {"Error 13 when copying file ./a to /d/a. Error message: Permission denied.",
+       kMessageCopyFailed},
+      {"Nothing to publish", kMessageNothingToPublish},
+      {"Create directory /p/.deploy.", kMessageCreateDirectory},
+      {"----- Publish started: Project: Shop.proj, Configuration: release ------",
+       kMessagePublishStarted},
+      {"Applies configuration.", kMessageAppliesConfiguration},
+      {"Copying all files to reference location for publishing process", kMessageCopyingAllFiles},
+      {"Delete error 39 for /d/old. Description: Directory not empty", kMessageDeleteFailed},
+      {"Delete /d/old.txt", kMessageDelete},
+      {"Transform /p/web.config using /p/web.config.release.deploy", kMessageTransform},
+      {"Include for deployment:  /p/a.txt", kMessageInclude},
+      {"Up to date /d/a.txt from ./a.txt", kMessageUpToDate},
+      {"The configuration file /p/w.config is not deployed. Error reading /p/w.config: bad",
+       kMessageConfigFileUnreadable},
       {"The file /p/a.txt is not deployed. Its name differs only in letter case from /p/A.txt, "
        "which is deployed.",
-       35},
+       kMessageNameDiffersInCase},
       // Not a line of the table, or one cut short.
       {"Include for deployment: /p/a.txt", 0},
       {"Nothing to publish.", 0},
@@ -55,14 +61,14 @@ TEST(MessageMatcherTest, TellsErrorLinesFromProgressLines) {
 
 TEST(MessageMatcherTest, SplitsTwoArgumentLinesEveryWayTheyFit) {
   using Splits = std::vector<std::pair<std::string_view, std::string_view>>;
-  EXPECT_EQ(SplitTwoArguments(1, "Copy /d/a from ./a"), (Splits{{"/d/a", "./a"}}));
-  EXPECT_EQ(SplitTwoArguments(1, "Copy /d/x from y from ./x from y"),
+  EXPECT_EQ(SplitTwoArguments(kMessageCopy, "Copy /d/a from ./a"), (Splits{{"/d/a", "./a"}}));
+  EXPECT_EQ(SplitTwoArguments(kMessageCopy, "Copy /d/x from y from ./x from y"),
             (Splits{{"/d/x", "y from ./x from y"},
                     {"/d/x from y", "./x from y"},
                     {"/d/x from y from ./x", "y"}}));
-  EXPECT_EQ(SplitTwoArguments(21, "Transform a using b"), (Splits{{"a", "b"}}));
-  EXPECT_TRUE(SplitTwoArguments(1, "Delete /d/a").empty());
-  EXPECT_TRUE(SplitTwoArguments(20, "Delete /d/a").empty()) << "one argument only";
+  EXPECT_EQ(SplitTwoArguments(kMessageTransform, "Transform a using b"), (Splits{{"a", "b"}}));
+  EXPECT_TRUE(SplitTwoArguments(kMessageCopy, "Delete /d/a").empty());
+  EXPECT_TRUE(SplitTwoArguments(kMessageDelete, "Delete /d/a").empty()) << "one argument only";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "message_matcher.h"
+#include "messages/message_table.h"
 
 namespace deploycore::cli {
 
@@ -30,26 +31,26 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 void PublishSummary::observe(std::string_view line) {
   switch (MessageNumberOf(line)) {
-    case 1:
+    case kMessageCopy:
       observeCopy(line);
       break;
-    case 21:
+    case kMessageTransform:
       observeTransform(line);
       break;
-    case 29:
+    case kMessageUpToDate:
       // A folder entry (from a folder pattern or the assets folder) is never
       // copied itself; only files count.
       if (!line.empty() && line.back() != '\\' && line.back() != '/') ++_Counts.upToDate;
       break;
-    case 20:
+    case kMessageDelete:
       ++_Counts.deleted;
       break;
-    case 2:
-    case 5:
-    case 19:
-    case 31:
-    case 34:
-    case 35:
+    case kMessageCopyFailed:
+    case kMessageCreateDirectoryFailed:
+    case kMessageDeleteFailed:
+    case kMessageOutsideDestination:
+    case kMessageConfigFileUnreadable:
+    case kMessageNameDiffersInCase:
       ++_Counts.failed;
       break;
     default:
@@ -60,7 +61,7 @@ void PublishSummary::observe(std::string_view line) {
 void PublishSummary::observeCopy(std::string_view line) {
   // "Copy <destination> from <relative name>": the destination ends with the
   // relative name, which tells the right split when a name holds " from ".
-  const auto splits = SplitTwoArguments(1, line);
+  const auto splits = SplitTwoArguments(kMessageCopy, line);
   if (splits.empty()) return;
   auto chosen = splits.front();
   for (const auto& split : splits) {
@@ -80,7 +81,7 @@ void PublishSummary::observeCopy(std::string_view line) {
 void PublishSummary::observeTransform(std::string_view line) {
   // "Transform <configuration file> using <transform file>": every split is
   // kept, a copy's source matches only the real one.
-  for (const auto& split : SplitTwoArguments(21, line)) {
+  for (const auto& split : SplitTwoArguments(kMessageTransform, line)) {
     _Transforming.insert(Normalized(split.first));
   }
 }

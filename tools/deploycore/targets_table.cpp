@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "messages/message_table.h"
 #include "platform/xml/xml_node.h"
 #include "util/split_string.h"
 #include "util/text.h"
@@ -82,12 +83,12 @@ std::optional<std::vector<TargetRow>> ReadTargetRows(const platform::XmlNode& do
                                                      std::string& error) {
   const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
   if (deploy.empty()) {
-    error = "Xml node deploy not found in " + deployFile;
+    error = std::string(kNoDeployElementText) + deployFile;
     return std::nullopt;
   }
   const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
   if (platforms.empty()) {
-    error = "Xml node platform not found in " + deployFile;
+    error = std::string(kNoPlatformElementText) + deployFile;
     return std::nullopt;
   }
   std::vector<TargetRow> rows;
