@@ -4,6 +4,7 @@
 #include "messages/message_table.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
+#include "target/target_rules.h"
 #include "util/split_string.h"
 #include "util/text.h"
 
@@ -68,8 +69,8 @@ bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
 }
 
 bool DeployTarget::setupDefaultDeployment(const std::optional<std::string>& value) {
-  const std::string rule = value ? ToLower(*value) : std::string();
-  if (!value || (rule != "all-files" && rule != "build-result" && rule != "all")) {
+  const std::optional<std::string> rule = DeployRuleOf(value);
+  if (!rule) {
     _Context.printer.outLine(CreateMessage(kMessageBadDeployValue, value));
     return false;
   }
@@ -90,12 +91,13 @@ bool DeployTarget::setupExclude(const std::optional<std::string>& value) {
 bool DeployTarget::setupIgnoreAssets(const std::optional<std::string>& value) {
   _IgnoreAssets = false;
   if (!value) return true;
-  const std::string answer = ToLower(*value);
-  if (answer != "yes" && answer != "no") {
+  const std::optional<bool> ignore = IgnoreAssetsOf(value);
+  if (!ignore) {
+    const std::string answer = ToLower(*value);
     _Context.printer.outLine(CreateMessage(kMessageBadIgnoreAssetsValue, answer));
     return false;
   }
-  _IgnoreAssets = answer == "yes";
+  _IgnoreAssets = *ignore;
   return true;
 }
 

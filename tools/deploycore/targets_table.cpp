@@ -6,6 +6,7 @@
 
 #include "messages/message_table.h"
 #include "platform/xml/xml_node.h"
+#include "target/target_rules.h"
 #include "util/split_string.h"
 #include "util/text.h"
 
@@ -36,14 +37,13 @@ std::string Rejection(const std::optional<std::string>& name,
                       const std::optional<std::string>& deploy,
                       const std::optional<std::string>& ignoreAssets) {
   if (IsEmptyValue(name)) return "rejected: the required attribute \"name\" is missing";
-  const std::string rule = ToLower(deploy.value_or(""));
-  if (!deploy || (rule != "all-files" && rule != "build-result" && rule != "all")) {
+  if (!DeployRuleOf(deploy)) {
     return "rejected: deploy " + Shown(deploy) +
            " (expected \"all-files\", \"build-result\" or \"all\")";
   }
-  const std::string assets = ToLower(ignoreAssets.value_or("no"));
-  if (assets != "yes" && assets != "no") {
-    return "rejected: ignore-assets \"" + assets + "\" (expected \"yes\" or \"no\")";
+  if (!IgnoreAssetsOf(ignoreAssets)) {
+    return "rejected: ignore-assets \"" + ToLower(*ignoreAssets) +
+           "\" (expected \"yes\" or \"no\")";
   }
   return std::string();
 }
@@ -68,7 +68,7 @@ TargetRow RowOf(const std::string& platformName, const platform::XmlNode& target
   row.include = Patterns(target.findAttribute("include"));
   row.exclude = Patterns(target.findAttribute("exclude"));
   row.includeOnce = Patterns(target.getAttribute("include-once"));
-  row.assets = ToLower(ignoreAssets.value_or("no")) == "yes" ? "ignored" : "collected";
+  row.assets = IgnoreAssetsOf(ignoreAssets).value_or(false) ? "ignored" : "collected";
   const std::optional<std::string> folder = model.baseFolderOf(name);
   row.baseFolder = folder ? RelativeToProject(*folder, model) : std::string(kNone);
   row.note = Rejection(name, deploy, ignoreAssets);
