@@ -14,4 +14,13 @@ std::string ToNativePath(std::string_view libraryPath);
 /// A printed text as it reaches the host: on POSIX every `\` becomes `/`.
 std::string ToHostText(std::string_view text);
 
+/// True where a library path rooted at `\` stands for itself: on POSIX
+/// (\home\u is /home/u). On Windows such a path lies on the current drive,
+/// and only a network path \\server\share does.
+#if defined(_WIN32)
+inline constexpr bool kRootedPathsStandAlone = false;
+#else
+inline constexpr bool kRootedPathsStandAlone = true;
+#endif
+
 }  // namespace platform

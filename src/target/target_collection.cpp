@@ -4,23 +4,9 @@
 #include "target/deploy_target.h"
 #include "target/print_collected_files.h"
 #include "target/publish_root.h"
+#include "util/path_containment.h"
 
 namespace deploycore {
-
-namespace {
-
-/// A path that stands for itself without the process's current folder (or,
-/// on Windows, its current drive): C:\a, \\server\share\a; on POSIX \home\a.
-bool IsFullyQualified(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
-#if defined(_WIN32)
-  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
-#else
-  return !path.empty() && path[0] == '\\';
-#endif
-}
-
-}  // namespace
 
 bool DeployTarget::collectFiles() {
   bool ok = collectDefault();

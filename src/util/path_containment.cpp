@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -156,6 +157,12 @@ bool LiesStrictlyBelow(const std::string& path, const std::string& folder) {
 
 bool LiesAtOrBelow(const std::string& path, const std::string& folder) {
   return Contains(path, folder, false);
+}
+
+bool IsFullyQualified(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return true;
+  if (platform::kRootedPathsStandAlone) return !path.empty() && path[0] == '\\';
+  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
 }
 
 }  // namespace deploycore

@@ -15,4 +15,8 @@ bool LiesStrictlyBelow(const std::string& path, const std::string& folder);
 ///   C:\d\.\win32 in C:\d\win32 => true
 bool LiesAtOrBelow(const std::string& path, const std::string& folder);
 
+/// A path that stands for itself without the process's current folder (or,
+/// on Windows, its current drive): C:\a, \\server\share\a; on POSIX \home\a.
+bool IsFullyQualified(const std::string& path);
+
 }  // namespace deploycore

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
@@ -96,6 +97,25 @@ TEST(LiesStrictlyBelow, ResolvesPathsOfAnyDepth) {
   EXPECT_FALSE(LiesStrictlyBelow(climbed + "\\s0\\a.dll", folder));
   EXPECT_TRUE(LiesStrictlyBelow(climbed + "\\s0\\a.dll", "C:\\s0"));
   EXPECT_FALSE(LiesStrictlyBelow(climbed + "\\..\\s0\\a.dll", "C:\\s0"));
+}
+
+TEST(IsFullyQualified, TellsPathsThatStandForThemselves) {
+  const struct {
+    std::string path;
+    bool qualified;
+  } cases[] = {
+      {"C:\\a", true},
+      {"c:\\", true},
+      {"C:a", false},
+      {"a\\b", false},
+      {".\\a", false},
+      {"", false},
+      {"C:", false},
+      {"\\\\server\\share\\a", true},
+      // Rooted at a backslash: on Windows on the current drive, on POSIX the root.
+      {"\\home\\a", platform::kRootedPathsStandAlone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFullyQualified(c.path), c.qualified) << c.path;
 }
 
 }  // namespace
