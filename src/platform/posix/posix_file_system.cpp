@@ -27,6 +27,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,14 @@ void FormatWriteTime(time_t seconds, std::string& date, std::string& time) {
   AppendDigits(time, rest % 60, 2);
 }
 
+/// The errors by which copy_file_range says it cannot serve this pair of
+/// files (another file system, a kernel or file system without it), so that
+/// the copy takes another way.
+bool IsCopyRangeRefusal(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == EBADF || error == EPERM;
+}
+
 bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
 /// Compares two timestamps: -1, 0 or 1.
@@ -212,13 +221,17 @@ class PosixFileSystem final : public FileSystem {
     }
     const std::string pattern = mask.substr(split + 1);
     if (pattern.find('\0') != std::string::npos) return fail<std::vector<DirectoryRow>>(ENOENT, {});
-    DirectoryStream dir(::opendir(nativeFolder.c_str()));
-    if (!dir.get()) return fail<std::vector<DirectoryRow>>(errno, {});
     std::vector<DirectoryRow> rows;
     if (!pattern.empty() && !HasWildcardCharacter(pattern)) {
-      addRow(dir.get(), pattern.c_str(), withFolders, rows);
+      // One name: one lookup of its path, without opening and reading the folder.
+      const std::string native = nativeFolder + pattern;
+      if (!addRow(AT_FDCWD, native.c_str(), pattern, withFolders, rows)) {
+        return fail<std::vector<DirectoryRow>>(errno, {});
+      }
       return rows;
     }
+    DirectoryStream dir(::opendir(nativeFolder.c_str()));
+    if (!dir.get()) return fail<std::vector<DirectoryRow>>(errno, {});
     const WildcardPattern wildcard(pattern.empty() ? "*" : pattern);
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -228,7 +241,7 @@ class PosixFileSystem final : public FileSystem {
       // read as two steps and name another file), so the listing leaves it out.
       if (std::strchr(entry->d_name, '\\') != nullptr) continue;
       if (wildcard.matches(entry->d_name)) {
-        addRow(dir.get(), entry->d_name, withFolders, rows);
+        addRow(::dirfd(dir.get()), entry->d_name, entry->d_name, withFolders, rows);
       }
       errno = 0;
     }
@@ -346,7 +359,7 @@ class PosixFileSystem final : public FileSystem {
     if (!in.valid()) return false;
     Descriptor out(openCopyTarget(nativeTarget, sourceInfo));
     if (!out.valid()) return false;
-    if (!copyContent(in.get(), out.get())) return false;
+    if (!copyContent(in.get(), out.get(), sourceInfo.st_size)) return false;
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
     if (::futimens(out.get(), times) != 0) return fail(errno);
     return out.close() || fail(errno);
@@ -357,6 +370,24 @@ class PosixFileSystem final : public FileSystem {
     std::string nativeTarget;
     if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
     return ::rename(nativeSource.c_str(), nativeTarget.c_str()) == 0 || fail(errno);
+  }
+
+  // fsync rather than fdatasync: the write time decides later copies, so it
+  // must survive with the content.
+  bool flushFile(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!file.valid()) return fail(errno);
+    return ::fsync(file.get()) == 0 || fail(errno);
+  }
+
+  bool flushFolder(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    Descriptor folder(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+    if (!folder.valid()) return fail(errno);
+    return ::fsync(folder.get()) == 0 || fail(errno);
   }
 
   std::uint32_t lastError() override { return _LastError; }
@@ -388,12 +419,15 @@ class PosixFileSystem final : public FileSystem {
   }
   bool fail(int code) { return fail<bool>(code, false); }
 
-  void addRow(DIR* dir, const char* name, bool withFolders, std::vector<DirectoryRow>& rows) {
+  /// Adds the row of the entry at `path` (relative to `folderFd`) named
+  /// `name`; false when it cannot be read (errno says why).
+  bool addRow(int folderFd, const char* path, std::string_view name, bool withFolders,
+              std::vector<DirectoryRow>& rows) {
     struct stat own;
     std::string letters;
     std::optional<std::int64_t> stamp;
-    if (!EntryLetters(::dirfd(dir), name, own, letters, stamp)) return;
-    if (IsFolderRow(letters) && !withFolders) return;
+    if (!EntryLetters(folderFd, path, own, letters, stamp)) return false;
+    if (IsFolderRow(letters) && !withFolders) return true;
     DirectoryRow row;
     row.name = name;
     row.size = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
@@ -401,6 +435,7 @@ class PosixFileSystem final : public FileSystem {
     row.attr = std::move(letters);
     row.writeStamp = stamp;
     rows.push_back(std::move(row));
+    return true;
   }
 
   /// Opens a regular file for reading; -1 on failure. A pipe, socket or
@@ -448,11 +483,32 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  /// Copies in the kernel where it can (sendfile), else through a buffer.
-  bool copyContent(int in, int out) {
+  /// Copies the `size` bytes the source had when it was opened, in the kernel
+  /// where it can: copy_file_range (which shares the blocks where the file
+  /// system offers reflinks), else sendfile, else through a buffer. A file
+  /// that lists no size (a pseudo file) is read to its end.
+  bool copyContent(int in, int out, off_t size) {
+    off_t done = 0;
+    while (done < size) {
+      const ssize_t copied =
+          ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - done), 0);
+      if (copied > 0) {
+        done += copied;
+        continue;
+      }
+      if (copied == 0 && done > 0) return true;  // shorter now than when it was opened
+      if (copied < 0 && errno == EINTR) continue;
+      if (done == 0 && (copied == 0 || IsCopyRangeRefusal(errno))) break;
+      return fail(errno);
+    }
+    if (size > 0 && done >= size) return true;
     for (;;) {
       const ssize_t sent = ::sendfile(out, in, nullptr, 1 << 30);
-      if (sent > 0) continue;
+      if (sent > 0) {
+        done += sent;
+        if (size > 0 && done >= size) return true;
+        continue;
+      }
       if (sent == 0) return true;
       if (errno == EINTR) continue;
       if (errno == EINVAL || errno == ENOSYS) break;

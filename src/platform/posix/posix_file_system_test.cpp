@@ -235,6 +235,22 @@ TEST_F(PosixFileSystemTest, CopyOntoAnExistingNameReplacesWhatItNames) {
   EXPECT_EQ(folder.readFile("made-through-link.txt"), "new");
 }
 
+/// A pseudo file lists no size yet has content, and a file on another file
+/// system cannot be copied within one: both are copied whole all the same.
+TEST_F(PosixFileSystemTest, CopyOfAFileWithoutListedSizeOrFromAnotherFileSystemIsWhole) {
+  const std::optional<std::string> version = fs.readFile("\\proc\\version");
+  ASSERT_TRUE(version && !version->empty());
+  ASSERT_EQ(fs.listDirectory("\\proc\\version", std::nullopt).at(0).size, 0u);
+  ASSERT_TRUE(fs.copyFile("\\proc\\version", folder.pathOf("version.txt")));
+  EXPECT_EQ(folder.readFile("version.txt"), *version);
+
+  const std::string elsewhere = "\\dev\\shm\\dc-copy-" + std::to_string(::getpid());
+  if (!fs.writeFile(elsewhere, "from another file system")) GTEST_SKIP() << "no /dev/shm";
+  EXPECT_TRUE(fs.copyFile(elsewhere, folder.pathOf("copied.txt")));
+  fs.deleteFile(elsewhere);
+  EXPECT_EQ(folder.readFile("copied.txt"), "from another file system");
+}
+
 TEST_F(PosixFileSystemTest, CopyOfAFolderFails) {
   ASSERT_TRUE(folder.makeFolder("dir"));
   EXPECT_FALSE(fs.copyFile(folder.pathOf("dir"), folder.pathOf("copy")));
