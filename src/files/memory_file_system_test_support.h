@@ -91,6 +91,8 @@ class MemoryFileSystem : public platform::FileSystem {
   bool writeFile(const std::string&, std::string_view) override { return false; }
   bool copyFile(const std::string&, const std::string&) override { return false; }
   bool moveFileReplacing(const std::string&, const std::string&) override { return false; }
+  bool flushFile(const std::string&) override { return false; }
+  bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not found"; }
   std::string executablePath() override { return executable; }

@@ -437,6 +437,17 @@ bool DryRunFileSystem::moveFileReplacing(const std::string& source, const std::s
   return true;
 }
 
+bool DryRunFileSystem::flushFile(const std::string& path) {
+  const Lookup lookup = find(path);
+  if (lookup.presence == Presence::File) return true;
+  if (lookup.presence == Presence::Real && !isFolder(path) && realRowOf(path)) return true;
+  return fail(kFileNotFound);
+}
+
+bool DryRunFileSystem::flushFolder(const std::string& path) {
+  return isFolder(path) || fail(kPathNotFound);
+}
+
 std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : _Inner.lastError(); }
 
 std::string DryRunFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }

@@ -45,6 +45,10 @@ class DryRunFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  /// Nothing reaches the disk, so there is nothing to flush: true for a file
+  /// or folder that exists as far as the pretended changes tell.
+  bool flushFile(const std::string& path) override;
+  bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;

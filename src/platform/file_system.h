@@ -72,6 +72,14 @@ class FileSystem {
   /// Renames `source` to `target`, replacing an existing `target` in one step.
   virtual bool moveFileReplacing(const std::string& source, const std::string& target) = 0;
 
+  /// Writes a file's content, size and times through to the disk, so that
+  /// they survive a power loss (a file moved into place unflushed can come
+  /// back empty, yet with its new time).
+  virtual bool flushFile(const std::string& path) = 0;
+  /// Writes a folder's entries through to the disk: the names made in it,
+  /// moved into it or removed from it survive a power loss.
+  virtual bool flushFolder(const std::string& path) = 0;
+
   /// The error code of the last failed operation (a Windows error code on
   /// Windows, an errno value on POSIX).
   virtual std::uint32_t lastError() = 0;

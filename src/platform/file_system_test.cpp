@@ -259,6 +259,29 @@ TEST_F(FileSystemTest, CopyFailsWithCodes) {
   EXPECT_NE(fs.lastError(), 0u);
 }
 
+TEST_F(FileSystemTest, CopyKeepsEveryByteOfLargeAndEmptyFiles) {
+  std::string large(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_TRUE(folder.writeFile("large.bin", large));
+  ASSERT_TRUE(folder.writeFile("empty.bin", ""));
+  ASSERT_TRUE(folder.writeFile("old.bin", "an older and longer content than empty"));
+  EXPECT_TRUE(fs.copyFile(folder.pathOf("large.bin"), folder.pathOf("copy.bin")));
+  EXPECT_EQ(folder.readFile("copy.bin"), large);
+  EXPECT_TRUE(fs.copyFile(folder.pathOf("empty.bin"), folder.pathOf("old.bin")));
+  EXPECT_EQ(folder.readFile("old.bin"), "");
+}
+
+TEST_F(FileSystemTest, FlushesFilesAndFoldersAndFailsWithCodesForMissingOnes) {
+  ASSERT_TRUE(folder.writeFile("sub\\file.txt", "content"));
+  EXPECT_TRUE(fs.flushFile(folder.pathOf("sub\\file.txt")));
+  EXPECT_TRUE(fs.flushFolder(folder.pathOf("sub")));
+  EXPECT_FALSE(fs.flushFile(folder.pathOf("sub\\missing.txt")));
+  EXPECT_EQ(fs.lastError(), kFileNotFound);
+  EXPECT_FALSE(fs.flushFolder(folder.pathOf("missing")));
+  EXPECT_NE(fs.lastError(), 0u);
+  EXPECT_EQ(folder.readFile("sub\\file.txt"), "content");
+}
+
 TEST_F(FileSystemTest, CopyOntoItselfKeepsTheContent) {
   ASSERT_TRUE(folder.writeFile("self.txt", "precious"));
   fs.copyFile(folder.pathOf("self.txt"), folder.pathOf("self.txt"));

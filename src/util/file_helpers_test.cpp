@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/durable_file_system.h"
 #include "platform/file_system.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
@@ -14,6 +15,7 @@ namespace {
 
 using platform::testing::FaultInjectingFileSystem;
 using platform::testing::FaultMode;
+using platform::testing::FileCall;
 using platform::testing::FileOperation;
 using platform::testing::TempFolder;
 using namespace std::chrono_literals;
@@ -242,6 +244,78 @@ TEST_F(FileHelpersTest, ReadGivesBytesEmptyTextOrTheErrorCode) {
   faults.failOn(FileOperation::ReadFile, target(), 32);
   EXPECT_EQ(deploycore::ReadWholeFile(faults, target(), error), std::nullopt);
   EXPECT_EQ(error, 32u);
+}
+
+/// A durable file system over the recording one: the calls it passes on.
+class DurableFileHelpersTest : public FileHelpersTest {
+ protected:
+  /// The flushes and moves in the order they reached the disk.
+  std::vector<FileCall> FlushesAndMoves() const {
+    std::vector<FileCall> seen;
+    for (const FileCall& call : faults.calls()) {
+      if (call.operation == FileOperation::FlushFile ||
+          call.operation == FileOperation::FlushFolder ||
+          call.operation == FileOperation::MoveFileReplacing) {
+        seen.push_back(call);
+      }
+    }
+    return seen;
+  }
+  std::string temporary() const { return faults.pathsOf(FileOperation::MoveFileReplacing).back(); }
+
+  platform::DurableFileSystem durable{faults};
+};
+
+TEST_F(DurableFileHelpersTest, ACopyOrWriteIsFlushedBeforeItsMoveAndItsFolderAfterTheRun) {
+  const std::string out = folder.pathOf("out");
+  ASSERT_EQ(deploycore::CopyFileReplacing(durable, source(), target()), 0u);
+  const std::string copied = temporary();
+  std::uint32_t error = 0;
+  ASSERT_TRUE(
+      deploycore::WriteWholeFile(durable, folder.pathOf("out\\merged.config"), "<c/>", error));
+  const std::string written = temporary();
+  EXPECT_EQ(FlushesAndMoves(),
+            (std::vector<FileCall>{
+                {FileOperation::FlushFile, copied, ""},
+                {FileOperation::MoveFileReplacing, copied, target()},
+                {FileOperation::FlushFile, written, ""},
+                {FileOperation::MoveFileReplacing, written, folder.pathOf("out\\merged.config")},
+            }));
+  EXPECT_EQ(durable.flushChangedFolders(), std::nullopt);
+  EXPECT_EQ(faults.pathsOf(FileOperation::FlushFolder), (std::vector<std::string>{out}))
+      << "each changed folder once";
+  EXPECT_EQ(folder.readFile("out\\target.bin"), "new content of the source");
+  EXPECT_EQ(durable.flushChangedFolders(), std::nullopt);
+  EXPECT_EQ(faults.countOf(FileOperation::FlushFolder), 1u) << "nothing changed since";
+}
+
+TEST_F(DurableFileHelpersTest, AFileThatCannotBeFlushedIsNeverMovedIntoPlace) {
+  faults.failOnPathContaining(FileOperation::FlushFile, folder.pathOf("out\\"), kDiskFull);
+  EXPECT_EQ(deploycore::CopyFileReplacing(durable, source(), target()), kDiskFull);
+  ExpectOldTargetAlone();
+  std::uint32_t error = 0;
+  EXPECT_FALSE(deploycore::WriteWholeFile(durable, target(), "new", error));
+  EXPECT_EQ(error, kDiskFull);
+  ExpectOldTargetAlone();
+  EXPECT_EQ(faults.countOf(FileOperation::MoveFileReplacing), 0u);
+}
+
+TEST_F(DurableFileHelpersTest, EveryFolderWhoseEntriesChangedIsFlushedAndAFailureNamed) {
+  ASSERT_TRUE(durable.createDirectory(folder.pathOf("made")));
+  ASSERT_TRUE(durable.createDirectory(folder.pathOf("made\\deeper")));
+  ASSERT_TRUE(durable.deleteFile(target()));
+  ASSERT_TRUE(durable.removeDirectory(folder.pathOf("made\\deeper")));
+  EXPECT_FALSE(durable.deleteFile(folder.pathOf("absent\\x"))) << "nothing changed there";
+  faults.failOn(FileOperation::FlushFolder, folder.pathOf("out"), 5);
+  const std::optional<platform::FolderFlushFailure> failure = durable.flushChangedFolders();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->path, folder.pathOf("out"));
+  EXPECT_EQ(failure->error, 5u);
+  std::string root = folder.path();
+  root.pop_back();
+  EXPECT_EQ(faults.pathsOf(FileOperation::FlushFolder),
+            (std::vector<std::string>{root, folder.pathOf("made"), folder.pathOf("out")}))
+      << "the others are flushed still";
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ class CommandLine {
                      "Change nothing on disk; every line says what a real run would do");
     publish.add_flag("--strict", _Invocation.strict,
                      "Publish nothing when the deploy file check warns (exit code 4)");
+    publish.add_flag("--durable", _Invocation.durable,
+                     "Flush every copied file before it is moved into place, and every changed "
+                     "folder at the end, so that a power loss cannot leave empty files");
     addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,

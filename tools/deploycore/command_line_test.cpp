@@ -39,7 +39,9 @@ TEST(CommandLineTest, ReadsEachSubcommand) {
   EXPECT_EQ(publish.invocation.projectFile, "shop/Shop.proj");
   EXPECT_EQ(publish.invocation.configuration, "Release");
   EXPECT_TRUE(publish.invocation.dryRun);
+  EXPECT_FALSE(publish.invocation.durable);
   EXPECT_TRUE(publish.invocation.verbosity.verbose);
+  EXPECT_TRUE(Parse({"publish", "Shop.proj", "--durable"}).invocation.durable);
   EXPECT_FALSE(publish.invocation.modelFile);
 
   Parsed prepare = Parse({"-q", "prepare", "Shop.proj", "--model", "m.json"});

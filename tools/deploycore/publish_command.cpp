@@ -14,6 +14,7 @@
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "platform/dry_run_file_system.h"
+#include "platform/durable_file_system.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "progress_line.h"
@@ -85,10 +86,15 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
 
   std::unique_ptr<DeployerLibrary> library;
   std::optional<platform::DryRunFileSystem> dryRun;
+  std::optional<platform::DurableFileSystem> durable;
+  // Only a core in this process can be given another file system (on Windows
+  // the DLL holds a core of its own).
   if (invocation.dryRun) {
-    // Only a core in this process can be given another file system.
     library = LinkedDeployerLibrary();
     dryRun.emplace(platform::NativeFileSystem());
+  } else if (invocation.durable) {
+    library = LinkedDeployerLibrary();
+    durable.emplace(platform::NativeFileSystem());
   } else {
     std::string error;
     library = HostDeployerLibrary(error);
@@ -111,8 +117,11 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
 
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
+  platform::FileSystem* handed = dryRun    ? static_cast<platform::FileSystem*>(&*dryRun)
+                                 : durable ? static_cast<platform::FileSystem*>(&*durable)
+                                           : nullptr;
   const bool published =
-      (dryRun ? RunOnFileSystem(*dryRun, project.projectDir.c_str(), project.fileName.c_str(),
+      (handed ? RunOnFileSystem(*handed, project.projectDir.c_str(), project.fileName.c_str(),
                                 modelBridge.get(), project.configuration.c_str())
               : library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
                                          modelBridge.get(), project.configuration.c_str(),
@@ -121,17 +130,23 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
   library->setPrinter(nullptr);
   progress.clear();
   out.flush();
+  const std::optional<platform::FolderFlushFailure> unflushed =
+      durable ? durable->flushChangedFolders() : std::nullopt;
 
   if (!published) {
     ExplainFailure(project, modelBridge, err);
     return kExitFailed;
   }
-  platform::FileSystem& used =
-      dryRun ? static_cast<platform::FileSystem&>(*dryRun) : platform::NativeFileSystem();
+  platform::FileSystem& used = handed ? *handed : platform::NativeFileSystem();
   const PublishCounts counts =
       summary.counts([&used](const std::string& path) { return SizeOf(used, path); });
   if (!invocation.verbosity.quiet) {
     out << PublishSummary::Format(counts, elapsed.count(), invocation.dryRun) << "\n";
+  }
+  if (unflushed) {
+    err << "deploycore: error: the folder " << platform::ToNativePath(unflushed->path)
+        << " could not be flushed to disk: " << durable->errorText(unflushed->error) << "\n";
+    return kExitPartly;
   }
   if (counts.failed > 0) {
     err << "deploycore: error: " << counts.failed

@@ -98,4 +98,12 @@ bool CaseFoldingFileSystem::moveFileReplacing(const std::string& source,
   return _Inner.moveFileReplacing(resolve(source), resolve(target));
 }
 
+bool CaseFoldingFileSystem::flushFile(const std::string& path) {
+  return _Inner.flushFile(resolve(path));
+}
+
+bool CaseFoldingFileSystem::flushFolder(const std::string& path) {
+  return _Inner.flushFolder(resolve(path));
+}
+
 }  // namespace platform::testing

@@ -36,6 +36,8 @@ class CaseFoldingFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool flushFile(const std::string& path) override;
+  bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override { return _Inner.lastError(); }
   std::string errorText(std::uint32_t code) override { return _Inner.errorText(code); }
   std::string executablePath() override { return _Inner.executablePath(); }

@@ -29,6 +29,10 @@ const char* NameOf(FileOperation operation) {
       return "CopyFile";
     case FileOperation::MoveFileReplacing:
       return "MoveFileReplacing";
+    case FileOperation::FlushFile:
+      return "FlushFile";
+    case FileOperation::FlushFolder:
+      return "FlushFolder";
   }
   return "?";
 }
@@ -151,6 +155,16 @@ bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,
                                                  const std::string& target) {
   if (enter(FileOperation::MoveFileReplacing, source, target)) return false;
   return _Inner.moveFileReplacing(source, target);
+}
+
+bool FaultInjectingFileSystem::flushFile(const std::string& path) {
+  if (enter(FileOperation::FlushFile, path)) return false;
+  return _Inner.flushFile(path);
+}
+
+bool FaultInjectingFileSystem::flushFolder(const std::string& path) {
+  if (enter(FileOperation::FlushFolder, path)) return false;
+  return _Inner.flushFolder(path);
 }
 
 std::uint32_t FaultInjectingFileSystem::lastError() {

@@ -25,6 +25,8 @@ enum class FileOperation {
   WriteFile,
   CopyFile,
   MoveFileReplacing,
+  FlushFile,
+  FlushFolder,
 };
 
 /// The operation's name, for test messages: "DeleteFile".
@@ -100,6 +102,8 @@ class FaultInjectingFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool flushFile(const std::string& path) override;
+  bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;

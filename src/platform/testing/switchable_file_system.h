@@ -65,6 +65,8 @@ class SwitchableFileSystem : public FileSystem {
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
     return _Inner->moveFileReplacing(source, target);
   }
+  bool flushFile(const std::string& path) override { return _Inner->flushFile(path); }
+  bool flushFolder(const std::string& path) override { return _Inner->flushFolder(path); }
   std::uint32_t lastError() override { return _Inner->lastError(); }
   std::string errorText(std::uint32_t code) override { return _Inner->errorText(code); }
   std::string executablePath() override { return _Inner->executablePath(); }

@@ -283,6 +283,17 @@ class Win32FileSystem final : public FileSystem {
            fail(::GetLastError());
   }
 
+  bool flushFile(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    return flush(path, FILE_ATTRIBUTE_NORMAL);
+  }
+
+  // A folder is opened as one (backup semantics) to flush its entries.
+  bool flushFolder(const std::string& path) override {
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    return flush(path, FILE_FLAG_BACKUP_SEMANTICS);
+  }
+
   std::uint32_t lastError() override { return _LastError; }
 
   std::string errorText(std::uint32_t code) override {
@@ -323,6 +334,14 @@ class Win32FileSystem final : public FileSystem {
     return result;
   }
   bool fail(DWORD code) { return fail<bool>(code, false); }
+
+  bool flush(const std::string& path, DWORD flags) {
+    Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr));
+    if (!file.valid()) return fail(::GetLastError());
+    return ::FlushFileBuffers(file.get()) || fail(::GetLastError());
+  }
 
   std::uint32_t _LastError = 0;
 };

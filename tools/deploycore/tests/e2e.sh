@@ -111,6 +111,17 @@ case "$case_name" in
     grep -q 8080 "$release/backend/service/appsettings.json" || fail "include-once file replaced"
     ;;
 
+  durable)
+    # The same publication, every file flushed before it is moved into place.
+    run publish "$project" -c release --durable
+    expect_status 0
+    check_release_tree
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; "
+    run publish "$project" -c release --durable
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; "
+    ;;
+
   exit-codes)
     run publish "$project" -c staging
     expect_status 1

@@ -1,0 +1,107 @@
+#include "platform/durable_file_system.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+/// The folder that holds `path` (a trailing `\` of a folder's path aside),
+/// without its own trailing `\` unless it is a root; "" when there is none.
+std::string FolderOf(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '\\') --end;
+  const std::size_t split = path.rfind('\\', end - 1);
+  if (split == std::string::npos) return "";
+  return path.substr(0, split == 0 || path[split - 1] == ':' ? split + 1 : split);
+}
+
+}  // namespace
+
+std::optional<FolderFlushFailure> DurableFileSystem::flushChangedFolders() {
+  std::optional<FolderFlushFailure> failure;
+  for (const std::string& folder : _ChangedFolders) {
+    if (!_Inner.flushFolder(folder) && !failure) {
+      failure = FolderFlushFailure{folder, _Inner.lastError()};
+    }
+  }
+  _ChangedFolders.clear();
+  _Noted.clear();
+  return failure;
+}
+
+void DurableFileSystem::changedIn(const std::string& path) {
+  std::string folder = FolderOf(path);
+  if (folder.empty() || !_Noted.insert(folder).second) return;
+  _ChangedFolders.push_back(std::move(folder));
+}
+
+std::vector<DirectoryRow> DurableFileSystem::listDirectory(
+    const std::string& mask, const std::optional<std::string>& selection) {
+  return _Inner.listDirectory(mask, selection);
+}
+
+std::string DurableFileSystem::attributes(const std::string& path) {
+  return _Inner.attributes(path);
+}
+
+bool DurableFileSystem::fileExists(const std::string& path) { return _Inner.fileExists(path); }
+
+int DurableFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
+  return _Inner.compareWriteTimes(first, second);
+}
+
+bool DurableFileSystem::createDirectory(const std::string& path) {
+  if (!_Inner.createDirectory(path)) return false;
+  changedIn(path);
+  return true;
+}
+
+bool DurableFileSystem::removeDirectory(const std::string& path) {
+  if (!_Inner.removeDirectory(path)) return false;
+  changedIn(path);
+  return true;
+}
+
+bool DurableFileSystem::deleteFile(const std::string& path) {
+  if (!_Inner.deleteFile(path)) return false;
+  changedIn(path);
+  return true;
+}
+
+std::optional<std::string> DurableFileSystem::readFile(const std::string& path) {
+  return _Inner.readFile(path);
+}
+
+// A written or copied file is new in its folder as well; the caller usually
+// moves it on within that folder, which notes the folder anyway.
+bool DurableFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  if (!_Inner.writeFile(path, bytes) || !_Inner.flushFile(path)) return false;
+  changedIn(path);
+  return true;
+}
+
+bool DurableFileSystem::copyFile(const std::string& source, const std::string& target) {
+  if (!_Inner.copyFile(source, target) || !_Inner.flushFile(target)) return false;
+  changedIn(target);
+  return true;
+}
+
+bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {
+  if (!_Inner.moveFileReplacing(source, target)) return false;
+  changedIn(source);
+  changedIn(target);
+  return true;
+}
+
+bool DurableFileSystem::flushFile(const std::string& path) { return _Inner.flushFile(path); }
+
+bool DurableFileSystem::flushFolder(const std::string& path) { return _Inner.flushFolder(path); }
+
+std::uint32_t DurableFileSystem::lastError() { return _Inner.lastError(); }
+
+std::string DurableFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }
+
+std::string DurableFileSystem::executablePath() { return _Inner.executablePath(); }
+
+}  // namespace platform

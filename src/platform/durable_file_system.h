@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+/// A folder whose entries could not be flushed, and why.
+struct FolderFlushFailure {
+  std::string path;
+  std::uint32_t error = 0;
+};
+
+/// A file system whose changes survive a power loss. Every file written or
+/// copied is flushed before the call returns, so before a caller that writes
+/// beside the target moves it into place: a file that appears under its name
+/// has its content on disk. Every folder whose entries changed (a file moved
+/// into it, a folder made or removed in it, a file deleted) is flushed by
+/// `flushChangedFolders`, once per folder, when the run is over.
+///
+///   platform::DurableFileSystem durable(platform::NativeFileSystem());
+///   platform::FileSystemOverride use(durable);
+///   ... publish ...
+///   if (auto failure = durable.flushChangedFolders()) ...
+class DurableFileSystem : public FileSystem {
+ public:
+  explicit DurableFileSystem(FileSystem& inner) : _Inner(inner) {}
+
+  /// Flushes each folder changed since the last call; the first failure, if
+  /// any (the other folders are flushed still).
+  std::optional<FolderFlushFailure> flushChangedFolders();
+
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) override;
+  std::string attributes(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
+  int compareWriteTimes(const std::string& first, const std::string& second) override;
+  bool createDirectory(const std::string& path) override;
+  bool removeDirectory(const std::string& path) override;
+  bool deleteFile(const std::string& path) override;
+  std::optional<std::string> readFile(const std::string& path) override;
+  bool writeFile(const std::string& path, std::string_view bytes) override;
+  bool copyFile(const std::string& source, const std::string& target) override;
+  bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool flushFile(const std::string& path) override;
+  bool flushFolder(const std::string& path) override;
+  std::uint32_t lastError() override;
+  std::string errorText(std::uint32_t code) override;
+  std::string executablePath() override;
+  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
+
+ private:
+  /// Notes the folder that holds `path` as changed.
+  void changedIn(const std::string& path);
+
+  FileSystem& _Inner;
+  std::vector<std::string> _ChangedFolders;  ///< in the order first changed
+  std::unordered_set<std::string> _Noted;
+};
+
+}  // namespace platform
