@@ -2,13 +2,12 @@
 
 #include <functional>
 
+#include "platform/ascii_case.h"
 #include "util/text.h"
 
 namespace deploycore {
 
 namespace {
-
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr std::size_t kFirstSlotCount = 16;
 
@@ -24,7 +23,7 @@ bool SameName(std::string_view stored, std::string_view name) {
 std::size_t FoldedNameHash(std::string_view name) {
   char buffer[512];
   if (name.size() > sizeof buffer) return std::hash<std::string>{}(ToLower(name));
-  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = LowerLetter(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::ToLowerAscii(name[i]);
   return std::hash<std::string_view>{}(std::string_view(buffer, name.size()));
 }
 

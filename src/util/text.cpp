@@ -1,23 +1,13 @@
 #include "util/text.h"
 
+#include "platform/ascii_case.h"
+
 namespace deploycore {
 
-namespace {
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-std::string ToLower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = LowerLetter(c);
-  return result;
-}
+std::string ToLower(std::string_view text) { return platform::ToLowerAscii(text); }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
-  }
-  return true;
+  return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 bool IsEmptyValue(std::string_view value) {

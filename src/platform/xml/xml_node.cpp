@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ascii_case.h"
 #include "platform/xml/xml_node_data.h"
 #include "platform/xml/xml_text_writer.h"
 
@@ -14,14 +15,6 @@ using xml_detail::XmlNodeData;
 
 XmlNodeData& Data(XmlNode& node) { return XmlTreeBuilder::Data(node); }
 const XmlNodeData& Data(const XmlNode& node) { return XmlTreeBuilder::Data(node); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
 
 /// Marks `node` and the nodes above it as differing from their source text.
 /// Stops at the first node already marked: its ancestors are marked too.
@@ -88,14 +81,14 @@ std::string XmlNode::className() const { return "XmlNode"; }
 std::vector<XmlNode*> XmlNode::findChildren(std::string_view name) const {
   std::vector<XmlNode*> found;
   for (const auto& child : _Impl->children) {
-    if (EqualsIgnoreCase(Data(*child).name, name)) found.push_back(child.get());
+    if (EqualsIgnoringAsciiCase(Data(*child).name, name)) found.push_back(child.get());
   }
   return found;
 }
 
 std::optional<std::string> XmlNode::findAttribute(std::string_view name) const {
   for (const XmlAttributeData& attribute : _Impl->attributes) {
-    if (EqualsIgnoreCase(attribute.name, name)) return attribute.value;
+    if (EqualsIgnoringAsciiCase(attribute.name, name)) return attribute.value;
   }
   return std::nullopt;
 }
