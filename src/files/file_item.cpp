@@ -26,7 +26,7 @@ bool IsNewer(platform::FileSystem& fileSystem, const std::string& first,
 /// one (the same order at the same resolution), else from the disk.
 bool IsNewer(platform::FileSystem& fileSystem, const FileItem& first, const FileItem& second) {
   if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp > *second._WriteStamp;
-  return IsNewer(fileSystem, first._FQName, second._FQName);
+  return IsNewer(fileSystem, first.getFQName(), second.getFQName());
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
   if (!HasConfigExtension(_FQName)) return *this;
   const std::string transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
   if (!fileSystem.fileExists(transform)) return *this;
-  _MustCopy = IsNewer(fileSystem, transform, destination->_FQName);
+  _MustCopy = IsNewer(fileSystem, transform, destination->getFQName());
   return *this;
 }
 

@@ -33,8 +33,6 @@ class FileItem {
   std::string Attr;         ///< attribute letters; "D" marks a folder
   std::string RelName;      ///< relative to the selection's base: .\bin\a.dll, .\bin\ for a folder
   std::string FileOnDrive;  ///< the file whose content is copied; follows every FQName assignment
-  std::string _FQName;      ///< fully qualified; a folder's ends with `\`
-  std::size_t _Hash = 0;    ///< hash of the lower-cased FQName
   /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
   /// the listing gave none or the entry was renamed since.
   std::optional<std::int64_t> _WriteStamp;
@@ -61,6 +59,11 @@ class FileItem {
 
   const std::shared_ptr<platform::XmlNode>& getConfigData() const { return _ConfigData; }
   FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document);
+
+ private:
+  // Assigned together by setFQName only.
+  std::string _FQName;    ///< fully qualified; a folder's ends with `\`
+  std::size_t _Hash = 0;  ///< hash of the lower-cased FQName
 };
 
 /// The extension that names the transform file of a configuration file:

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "files/directory_selection.h"
+#include "files/file_list.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/testing/temp_folder.h"
@@ -80,31 +80,41 @@ TEST(FileItem, StartsUndecidedAndNameless) {
   EXPECT_EQ(entry.FileOnDrive, "");
 }
 
-TEST(FileItem, AssigningTheNameResetsFileOnDriveAndHash) {
-  FileItem entry;
-  entry.setFQName("C:\\Proj\\Web.Config");
-  EXPECT_EQ(entry.FileOnDrive, "C:\\Proj\\Web.Config");
-  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\web.config"));
+/// True when a list of `entry` finds it under `spelling` of a fully qualified
+/// name: lists find an entry by its name in any letter case.
+bool FoundAs(const FileItemPtr& entry, const std::string& spelling) {
+  return FileList(FileItems{entry}).findFQName(spelling);
+}
 
-  entry.changeFileOnDrive("C:\\tmp\\web.config.xml");
-  EXPECT_EQ(entry.getFQName(), "C:\\Proj\\Web.Config");
-  EXPECT_EQ(entry.FileOnDrive, "C:\\tmp\\web.config.xml");
+TEST(FileItem, AssigningTheNameResetsFileOnDriveAndTheLookUp) {
+  const FileItemPtr entry = std::make_shared<FileItem>();
+  entry->setFQName("C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry->FileOnDrive, "C:\\Proj\\Web.Config");
+  EXPECT_TRUE(FoundAs(entry, "c:\\proj\\web.config"));
+  EXPECT_TRUE(FoundAs(entry, "C:\\PROJ\\WEB.CONFIG"));
 
-  entry.setFQName("C:\\proj\\app.config");
-  EXPECT_EQ(entry.FileOnDrive, "C:\\proj\\app.config");
-  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\app.config"));
+  entry->changeFileOnDrive("C:\\tmp\\web.config.xml");
+  EXPECT_EQ(entry->getFQName(), "C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry->FileOnDrive, "C:\\tmp\\web.config.xml");
+  EXPECT_FALSE(FoundAs(entry, "C:\\tmp\\web.config.xml"));
+
+  entry->setFQName("C:\\proj\\app.config");
+  EXPECT_EQ(entry->FileOnDrive, "C:\\proj\\app.config");
+  EXPECT_TRUE(FoundAs(entry, "C:\\Proj\\App.config"));
+  EXPECT_FALSE(FoundAs(entry, "C:\\Proj\\Web.Config"));
 }
 
 TEST(FileItem, RenameExtensionChangesBothNamesThroughTheAssignment) {
-  FileItem entry;
-  entry.RelName = ".\\cfg\\web.config";
-  entry.setFQName("C:\\proj\\cfg\\web.config");
-  entry.changeFileOnDrive("C:\\elsewhere\\x");
-  entry.renameExtension(".xml");
-  EXPECT_EQ(entry.RelName, ".\\cfg\\web.xml");
-  EXPECT_EQ(entry.getFQName(), "C:\\proj\\cfg\\web.xml");
-  EXPECT_EQ(entry.FileOnDrive, "C:\\proj\\cfg\\web.xml");
-  EXPECT_EQ(entry._Hash, std::hash<std::string>{}("c:\\proj\\cfg\\web.xml"));
+  const FileItemPtr entry = std::make_shared<FileItem>();
+  entry->RelName = ".\\cfg\\web.config";
+  entry->setFQName("C:\\proj\\cfg\\web.config");
+  entry->changeFileOnDrive("C:\\elsewhere\\x");
+  entry->renameExtension(".xml");
+  EXPECT_EQ(entry->RelName, ".\\cfg\\web.xml");
+  EXPECT_EQ(entry->getFQName(), "C:\\proj\\cfg\\web.xml");
+  EXPECT_EQ(entry->FileOnDrive, "C:\\proj\\cfg\\web.xml");
+  EXPECT_TRUE(FoundAs(entry, "C:\\PROJ\\CFG\\WEB.XML"));
+  EXPECT_FALSE(FoundAs(entry, "C:\\proj\\cfg\\web.config"));
 }
 
 TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
@@ -128,7 +138,7 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   EXPECT_EQ(copy->Attr, "A");
   EXPECT_EQ(copy->getFQName(), "C:\\proj\\web.config");
   EXPECT_EQ(copy->FileOnDrive, "C:\\tmp\\t.config");
-  EXPECT_EQ(copy->_Hash, entry->_Hash);
+  EXPECT_TRUE(FoundAs(copy, "c:\\PROJ\\web.CONFIG"));
 
   copy->_MustCopy = false;
   copy->setFQName("C:\\other");
