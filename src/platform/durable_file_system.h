@@ -25,8 +25,7 @@ struct FolderFlushFailure {
 /// `flushChangedFolders`, once per folder, when the run is over.
 ///
 ///   platform::DurableFileSystem durable(platform::NativeFileSystem());
-///   platform::FileSystemOverride use(durable);
-///   ... publish ...
+///   ... publish on durable ...
 ///   if (auto failure = durable.flushChangedFolders()) ...
 class DurableFileSystem : public FileSystem {
  public:
