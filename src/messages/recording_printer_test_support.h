@@ -73,15 +73,8 @@ class RecordingPrinter {
   struct Host : platform::HostPrinter {
     explicit Host(PrinterLevels taken) : levels(taken) {}
     bool takes(Level level) const override {
-      switch (level) {
-        case Level::out:
-          return levels.out;
-        case Level::verbose:
-          return levels.verbose;
-        case Level::debug:
-          return levels.debug;
-      }
-      return false;
+      const bool taken[] = {levels.out, levels.verbose, levels.debug};
+      return taken[static_cast<int>(level)];
     }
     void print(Level level, const std::string& text) override {
       static constexpr const char* kNames[] = {"out", "verbose", "debug"};
