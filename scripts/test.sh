@@ -22,3 +22,4 @@ export WINEPREFIX="$root/build/win32/wineprefix"
 trap 'bash "$prefix_script" stop' EXIT
 bash "$prefix_script" start
 ctest --preset win32 -j "$jobs"
+if command -v clang++ >/dev/null; then bash scripts/fuzz.sh --short; fi

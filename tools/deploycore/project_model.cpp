@@ -13,9 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kTargetKeys[] = {"baseFolder", "sourceFiles", "buildResult", "prepare",
-                                       "finalize"};
-
 /// A JSON pointer to a member: "/targets" + "web" is "/targets/web".
 std::string PointerTo(const std::string& parent, std::string_view key) {
   std::string pointer = parent + "/";
