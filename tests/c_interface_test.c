@@ -8,7 +8,7 @@
 static int g_passed = 0;
 static int g_failed = 0;
 
-static void check(int condition, const char *what) {
+static void check(int condition, const char* what) {
   if (condition) {
     ++g_passed;
   } else {
@@ -19,7 +19,7 @@ static void check(int condition, const char *what) {
 
 static int g_lines = 0;
 
-static void DEPLOYER_CALL count_line(void *context, const char *text) {
+static void DEPLOYER_CALL count_line(void* context, const char* text) {
   (void)context;
   (void)text;
   ++g_lines;
@@ -27,7 +27,7 @@ static void DEPLOYER_CALL count_line(void *context, const char *text) {
 
 static int g_asked = 0;
 
-static int DEPLOYER_CALL answer_yes(void *context, const char *target) {
+static int DEPLOYER_CALL answer_yes(void* context, const char* target) {
   (void)context;
   (void)target;
   ++g_asked;
@@ -41,7 +41,8 @@ static void test_printer_slot(void) {
   printer.verbose = count_line;
   printer.debug = count_line;
 
-  check(SETDEPLOYERPRINTER(DEPLOYER_PRINTER_UNCHANGED) == NULL, "no printer before one is registered");
+  check(SETDEPLOYERPRINTER(DEPLOYER_PRINTER_UNCHANGED) == NULL,
+        "no printer before one is registered");
   check(SETDEPLOYERPRINTER(&printer) == &printer, "registering yields the printer");
   check(SETDEPLOYERPRINTER(DEPLOYER_PRINTER_UNCHANGED) == &printer, "unchanged keeps the printer");
   check(SETDEPLOYERPRINTER(NULL) == NULL, "NULL clears the slot");
@@ -49,7 +50,7 @@ static void test_printer_slot(void) {
 }
 
 static void test_deployer_class(void) {
-  const DeployerClass *deployer = DEPLOYER();
+  const DeployerClass* deployer = DEPLOYER();
   DeployerHost host;
   DeployerHostPrinter printer;
 

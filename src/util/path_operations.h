@@ -24,8 +24,8 @@ std::string PathStripPath(const std::string& path);
 std::string PathExtension(const std::string& path);
 /// `to` relative to `from`. C:\proj\ (dir) to C:\proj\src\ (dir) => .\src\ ;
 /// another drive => `to` unchanged; from a drive root => ".\" + `to` without its root.
-std::string PathRelativePathTo(const std::string& from, bool fromIsDirectory,
-                               const std::string& to, bool toIsDirectory);
+std::string PathRelativePathTo(const std::string& from, bool fromIsDirectory, const std::string& to,
+                               bool toIsDirectory);
 /// "." and ".." steps resolved; "" on failure.
 std::string PathCanonicalize(const std::string& path);
 /// The two joined; a fully qualified `path` stands for itself; "" on failure.
