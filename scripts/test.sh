@@ -1,25 +1,45 @@
 #!/usr/bin/env bash
-# Sets everything up, builds both variants and runs both test suites:
-# Linux (under AddressSanitizer and UndefinedBehaviorSanitizer) and 32-bit
-# Windows (cross-built, run under Wine).
+# Sets everything up, checks the format, builds every variant with warnings as
+# errors and runs their test suites: Linux with GCC and with clang (both under
+# AddressSanitizer and UndefinedBehaviorSanitizer) and 32-bit Windows
+# (cross-built, run under Wine).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash scripts/setup.sh
 
+# clang and its sanitizer runtime (only recommended by clang, so named here).
+clang_pkgs=(clang libclang-rt-14-dev)
+missing=()
+for p in "${clang_pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "test: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "== format"
+bash scripts/check-format.sh
+
 jobs="$(nproc)"
-echo "== linux: configure, build, test"
-cmake --preset linux
-cmake --build --preset linux -j "$jobs"
-ctest --preset linux -j "$jobs"
+for preset in linux linux-clang; do
+  echo "== $preset: configure, build, test"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
 
 echo "== win32: configure, build, test under Wine"
 cmake --preset win32
 cmake --build --preset win32 -j "$jobs"
-prefix_script="$root/scripts/wine-prefix.sh"
+# The tests prepare the Wine prefix and start its server themselves; stop the
+# server afterwards rather than let it linger.
 export WINEPREFIX="$root/build/win32/wineprefix"
-trap 'bash "$prefix_script" stop' EXIT
-bash "$prefix_script" start
+trap 'bash "$root/scripts/wine-prefix.sh" stop' EXIT
 ctest --preset win32 -j "$jobs"
 if command -v clang++ >/dev/null; then bash scripts/fuzz.sh --short; fi
