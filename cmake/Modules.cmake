@@ -1,8 +1,11 @@
-# dc_module(NAME <lib> DIRS <folders...> [DEPS <libs...>] [EXCLUDE <files...>])
+# dc_module(NAME <lib> DIRS <folders...> [DEPS <libs...>] [PRIVATE_DEPS <libs...>]
+#           [EXCLUDE <files...>] [TEST_DEPS <libs...>])
 # One static library per layer from the sources of its folders, and, when the
-# folders hold *_test.cpp files, one test program for them.
+# folders hold *_test.cpp files, one test program for them. DEPS are part of
+# the layer's interface; PRIVATE_DEPS only of its implementation (their
+# headers stay out of the users' reach, their libraries are still linked).
 function(dc_module)
-  cmake_parse_arguments(M "" "NAME" "DIRS;DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "DIRS;DEPS;PRIVATE_DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   set(_sources)
   set(_tests)
   foreach(_dir ${M_DIRS})
@@ -21,7 +24,7 @@ function(dc_module)
   if(_sources)
     add_library(${M_NAME} STATIC ${_sources})
     target_include_directories(${M_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
-    target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+    target_link_libraries(${M_NAME} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
   else()
     add_library(${M_NAME} INTERFACE)
     target_include_directories(${M_NAME} INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
