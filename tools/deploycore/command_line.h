@@ -29,7 +29,7 @@ struct Invocation {
   std::string configuration;
   std::optional<std::string> modelFile;
   bool dryRun = false;
-  bool strict = false;  ///< publish: stop before any change when the check warns
+  bool strict = false;   ///< publish: stop before any change when the check warns
   bool durable = false;  ///< publish: flush every file before it is moved into place
   // transform
   std::string configFile;
