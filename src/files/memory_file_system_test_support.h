@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/wildcard_match.h"
 #include "util/text.h"
 
 namespace deploycore::testing {
@@ -44,17 +45,19 @@ class MemoryFileSystem : public platform::FileSystem {
     if (cut == std::string::npos) return {};
     const Node* folder = find(mask.substr(0, cut));
     if (folder == nullptr || !isFolder(*folder)) return {};
-    const std::string pattern = ToLower(mask.substr(cut + 1));
+    // Names are picked as on Windows, whatever the build.
+    const platform::ListingMask wanted(std::string_view(mask).substr(cut + 1), true);
     const bool withFolders = selection == std::string("D");
     std::vector<platform::DirectoryRow> rows;
-    if (pattern.empty() && withFolders) {
-      rows.push_back(row(".", "D", 0));
-      rows.push_back(row("..", "D", 0));
+    if (withFolders) {
+      for (const char* dot : {".", ".."}) {
+        if (wanted.matches(dot)) rows.push_back(row(dot, "D", 0));
+      }
     }
-    for (const auto& [folded, childPath] : folder->children) {
-      const Node& child = _Nodes.at(childPath);
+    for (const auto& entry : folder->children) {
+      const Node& child = _Nodes.at(entry.second);
       if (isFolder(child) && !withFolders) continue;
-      if (!pattern.empty() && !Matches(folded, pattern)) continue;
+      if (!wanted.matches(child.name)) continue;
       rows.push_back(row(child.name, child.attr, child.tick));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
@@ -118,20 +121,6 @@ class MemoryFileSystem : public platform::FileSystem {
     result.attr = attr;
     if (listStamps) result.writeStamp = tick;
     return result;
-  }
-
-  /// Windows wildcards on folded names: * any run, ? one character.
-  static bool Matches(std::string_view name, std::string_view pattern) {
-    if (pattern.empty()) return name.empty();
-    if (pattern[0] == '*') {
-      for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-        if (Matches(name.substr(skip), pattern.substr(1))) return true;
-      }
-      return false;
-    }
-    if (name.empty()) return false;
-    if (pattern[0] != '?' && pattern[0] != name[0]) return false;
-    return Matches(name.substr(1), pattern.substr(1));
   }
 
   const Node* find(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/listing_order.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 
@@ -32,14 +33,20 @@ constexpr bool kNamesIgnoreCase = false;
 
 char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Both backends take `/` for a separator, as Windows does.
+constexpr const char* kSeparators = "\\/";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 bool IsDriveRoot(std::string_view path) {
-  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
+  return path.size() == 3 && path[1] == ':' && IsSeparator(path[2]);
 }
 
-/// The key of a path: without trailing separators (a root keeps its own),
-/// letter case folded where the file system ignores it.
+/// The key of a path: `\` separators, without trailing ones (a root keeps
+/// its own), letter case folded where the file system ignores it.
 std::string KeyOf(std::string_view path) {
   std::string key(path);
+  std::replace(key.begin(), key.end(), '/', '\\');
   while (key.size() > 1 && key.back() == '\\' && !IsDriveRoot(key)) key.pop_back();
   if (kNamesIgnoreCase) std::transform(key.begin(), key.end(), key.begin(), LowerLetter);
   return key;
@@ -57,51 +64,18 @@ std::optional<std::string> ParentKeyOf(const std::string& key) {
 
 /// The last part of a path, trailing separators ignored.
 std::string NameOf(std::string_view path) {
-  while (path.size() > 1 && path.back() == '\\') path.remove_suffix(1);
-  const std::size_t split = path.rfind('\\');
+  while (path.size() > 1 && IsSeparator(path.back())) path.remove_suffix(1);
+  const std::size_t split = path.find_last_of(kSeparators);
   return std::string(split == std::string::npos ? path : path.substr(split + 1));
 }
 
 /// The folder part of a path, up to and including its last separator.
 std::string FolderOf(std::string_view path) {
-  const std::size_t split = path.rfind('\\');
+  const std::size_t split = path.find_last_of(kSeparators);
   return split == std::string::npos ? std::string() : std::string(path.substr(0, split + 1));
 }
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string::npos; }
-
-/// `*` any run of characters, `?` any one; letter case ignored (A to Z).
-bool GlobMatches(std::string_view name, std::string_view pattern) {
-  std::size_t n = 0;
-  std::size_t p = 0;
-  std::size_t starAt = std::string_view::npos;
-  std::size_t resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || LowerLetter(pattern[p]) == LowerLetter(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-/// Whether a pretended entry shows in a listing with this pattern: the
-/// common patterns as a directory search takes them, others as a plain glob.
-bool MatchesPattern(std::string_view name, std::string_view pattern) {
-  if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
-  if (!HasWildcard(pattern)) return KeyOf(name) == KeyOf(pattern);
-  return GlobMatches(name, pattern);
-}
 
 /// A row for something made now, dated in UTC like the backends' rows.
 DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) {
@@ -208,13 +182,13 @@ bool DryRunFileSystem::fail(std::uint32_t code) {
 
 std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
     const std::string& mask, const std::optional<std::string>& selection) {
-  const std::size_t split = mask.rfind('\\');
+  const std::size_t split = mask.find_last_of(kSeparators);
   if (_Entries.empty() || split == std::string::npos) {
     passOn();
     return _Inner.listDirectory(mask, selection);
   }
   const std::string folder = mask.substr(0, split + 1);
-  const std::string pattern = mask.substr(split + 1);
+  const ListingMask wanted(mask.substr(split + 1), kNamesIgnoreCase);
   const bool withFolders = selection && selection->find('D') != std::string::npos;
   const Lookup lookup = find(folder);
   std::vector<DirectoryRow> rows;
@@ -240,19 +214,19 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   } else if (lookup.presence == Presence::Folder) {
     if (withFolders) {
       for (const char* dot : {".", ".."}) {
-        if (MatchesPattern(dot, pattern)) rows.push_back(RowMadeNow(dot, 0, "D"));
+        if (wanted.matches(dot)) rows.push_back(RowMadeNow(dot, 0, "D"));
       }
     }
   } else {
     fail(kPathNotFound);
     return rows;
   }
-  addPretendedChildren(KeyOf(folder), pattern, withFolders, seen, rows);
+  addPretendedChildren(KeyOf(folder), wanted, withFolders, seen, rows);
   rows = SortedByName(std::move(rows));
   return rows;
 }
 
-void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, std::string_view pattern,
+void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, const ListingMask& wanted,
                                             bool withFolders, std::unordered_set<std::string>& seen,
                                             std::vector<DirectoryRow>& rows) {
   const auto children = _Children.find(folderKey);
@@ -261,7 +235,7 @@ void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, std::s
     if (seen.count(childKey) != 0) continue;
     const Entry& entry = _Entries.at(childKey);
     if (entry.kind == Kind::Folder && !withFolders) continue;
-    if (MatchesPattern(entry.row.name, pattern)) rows.push_back(entry.row);
+    if (wanted.matches(entry.row.name)) rows.push_back(entry.row);
   }
 }
 
@@ -275,7 +249,7 @@ std::string DryRunFileSystem::attributes(const std::string& path) {
       return "D";
     case Presence::File:
       // Like Windows, a name with a trailing separator must be a folder.
-      if (path.empty() || path.back() != '\\') return lookup.entry->row.attr;
+      if (path.empty() || !IsSeparator(path.back())) return lookup.entry->row.attr;
       fail(kNotAFolder);
       return std::string();
     case Presence::Absent:
@@ -319,7 +293,7 @@ bool DryRunFileSystem::createDirectory(const std::string& path) {
                       (lookup.presence == Presence::Real && !_Inner.attributes(path).empty());
   if (exists) return fail(kAlreadyExists);
   std::string own = path;
-  while (own.size() > 1 && own.back() == '\\') own.pop_back();
+  while (own.size() > 1 && IsSeparator(own.back())) own.pop_back();
   if (!isFolder(FolderOf(own))) return fail(kPathNotFound);
   Entry entry;
   entry.kind = Kind::Folder;
@@ -345,7 +319,7 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
   // A link goes by itself, whatever the folder it leads to holds.
   if (!isLink) {
     std::string own = path;
-    while (own.size() > 1 && own.back() == '\\') own.pop_back();
+    while (own.size() > 1 && IsSeparator(own.back())) own.pop_back();
     for (const DirectoryRow& row : listDirectory(own + "\\", std::string("D"))) {
       if (!IsDotEntry(row.name)) return fail(kFolderNotEmpty);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 
@@ -93,7 +94,7 @@ class DryRunFileSystem : public FileSystem {
   /// Records that `path` no longer exists.
   void remove(const std::string& path);
   /// The pretended entries directly in one folder that match `pattern`.
-  void addPretendedChildren(const std::string& folderKey, std::string_view pattern,
+  void addPretendedChildren(const std::string& folderKey, const ListingMask& wanted,
                             bool withFolders, std::unordered_set<std::string>& seen,
                             std::vector<DirectoryRow>& rows);
   /// The row a real file shows in a listing of its folder.

@@ -196,4 +196,75 @@ TEST_F(DryRunFileSystemTest, ListingsKeepTheirMaskAndSelection) {
   ExpectDiskUnchanged();
 }
 
+/// The names of one folder and, per mask, the names a listing picks by the
+/// rules of a Windows directory search. The disk's listing (the POSIX
+/// backend's own matcher, or the Windows search itself) and the dry run's
+/// listing of pretended files must both pick exactly these.
+TEST(DryRunListing, PicksTheNamesTheDiskPicks) {
+  const std::vector<std::string> names = {".a",  "a",      "a.b.c",   "a.txt",
+                                          "ab",  "ab.txt", "abc",     "abc.txt",
+                                          "b.a", "noext",  "Read.Me", "x.tar.gz"};
+  struct Case {
+    const char* mask;
+    std::vector<std::string> picked;
+  };
+  const std::vector<std::string> all = names;
+  const std::vector<Case> cases = {
+      {"*", all},
+      {"*.*", all},
+      {"", all},
+      {"a", {"a"}},
+      {"a?", {"a", "ab"}},
+      {"a??", {"a", "ab", "abc"}},
+      {"?", {"a"}},
+      {"*.", {"a", "ab", "abc", "noext"}},
+      {"a.*", {"a", "a.b.c", "a.txt"}},
+      {"*.txt", {"a.txt", "ab.txt", "abc.txt"}},
+      {"*.TXT", {"a.txt", "ab.txt", "abc.txt"}},
+      {"a?.txt", {"a.txt", "ab.txt"}},
+      {"?.txt", {"a.txt"}},
+      {"*b*", {"a.b.c", "ab", "ab.txt", "abc", "abc.txt", "b.a"}},
+      {"a*c", {"a.b.c", "abc"}},
+      {"*.c", {"a.b.c"}},
+      {"*.gz", {"x.tar.gz"}},
+      {"*.tar", {}},
+      {".*", {".a"}},
+      {"*.?", {".a", "a", "a.b.c", "ab", "abc", "b.a", "noext"}},
+      {"read.me", platform::NativeFileSystem().namesIgnoreCase()
+                      ? std::vector<std::string>{"Read.Me"}
+                      : std::vector<std::string>{}},
+      {"r*", {"Read.Me"}},
+      {"none", {}},
+  };
+  TempFolder folder;
+  ASSERT_TRUE(folder.valid());
+  for (const std::string& name : names) ASSERT_TRUE(folder.writeFile("real\\" + name, "x"));
+  // The dry run's pretended files: in a folder it made, and beside real ones.
+  DryRunFileSystem dryRun(platform::NativeFileSystem());
+  ASSERT_TRUE(dryRun.createDirectory(folder.pathOf("made")));
+  ASSERT_TRUE(folder.makeFolder("mixed"));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_TRUE(dryRun.writeFile(folder.pathOf("made\\" + names[i]), "x"));
+    if (i % 2 == 0) {
+      ASSERT_TRUE(folder.writeFile("mixed\\" + names[i], "x"));
+    } else {
+      ASSERT_TRUE(dryRun.writeFile(folder.pathOf("mixed\\" + names[i]), "x"));
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("mask ") + c.mask);
+    const std::vector<DirectoryRow> real = platform::NativeFileSystem().listDirectory(
+        folder.pathOf(std::string("real\\") + c.mask), std::nullopt);
+    EXPECT_EQ(NamesOf(real), c.picked) << "the disk";
+    EXPECT_EQ(
+        NamesOf(dryRun.listDirectory(folder.pathOf(std::string("made\\") + c.mask), std::nullopt)),
+        NamesOf(real))
+        << "pretended files";
+    EXPECT_EQ(
+        NamesOf(dryRun.listDirectory(folder.pathOf(std::string("mixed\\") + c.mask), std::nullopt)),
+        NamesOf(real))
+        << "pretended files beside real ones";
+  }
+}
+
 }  // namespace

@@ -34,7 +34,7 @@
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/native_path.h"
-#include "platform/posix/posix_file_system_wildcard.h"
+#include "platform/wildcard_match.h"
 
 namespace platform {
 
@@ -214,7 +214,8 @@ class PosixFileSystem final : public FileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection) override {
     const bool withFolders = selection && selection->find('D') != std::string::npos;
-    const std::size_t split = mask.rfind('\\');
+    // `/` parts a mask as Windows parts it, so the last part is a name.
+    const std::size_t split = mask.find_last_of("\\/");
     std::string nativeFolder;
     if (split == std::string::npos || !ToNative(mask.substr(0, split + 1), nativeFolder)) {
       return fail<std::vector<DirectoryRow>>(ENOENT, {});
@@ -222,7 +223,8 @@ class PosixFileSystem final : public FileSystem {
     const std::string pattern = mask.substr(split + 1);
     if (pattern.find('\0') != std::string::npos) return fail<std::vector<DirectoryRow>>(ENOENT, {});
     std::vector<DirectoryRow> rows;
-    if (!pattern.empty() && !HasWildcardCharacter(pattern)) {
+    const ListingMask wanted(pattern, false);
+    if (wanted.isOneName()) {
       // One name: one lookup of its path, without opening and reading the folder.
       const std::string native = nativeFolder + pattern;
       if (!addRow(AT_FDCWD, native.c_str(), pattern, withFolders, rows)) {
@@ -232,7 +234,6 @@ class PosixFileSystem final : public FileSystem {
     }
     DirectoryStream dir(::opendir(nativeFolder.c_str()));
     if (!dir.get()) return fail<std::vector<DirectoryRow>>(errno, {});
-    const WildcardPattern wildcard(pattern.empty() ? "*" : pattern);
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
       // A folder is left out without a stat when the listing takes files only.
@@ -240,7 +241,7 @@ class PosixFileSystem final : public FileSystem {
       // A name holding `\` cannot be written as a library path text (it would
       // read as two steps and name another file), so the listing leaves it out.
       if (std::strchr(entry->d_name, '\\') != nullptr) continue;
-      if (wildcard.matches(entry->d_name)) {
+      if (wanted.matches(entry->d_name)) {
         addRow(::dirfd(dir.get()), entry->d_name, entry->d_name, withFolders, rows);
       }
       errno = 0;

@@ -20,6 +20,7 @@
 
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
+#include "platform/wildcard_match.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -147,7 +148,14 @@ class Win32FileSystem final : public FileSystem {
                                           const std::optional<std::string>& selection) override {
     if (const DWORD refusal = RefusalOf(mask)) return fail<std::vector<DirectoryRow>>(refusal, {});
     const bool withFolders = selection && selection->find('D') != std::string::npos;
-    const std::string search = IsSeparator(mask.back()) ? mask + "*" : mask;
+    // A wildcard mask is matched here, not by the search: the system's search
+    // also matches the short 8.3 names (where the volume keeps them), and
+    // other implementations of the search leave out the documented rules for
+    // ? and dots. So every build and the dry run pick the same names.
+    const std::size_t split = mask.find_last_of("\\/");
+    const std::string_view lastPart = std::string_view(mask).substr(split + 1);
+    const ListingMask wanted(lastPart, true);
+    const std::string search = wanted.isOneName() ? mask : mask.substr(0, split + 1) + "*";
     WIN32_FIND_DATAA data;
     FindHandle find(::FindFirstFileExA(search.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -155,6 +163,7 @@ class Win32FileSystem final : public FileSystem {
     std::vector<DirectoryRow> rows;
     do {
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
+      if (!wanted.matches(data.cFileName)) continue;
       DirectoryRow row;
       row.name = data.cFileName;
       row.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system_wildcard.h"
+#include "platform/wildcard_match.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system_wildcard.h"
+#include "platform/wildcard_match.h"
 
 #include <algorithm>
 
@@ -85,6 +85,31 @@ bool WildcardPattern::matches(std::string_view name) const {
     _Active.swap(_Next);
   }
   return _Active[_Steps.size()] != 0;
+}
+
+ListingMask::ListingMask(std::string_view mask, bool ignoreCase)
+    : _Kind(mask.empty() || mask == "*" || mask == "*.*" ? Kind::Everything
+            : HasWildcardCharacter(mask)                 ? Kind::Wildcard
+                                                         : Kind::OneName),
+      _IgnoreCase(ignoreCase),
+      _Name(_Kind == Kind::OneName ? mask : std::string_view()),
+      _Pattern(_Kind == Kind::Wildcard ? mask : std::string_view()) {}
+
+bool ListingMask::matches(std::string_view name) const {
+  switch (_Kind) {
+    case Kind::Everything:
+      return true;
+    case Kind::Wildcard:
+      return _Pattern.matches(name);
+    case Kind::OneName:
+      break;
+  }
+  if (!_IgnoreCase) return name == _Name;
+  if (name.size() != _Name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (Folded(name[i]) != Folded(_Name[i])) return false;
+  }
+  return true;
 }
 
 bool MatchesWildcard(std::string_view name, std::string_view pattern) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,28 @@ class WildcardPattern {
   bool _MatchesEverything = false;
   mutable std::vector<char> _Active;
   mutable std::vector<char> _Next;
+};
+
+/// How a listing picks entries by the last part of its mask: an empty mask,
+/// `*` and `*.*` take every name; a mask without wildcards takes the one name
+/// it spells (letter case ignored only with `ignoreCase`, A to Z); any other
+/// takes the names its WildcardPattern matches. Every listing of this code
+/// (the POSIX backend, the dry run, the test file systems) and the matching
+/// of pattern segments pick names through it, so a dry run lists what the
+/// disk lists.
+class ListingMask {
+ public:
+  ListingMask(std::string_view mask, bool ignoreCase);
+  bool matches(std::string_view name) const;
+  /// True when the mask is one name without wildcards.
+  bool isOneName() const { return _Kind == Kind::OneName; }
+
+ private:
+  enum class Kind : unsigned char { Everything, OneName, Wildcard };
+  Kind _Kind;
+  bool _IgnoreCase;
+  std::string _Name;
+  WildcardPattern _Pattern;
 };
 
 /// True when `name` matches `pattern` (see WildcardPattern).
