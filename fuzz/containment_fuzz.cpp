@@ -1,7 +1,7 @@
 // The containment check: a path judged to lie below a folder resolves, the
 // way Windows resolves a path, to a place below that folder. Resolving here
-// is done independently of the check: `\` parts the steps (library path
-// texts use it alone), "." stays, ".." climbs (never above the root), names
+// is done independently of the check: `\` and `/` part the steps (the file
+// systems read both), "." stays, ".." climbs (never above the root), names
 // compare letter case ignored.
 // Texts with a step that Windows would rewrite (trailing dots or blanks) are
 // passed over, since how it reads them is not this oracle's to guess.
@@ -20,11 +20,14 @@ namespace {
 
 using deploycore::fuzz::Require;
 
-bool IsSeparator(char c) { return c == '\\'; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+/// Letter case folded and every separator written as `\`.
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char& c : lower) {
+    c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : (c == '/' ? '\\' : c);
+  }
   return lower;
 }
 

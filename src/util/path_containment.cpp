@@ -11,7 +11,11 @@ namespace deploycore {
 
 namespace {
 
-constexpr char kSeparator = '\\';
+// Both separators part steps: Windows reads `/` as `\`, and on POSIX every
+// `\` of a library path becomes `/`. So a/../b climbs however it is written.
+constexpr const char* kSeparators = "\\/";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 /// The steps of a resolved path, held in place up to a depth that real paths
 /// do not reach (deeper ones go on in a vector), so resolving allocates nothing.
@@ -66,18 +70,29 @@ std::size_t DotsIn(std::string_view step) {
 /// The root and the rest of a fully qualified path; absent for a relative
 /// (or drive-relative) path.
 std::optional<std::pair<std::string_view, std::string_view>> SplitRoot(std::string_view path) {
-  if (path.size() >= 2 && path[0] == kSeparator && path[1] == kSeparator) {
-    const std::size_t serverEnd = path.find(kSeparator, 2);
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    const std::size_t serverEnd = path.find_first_of(kSeparators, 2);
     if (serverEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
-    const std::size_t shareEnd = path.find(kSeparator, serverEnd + 1);
+    const std::size_t shareEnd = path.find_first_of(kSeparators, serverEnd + 1);
     if (shareEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
     return std::make_pair(path.substr(0, shareEnd), path.substr(shareEnd));
   }
-  if (!path.empty() && path[0] == kSeparator) return std::make_pair(path.substr(0, 0), path);
-  if (path.size() >= 3 && path[1] == ':' && path[2] == kSeparator) {
+  if (!path.empty() && IsSeparator(path[0])) return std::make_pair(path.substr(0, 0), path);
+  if (path.size() >= 3 && path[1] == ':' && IsSeparator(path[2])) {
     return std::make_pair(path.substr(0, 2), path.substr(2));
   }
   return std::nullopt;
+}
+
+/// Roots compare ignoring letter case and which separators they are written with.
+bool SameRoot(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool same =
+        IsSeparator(a[i]) ? IsSeparator(b[i]) : EqualsIgnoreCase(a.substr(i, 1), b.substr(i, 1));
+    if (!same) return false;
+  }
+  return true;
 }
 
 /// Resolves `path` into `resolved`; false for a relative path or one that
@@ -88,7 +103,7 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
   resolved.root = split->first;
   std::string_view rest = split->second;
   while (!rest.empty()) {
-    const std::size_t end = rest.find(kSeparator);
+    const std::size_t end = rest.find_first_of(kSeparators);
     const std::string_view step = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!OnlyDotsAndBlanks(step)) {
@@ -106,7 +121,7 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
 bool OnlyDescends(std::string_view rest) {
   bool descends = false;
   while (!rest.empty()) {
-    const std::size_t end = rest.find(kSeparator);
+    const std::size_t end = rest.find_first_of(kSeparators);
     const std::string_view step = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!OnlyDotsAndBlanks(step)) {
@@ -123,9 +138,9 @@ bool OnlyDescends(std::string_view rest) {
 /// root. False says nothing; the full comparison decides then.
 bool ExtendsFolderText(std::string_view path, std::string_view folder) {
   if (folder.empty()) return false;
-  const std::size_t restStart = folder.back() == kSeparator ? folder.size() : folder.size() + 1;
+  const std::size_t restStart = IsSeparator(folder.back()) ? folder.size() : folder.size() + 1;
   if (path.size() <= restStart || path.compare(0, folder.size(), folder) != 0 ||
-      path[restStart - 1] != kSeparator || !OnlyDescends(path.substr(restStart))) {
+      !IsSeparator(path[restStart - 1]) || !OnlyDescends(path.substr(restStart))) {
     return false;
   }
   const auto pathRoot = SplitRoot(path);
@@ -141,7 +156,7 @@ bool Contains(const std::string& path, const std::string& folder, bool strictly)
   if (ExtendsFolderText(path, folder)) return true;
   ResolvedPath place;
   if (!Resolve(path, place)) return false;
-  if (!EqualsIgnoreCase(place.root, base.root)) return false;
+  if (!SameRoot(place.root, base.root)) return false;
   if (place.steps.size() < base.steps.size() + (strictly ? 1 : 0)) return false;
   for (std::size_t i = 0; i < base.steps.size(); ++i) {
     if (!EqualsIgnoreCase(place.steps[i], base.steps[i])) return false;

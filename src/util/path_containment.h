@@ -6,9 +6,11 @@ namespace deploycore {
 
 /// True when `path`, with its "." and ".." steps resolved, lies below `folder`
 /// (which need not end with `\`), compared step by step, letter case ignored.
+/// `\` and `/` both part steps, as the file systems read them.
 /// The folder itself, a relative path, or a ".." above the root never do.
 ///   C:\d\win32\bin\a.dll in C:\d\win32 => true ; C:\d\win32x\a in C:\d\win32 => false
 ///   C:\d\win32\..\a in C:\d\win32 => false ; D:\lib\a.dll in C:\d\win32 => false
+///   C:\d\win32\a/../../b in C:\d\win32 => false
 bool LiesStrictlyBelow(const std::string& path, const std::string& folder);
 
 /// As `LiesStrictlyBelow`, and true for the folder itself too:

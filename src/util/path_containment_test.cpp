@@ -55,6 +55,21 @@ TEST(LiesStrictlyBelow, ComparesResolvedStepsIgnoringCase) {
       {"\\\\server\\share\\a", "\\\\server\\", false},
       {"\\\\server\\share\\a", "\\\\server\\share", true},
       {"C:\\a", "C:", false},
+      // `/` parts steps as `\\` does, written alone, mixed or repeated.
+      {"C:\\d\\win32\\sub/a.dll", "C:\\d\\win32", true},
+      {"C:/d/win32/a.dll", "C:\\d\\win32", true},
+      {"C:\\d\\win32\\a/../b", "C:\\d\\win32", true},
+      {"C:\\d\\win32\\a/../../b", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\a/..\\../b", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\../b", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\./../win32x/a", "C:\\d\\win32", false},
+      {"C:\\d\\win32\\a//..//..//b", "C:\\d\\win32", false},
+      {"C:\\d\\win32/..", "C:\\d\\win32", false},
+      {"C:\\d\\win32/a", "C:\\d\\win32/", true},
+      {"/home/u/d/a", "\\home\\u\\d", true},
+      {"\\home\\u\\d/../../x", "\\home\\u\\d", false},
+      {"//server/share/d/a", "\\\\server\\share\\d", true},
+      {"\\\\server\\share\\d/../a", "\\\\server\\share\\d", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LiesStrictlyBelow(c.path, c.folder), c.below) << c.path << " in " << c.folder;
@@ -79,6 +94,8 @@ TEST(LiesAtOrBelow, TakesTheFolderItselfToo) {
       {"C:\\p\\.deploy\\..\\a", "C:\\p\\.deploy\\", false},
       {"D:\\p\\.deploy\\a", "C:\\p\\.deploy\\", false},
       {".deploy\\a", ".deploy\\", false},
+      {"C:\\p\\src/../.deploy/a", "C:\\p\\.deploy", true},
+      {"C:\\p\\.deploy/../a", "C:\\p\\.deploy\\", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LiesAtOrBelow(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
