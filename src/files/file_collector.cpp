@@ -43,16 +43,21 @@ bool FileCollector::_addFound(FileItems found) {
   return !found.empty();
 }
 
+// Every name is read with its `/` as `\` (see WithOneSeparator), whether it
+// comes from a pattern or from the host.
+
 bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
-  return _addFound(SelectFile(*_FileSystem, PathCombine(folder.value_or(""), fileName), _BaseDir));
+  const std::string path =
+      PathCombine(WithOneSeparator(folder.value_or("")), WithOneSeparator(fileName));
+  return _addFound(SelectFile(*_FileSystem, path, _BaseDir));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {
-  return _addFound(SelectFile(*_FileSystem, folder + "*", _BaseDir));
+  return _addFound(SelectFile(*_FileSystem, WithOneSeparator(folder) + "*", _BaseDir));
 }
 
 bool FileCollector::addItem(const std::string& item) {
-  const std::string path = PathCombine(_BaseDir, item);
+  const std::string path = PathCombine(_BaseDir, WithOneSeparator(item));
   // The kind is read from the combined path, so a relative folder is walked
   // whatever the process's current folder is. Only a plain folder is walked:
   // links, junctions, hidden and read-only folders are not.

@@ -5,6 +5,7 @@
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
 #include "target/target_rules.h"
+#include "util/path_operations.h"
 #include "util/split_string.h"
 #include "util/text.h"
 
@@ -50,6 +51,7 @@ bool DeployTarget::setup() {
   // Asked whatever the outcome; with the absent name when the name was rejected.
   _TargetDirectory =
       _OrvRootNode ? _OrvRootNode->getTargetBaseDirByTarget(_TargetName) : std::nullopt;
+  if (_TargetDirectory) _TargetDirectory = WithOneSeparator(std::move(*_TargetDirectory));
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "target/print_collected_files.h"
 #include "target/publish_root.h"
 #include "util/path_containment.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 
@@ -49,7 +50,8 @@ bool DeployTarget::collectDefault() {
     const std::vector<std::string> names = _OrvRootNode
                                                ? _OrvRootNode->getSourceFilesByTarget(_TargetName)
                                                : std::vector<std::string>();
-    for (const std::string& name : names) {
+    for (const std::string& hostName : names) {
+      const std::string name = WithOneSeparator(hostName);
       // Without a base folder only fully qualified names can be found.
       result = (targetDir || IsFullyQualified(name)) && _DefaultCollector.addFile(name, targetDir);
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +12,12 @@
 
 namespace deploycore {
 namespace {
+
+/// The text with every `\` written as `/`.
+std::string WithSlashes(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
 
 using testing_support::Line;
 using testing_support::PipelineTest;
@@ -109,6 +118,54 @@ TEST_F(TargetCollectionTest, PatternsAreTakenBelowTheProjectFolder) {
       printer.containing("Rule include found"),
       (std::vector<PrintedLine>{found("include", "bin\\app.dll"), found("include", "bin\\app.dll"),
                                 found("include", "app\\sub\\c.txt")}));
+}
+
+/// A Windows file name cannot hold `/`: written in a pattern or in a name
+/// from the host, alone or mixed with `\`, it parts steps as `\` does.
+TEST_F(TargetCollectionTest, ASlashInPatternsAndHostNamesIsABackslash) {
+  struct Case {
+    const char* label;
+    std::string attributes;
+    std::optional<std::string> baseDir;
+    std::vector<std::string> buildResult;
+    std::vector<std::string> sourceFiles;
+  };
+  const std::string rules =
+      R"(include="app\sub\c.txt;bin\*.dll;app\sub" exclude="app\b.txt;bin\*.pdb" )"
+      R"(include-once="app\.assets\icons\i.png" ignore-assets="yes")";
+  const std::string base = projectPath("app\\");
+  const std::vector<Case> cases = {
+      {"backslashes", rules, base, {"bin\\app.dll", "bin\\app.pdb"}, {"sub\\c.txt", "a.txt"}},
+      {"slashes",
+       WithSlashes(rules),
+       WithSlashes(base),
+       {"bin/app.dll", "bin/app.pdb"},
+       {"sub/c.txt", "a.txt"}},
+      {"mixed",
+       R"(include="app/sub\c.txt;bin/*.dll;app\sub/" exclude="app/b.txt;bin\/*.pdb" )"
+       R"(include-once="app/.assets\icons/i.png" ignore-assets="yes")",
+       base,
+       {"bin//app.dll", "bin/./app.pdb"},
+       {"sub/c.txt", "./a.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    model.baseDirs["app"] = c.baseDir;
+    model.buildResults["app"] = c.buildResult;
+    model.sourceFiles["app"] = c.sourceFiles;
+    ASSERT_TRUE(collect(R"(deploy="build-result" )" + c.attributes));
+    EXPECT_EQ(collected("default"),
+              (std::vector<std::string>{".\\bin\\app.dll", ".\\bin\\app.pdb"}));
+    EXPECT_EQ(
+        collected("include"),
+        (std::vector<std::string>{".\\app\\sub\\c.txt", ".\\bin\\app.dll", ".\\app\\sub\\c.txt"}));
+    EXPECT_EQ(collected("exclude"), (std::vector<std::string>{".\\app\\b.txt", ".\\bin\\app.pdb"}));
+    EXPECT_EQ(collected("include-once"),
+              (std::vector<std::string>{".\\app\\.assets\\icons\\i.png"}));
+    ASSERT_TRUE(collect(R"(deploy="all-files" )" + c.attributes));
+    EXPECT_EQ(collected("default"),
+              (std::vector<std::string>{".\\app\\sub\\c.txt", ".\\app\\a.txt"}));
+  }
 }
 
 /// Without a base folder from the host nothing may be read relative to the

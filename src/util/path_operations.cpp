@@ -1,5 +1,7 @@
 #include "util/path_operations.h"
 
+#include <algorithm>
+
 #include "platform/shell_path.h"
 #include "util/path_buffers.h"
 #include "util/text.h"
@@ -49,6 +51,18 @@ std::string LastComponent(const std::string& path) {
 }
 
 }  // namespace
+
+std::string WithOneSeparator(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  const std::size_t keep = path.rfind("\\\\", 0) == 0 ? 2 : 1;
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < path.size(); ++in) {
+    if (in >= keep && path[in] == '\\' && path[out - 1] == '\\') continue;
+    path[out++] = path[in];
+  }
+  path.resize(out);
+  return path;
+}
 
 std::string RemoveFileName(const std::string& path) {
   const std::size_t last = path.rfind(kSeparator);

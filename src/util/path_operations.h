@@ -9,6 +9,10 @@ namespace deploycore {
 /// functions pass 260-character buffers, so a path of 260 characters or more
 /// gives the empty text where those functions cannot take it.
 
+/// The path as the file system reads its separators: every `/` as `\` (a
+/// Windows file name cannot hold `/`), a run of them as one, a leading `\\`
+/// of a share kept. docs/manual.html => docs\manual.html ; a\\/b => a\b
+std::string WithOneSeparator(std::string path);
 /// The path up to and including its last `\`; unchanged without one.
 /// C:\a\b.txt => C:\a\ ; C:\a\ => C:\a\ ; b.txt => b.txt
 std::string RemoveFileName(const std::string& path);

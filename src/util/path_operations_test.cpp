@@ -33,6 +33,22 @@ TEST(PathBuffers, TerminateAndPadToTheBufferLength) {
   EXPECT_EQ(FillZero(Repeat('a', 260), 260), "");
 }
 
+TEST(PathOperations, WithOneSeparatorReadsSlashesAndRunsAsOneBackslash) {
+  const std::vector<Case> cases = {
+      {"docs/manual.html", "docs\\manual.html"},
+      {"build/service\\*.pdb", "build\\service\\*.pdb"},
+      {"a//b\\\\c\\/d/", "a\\b\\c\\d\\"},
+      {"/home/u/proj/", "\\home\\u\\proj\\"},
+      {"C:/Work//Shop", "C:\\Work\\Shop"},
+      {"\\\\server\\share\\\\a", "\\\\server\\share\\a"},
+      {"//server/share", "\\\\server\\share"},
+      {"\\\\\\server", "\\\\server"},
+      {"..\\/..//x", "..\\..\\x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithOneSeparator(c.path), c.expected) << c.path;
+}
+
 TEST(PathOperations, RemoveFileNameKeepsTextUpToTheLastBackslash) {
   const std::vector<Case> cases = {
       {"C:\\a\\b.txt", "C:\\a\\"},

@@ -192,6 +192,52 @@ case "$case_name" in
     expect_no_path "$release/backend/tools"
     ;;
 
+  slash-patterns)
+    # Patterns written with / publish what the same patterns written with \
+    # publish, and a dry run plans what the real run then does.
+    published() { (cd "$release" && find . -type f -exec md5sum {} + | LC_ALL=C sort -k2); }
+    dry_then_real() {
+      rm -rf "$shop/.deploy"
+      run publish "$project" -c release --dry-run -v
+      dry_status=$status
+      grep -v '^Summary: ' "$work/out" >"$work/dry-lines"
+      dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      expect_no_path "$shop/.deploy"
+      run publish "$project" -c release -v
+      [ "$dry_status" -eq "$status" ] || fail "exit code $dry_status in the dry run, $status in the real run"
+      grep -v '^Summary: ' "$work/out" >"$work/real-lines"
+      real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      diff "$work/dry-lines" "$work/real-lines" || fail "the dry run's lines differ from the real run's"
+      [ -n "$real_summary" ] && [ "$dry_summary" = "$real_summary" ] ||
+        fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
+    }
+
+    dry_then_real
+    expect_status 0
+    check_release_tree
+    published >"$work/with-backslashes"
+    sed -i '/clude[-a-z]*="/ s#\\#/#g' "$shop/shop.release.deploy"
+    [ "$(grep -c 'clude[-a-z]*="[^"\\]*/' "$shop/shop.release.deploy")" -eq 5 ] || fail "the patterns were not rewritten"
+    dry_then_real
+    expect_status 0
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed;"
+    published | diff "$work/with-backslashes" - || fail "/ patterns publish other files than \\ patterns"
+
+    # Failures a dry run foresees: a transform file that is no XML, and
+    # patterns whose place lies outside the destination folder.
+    echo "outside" >"$work/outside.txt"
+    echo "<configuration>" >"$shop/web/web.config.release.deploy"
+    sed -i 's#include="docs/manual.html; LICENSE.txt"#include="docs/manual.html; LICENSE.txt; docs/../../outside.txt; web\\css/..\\../../outside.txt"#' \
+      "$shop/shop.release.deploy"
+    dry_then_real
+    expect_status 3
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 2 failed;"
+    expect_out "lies outside the destination folder"
+    [ "$(cat "$work/outside.txt")" = "outside" ] || fail "a file outside the destination changed"
+    expect_no_path "$shop/.deploy/release/outside.txt"
+    expect_no_path "$shop/.deploy/outside.txt"
+    ;;
+
   usage-errors)
     for arguments in "" "publish" "publish a.proj b.proj" "prepare $project --dry-run" \
       "publish $project -q -v" "transform only-one.config" "unpublish $project" "check"; do
