@@ -1,10 +1,11 @@
 // The XML reader and writer.
 //
-// - The reader accepts exactly the documents pugixml's own DOM accepts (for
-//   text that is UTF-8, the encoding pugixml is told), except that it refuses
-//   a NUL anywhere, where pugixml would take the text to end, and malformed
-//   tags that pugixml lets pass: what it refuses beyond pugixml, libxml2 must
-//   refuse as well.
+// - The reader accepts exactly the documents pugixml's own DOM accepts, told
+//   the encoding the reader chose (UTF-8, or UTF-16 by a byte order mark or a
+//   leading "<"). It refuses more, deliberately: a NUL (where pugixml would
+//   take the text to end), what is not UTF-16 text (an odd
+//   number of bytes, a lone surrogate), and malformed tags and characters that pugixml lets pass;
+//   what it refuses beyond pugixml, libxml2 must refuse as well.
 // - A document read and written back unchanged is byte for byte the input.
 // - Every element's own text reads back as that element, with its subtree.
 // - After a changed value, an added attribute and an added child, the
@@ -13,8 +14,8 @@
 // Like pugixml, the reader takes a document with several top elements.
 
 #include <libxml/parser.h>
-#include <cstddef>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <pugixml.hpp>
@@ -31,41 +32,90 @@ using deploycore::fuzz::Require;
 using platform::XmlNode;
 
 /// libxml2's judgement, the referee where the reader refuses more than pugixml.
-bool IsWellFormed(std::string_view text) {
+bool IsWellFormed(std::string_view bytes, const char* encoding) {
   xmlDocPtr document =
-      xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (document == nullptr) return false;
   xmlFreeDoc(document);
   return true;
 }
 
-/// The text the reader hands pugixml as UTF-8, or absent when it reads the
-/// bytes as UTF-16.
-std::optional<std::string_view> AsUtf8(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-      bytes.starts_with(std::string_view("<\0", 2)) ||
-      bytes.starts_with(std::string_view("\0<", 2))) {
-    return std::nullopt;
+/// The encoding the reader reads `bytes` in, and the text it hands on
+/// (without the UTF-8 byte order mark).
+struct Encoding {
+  pugi::xml_encoding pugixml;
+  const char* libxml2;
+  std::string_view text;
+};
+
+Encoding EncodingOf(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with(std::string_view("<\0", 2))) {
+    return {pugi::encoding_utf16_le, "UTF-16LE", bytes};
+  }
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with(std::string_view("\0<", 2))) {
+    return {pugi::encoding_utf16_be, "UTF-16BE", bytes};
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  return bytes;
+  return {pugi::encoding_utf8, "UTF-8", bytes};
+}
+
+/// True when the text holds the character NUL (where pugixml, and libxml2,
+/// would take it to end).
+bool HoldsNul(const Encoding& encoding) {
+  if (encoding.pugixml == pugi::encoding_utf8)
+    return encoding.text.find('\0') != std::string_view::npos;
+  for (std::size_t at = 0; at + 1 < encoding.text.size(); at += 2) {
+    if (encoding.text[at] == '\0' && encoding.text[at + 1] == '\0') return true;
+  }
+  return false;
+}
+
+/// True when UTF-16 bytes are whole units and every surrogate is paired.
+bool IsUtf16(const Encoding& encoding) {
+  const std::string_view bytes = encoding.text;
+  if (bytes.size() % 2 != 0) return false;
+  const bool bigEndian = encoding.pugixml == pugi::encoding_utf16_be;
+  const auto unitAt = [&](std::size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += 2) {
+    const int unit = unitAt(at);
+    if (unit >= 0xDC00 && unit < 0xE000) return false;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      if (at + 2 >= bytes.size()) return false;
+      const int low = unitAt(at + 2);
+      if (low < 0xDC00 || low >= 0xE000) return false;
+      at += 2;
+    }
+  }
+  return true;
 }
 
 void CheckAgreesWithPugixml(std::string_view bytes, const platform::XmlParseResult& parsed) {
-  const std::optional<std::string_view> text = AsUtf8(bytes);
-  if (!text) return;
-  if (text->find('\0') != std::string_view::npos) {
+  const Encoding encoding = EncodingOf(bytes);
+  const std::string_view text = encoding.text;
+  if (HoldsNul(encoding)) {
     Require(!parsed, "a NUL is refused");
+    return;
+  }
+  if (encoding.pugixml != pugi::encoding_utf8 && !IsUtf16(encoding)) {
+    // pugixml and libxml2 drop a last byte that is half a unit, or a last
+    // surrogate without its partner.
+    Require(!parsed, "what is not UTF-16 text is refused");
     return;
   }
   pugi::xml_document document;
   const bool accepted =
-      document.load_buffer(text->data(), text->size(), pugi::parse_full, pugi::encoding_utf8);
+      document.load_buffer(text.data(), text.size(), pugi::parse_full, encoding.pugixml);
   if (accepted && !parsed) {
-    // pugixml lets some malformed tags pass (`<d?>`, junk in a declaration)
-    // that the reader, finding no tag where pugixml's node says, refuses.
-    Require(!IsWellFormed(*text), "the reader refuses only what is not XML", parsed.error);
+    // pugixml lets some malformed tags pass (`<d?>`, junk in a declaration),
+    // and NULs, lone surrogates and a last odd byte of UTF-16 text, that the
+    // reader refuses.
+    Require(!IsWellFormed(text, encoding.libxml2), "the reader refuses only what is not XML",
+            parsed.error);
     return;
   }
   Require(accepted == static_cast<bool>(parsed), "reader and pugixml agree on well-formedness",

@@ -29,6 +29,11 @@ TEST(XmlParser, ErrorsTellWhatAndWhere) {
       // UTF-16 that cannot be read: a lone high surrogate, an odd length.
       {std::string("\xFF\xFE<\0a\0\x00\xD8/\0>\0", 12), "Invalid UTF-16 text at byte 6"},
       {std::string("\xFF\xFE<\0a\0/\0>\0\0", 11), "Invalid UTF-16 text at byte 10"},
+      // pugixml takes these malformed declarations, and then gives the
+      // attribute a value its text does not hold.
+      {"<?xml /><d e='?>'/>", "Unexpected markup at line 1, column 3"},
+      {"<?xml /><d y='&?>&'/>", "Unexpected markup at line 1, column 3"},
+      {"<?xml version=\"1.0\" /><d y='?>'/>", "Unexpected markup at line 1, column 3"},
   };
   for (const ErrorCase& c : cases) {
     const XmlParseResult result = XmlSimpleParser(c.text);

@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string>
+#include <string_view>
 
 #include "platform/xml/xml_markup.h"
 #include "platform/xml/xml_node_data.h"
@@ -19,6 +21,47 @@ pugi::xml_node NextElement(pugi::xml_node node) {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/// True when `value` can be what pugixml makes of the attribute text `raw`:
+/// without references, the text with each line break and tab a space (a CR
+/// LF pair one); with them, no longer than the text.
+bool IsValueOf(std::string_view raw, std::string_view value) {
+  if (raw.find('&') != std::string_view::npos) return value.size() <= raw.size();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < raw.size(); ++i, ++at) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    if (at >= value.size() || value[at] != (IsSpace(raw[i]) ? ' ' : raw[i])) return false;
+  }
+  return at == value.size();
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_' || c == '-' || c == ':';
+}
+
+/// The end of an XML declaration whose name ends at `at`: its pseudo-
+/// attributes (`name="value"`, the values made of name characters) and
+/// "?>"; npos when it is not written so. pugixml reads a malformed one such
+/// as `<?xml />` into nodes that the text does not hold.
+std::size_t EndOfDeclaration(std::string_view text, std::size_t at) {
+  const auto skipSpace = [&] {
+    const std::size_t begin = at;
+    while (at < text.size() && IsSpace(text[at])) ++at;
+    return at > begin;
+  };
+  while (skipSpace() && at < text.size() && IsNameCharacter(text[at])) {
+    while (at < text.size() && IsNameCharacter(text[at])) ++at;
+    skipSpace();
+    if (at >= text.size() || text[at++] != '=') return std::string_view::npos;
+    skipSpace();
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::string_view::npos;
+    const char quote = text[at++];
+    while (at < text.size() && IsNameCharacter(text[at])) ++at;
+    if (at >= text.size() || text[at++] != quote) return std::string_view::npos;
+  }
+  return text.substr(at, 2) == "?>" ? at + 2 : std::string_view::npos;
+}
 
 /// Reads the spans of a tree that pugixml has parsed in place from a copy of
 /// the source text: names and values point into that copy, so their offsets
@@ -50,7 +93,10 @@ class SpanReader {
       }
       record.quote = _Text[record.valueBegin - 1];
       record.valueEnd = _Text.find(record.quote, record.valueBegin);
-      if ((record.quote != '"' && record.quote != '\'') || record.valueEnd == std::string::npos) {
+      if ((record.quote != '"' && record.quote != '\'') || record.valueEnd == std::string::npos ||
+          !IsValueOf(std::string_view(_Text).substr(record.valueBegin,
+                                                    record.valueEnd - record.valueBegin),
+                     record.value)) {
         return fail(record.valueBegin);
       }
       at = record.valueEnd + 1;
@@ -64,6 +110,17 @@ class SpanReader {
       data.span.startTagEnd = at + 1;
     } else {
       return fail(at);
+    }
+    return true;
+  }
+
+  /// Checks that a declaration pugixml read is written as one.
+  bool readDeclaration(pugi::xml_node declaration) {
+    std::size_t nameBegin = 0;
+    if (!offsetOf(declaration.name(), nameBegin) || nameBegin < 2 ||
+        _Text.compare(nameBegin - 2, 5, "<?xml") != 0 ||
+        EndOfDeclaration(_Text, nameBegin + 3) == std::string::npos) {
+      return fail(nameBegin);
     }
     return true;
   }
@@ -146,6 +203,11 @@ XmlParseResult XmlTreeBuilder::Build(const std::shared_ptr<const XmlDocumentSour
   // Depth first without recursion: `parent` is the node whose children are
   // being read, `next` the pugixml element to read next among them.
   SpanReader reader(*source, buffer.data());
+  for (pugi::xml_node node : parsed.children()) {
+    if (node.type() == pugi::node_declaration && !reader.readDeclaration(node)) {
+      return Failure(reader.error());
+    }
+  }
   std::vector<pugi::xml_node> openElements;
   XmlNode* parent = root.get();
   pugi::xml_node next = NextElement(parsed.first_child());
