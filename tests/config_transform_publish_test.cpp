@@ -117,5 +117,35 @@ TEST_F(ConfigTransformPublishTest, ChangedTransformFileAloneLeadsToANewTransform
   EXPECT_EQ(std::nullopt, published("customErrors", "mode"));  // merged into the source afresh
 }
 
+/// Attribute values are printed as they are: only paths take the host's form.
+TEST_F(ConfigTransformPublishTest, ValuesArePrintedAsTheyAre) {
+  ASSERT_TRUE(project.write("site\\web.config", R"(<configuration>
+  <appSettings><add key="Root" value="C:\inetpub\dev"/></appSettings>
+</configuration>
+)"));
+  ASSERT_TRUE(project.write("site\\web.config.release.deploy", R"(<configuration>
+  <appSettings><add key="Root" value="D:\sites\shop" path="\\server\share"/></appSettings>
+</configuration>
+)"));
+  ASSERT_EQ(1, publish());
+  const std::vector<std::string> verbose = printer.linesOf("verbose");
+  const std::vector<std::string> expected = {
+      "verbose Change attribute /configuration/appSettings/add/value from C:\\inetpub\\dev to "
+      "D:\\sites\\shop",
+      "verbose Add attribute /configuration/appSettings/add/path value \\\\server\\share",
+  };
+  for (const std::string& line : expected) {
+    EXPECT_EQ(1, std::count(verbose.begin(), verbose.end(), line))
+        << line << "\n"
+        << InNotation(printer.transcript(), project);
+  }
+  EXPECT_EQ("D:\\sites\\shop", published("add", "value"));
+  // The paths of the same run are the host's.
+  EXPECT_EQ(1,
+            std::count(verbose.begin(), verbose.end(),
+                       HostText("verbose Transform " + project.dir() + "site\\web.config using " +
+                                project.dir() + "site\\web.config.release.deploy")));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -196,9 +196,10 @@ TEST_F(DriverTest, NamesThatAreNoFolderNamesAreRefused) {
         <Platform name=")" + name + R"("><Target name="app" deploy="all"/></Platform>
       </Deploy>)"));
     EXPECT_EQ(0, publish());
-    EXPECT_EQ(HostLines({
+    // A name is printed as written, never as a path (a\b stays a\b).
+    EXPECT_EQ((std::vector<std::string>{
                   "out ----- Publish started: Project: Shop.proj, Configuration: default ------",
-                  "debug Verifies " + project.dir() + "shop.deploy.",
+                  HostText("debug Verifies " + project.dir() + "shop.deploy."),
                   "out The platform name " + printed + " can not be used as a folder name.",
               }),
               printer.transcript());
@@ -230,7 +231,7 @@ TEST_F(DriverTest, ConfigurationNamesThatAreNoFolderNamesAreRefused) {
     ASSERT_TRUE(project.write(c.deployFile, R"(<Deploy>
         <Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
     EXPECT_EQ(0, publish(c.configuration));
-    EXPECT_EQ(HostLines({
+    EXPECT_EQ((std::vector<std::string>{
                   "out The configuration name " + std::string(c.configuration) +
                       " can not be used as a folder name.",
               }),

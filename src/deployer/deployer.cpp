@@ -4,8 +4,10 @@
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
+#include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "util/text.h"
 
@@ -27,7 +29,7 @@ std::string ConfigurationLabel(const std::string& configuration) {
 /// An empty or blank name is the default configuration.
 bool ConfigurationIsUsable(const std::string& lowered, const std::string& asPassed) {
   if (IsEmptyValue(std::string_view(lowered)) || IsUsableFolderName(lowered)) return true;
-  Deployer::Printer().outLine(CreateMessage(kMessageBadConfigurationName, asPassed));
+  PrintOutLine(Deployer::Printer(), kMessageBadConfigurationName, asPassed);
   return false;
 }
 
@@ -39,7 +41,7 @@ bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
   for (const platform::XmlNode* platformNode : platforms) {
     const std::optional<std::string> name = platformNode->findAttribute("name");
     if (name && !IsUsableFolderName(*name)) {
-      Deployer::Printer().outLine(CreateMessage(kMessageBadPlatformName, *name));
+      PrintOutLine(Deployer::Printer(), kMessageBadPlatformName, *name);
       return false;
     }
   }
@@ -73,7 +75,8 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
   for (const platform::XmlNode* platformNode : platforms) {
     const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
     if (targets.empty())
-      Deployer::deployfileIsUnexpectedXml(std::string(kNoTargetElementText) + deployFilePath);
+      Deployer::deployfileIsUnexpectedXml(std::string(kNoTargetElementText) +
+                                          platform::ToHostText(deployFilePath));
     const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
         context.fileSystem, projectDir, configuration, platformNode->findAttribute("name"));
     if (!destinationDir) return false;
@@ -95,19 +98,19 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
 }
 
 bool RunPhases(Destinations& destinations) {
-  Deployer::Printer().debugLine(CreateMessage(kMessageAppliesConfiguration));
+  PrintDebugLine(Deployer::Printer(), kMessageAppliesConfiguration);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
-  Deployer::Printer().debugLine(CreateMessage(kMessageCollectsFiles));
+  PrintDebugLine(Deployer::Printer(), kMessageCollectsFiles);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
     return false;
   }
-  Deployer::Printer().debugLine(CreateMessage(kMessagePlanExecution));
+  PrintDebugLine(Deployer::Printer(), kMessagePlanExecution);
   for (auto& destination : destinations) destination->prepare();
-  Deployer::Printer().outLine(CreateMessage(kMessageCleanup));
+  PrintOutLine(Deployer::Printer(), kMessageCleanup);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;
   }
-  Deployer::Printer().outLine(CreateMessage(kMessageCopyingAllFiles));
+  PrintOutLine(Deployer::Printer(), kMessageCopyingAllFiles);
   for (auto& destination : destinations) destination->copyFiles();
   return true;
 }
@@ -156,21 +159,20 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   std::string error;
   const std::shared_ptr<platform::XmlNode> document = readDeployFile(fileSystem, path, &error);
   if (!document) {
-    Printer().outLine(CreateMessage(kMessageDeployFileUnreadable, path, error));
+    PrintOutLine(Printer(), kMessageDeployFileUnreadable, path, error);
     return false;
   }
-  Printer().outLine(
-      CreateMessage(kMessagePublishStarted, projectFile, ConfigurationLabel(lowered)));
-  Printer().debugLine(CreateMessage(kMessageVerifies, path));
+  PrintOutLine(Printer(), kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
+  PrintDebugLine(Printer(), kMessageVerifies, path);
 
   const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
   if (deploy.empty()) {
-    deployfileIsUnexpectedXml(std::string(kNoDeployElementText) + path);
+    deployfileIsUnexpectedXml(std::string(kNoDeployElementText) + platform::ToHostText(path));
     return false;
   }
   const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
   if (platforms.empty()) {
-    deployfileIsUnexpectedXml(std::string(kNoPlatformElementText) + path);
+    deployfileIsUnexpectedXml(std::string(kNoPlatformElementText) + platform::ToHostText(path));
     return false;
   }
   if (!PlatformNamesAreUsable(platforms)) return false;

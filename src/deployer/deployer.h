@@ -90,7 +90,8 @@ class Deployer {
   /// where accepted, a link to a folder).
   static bool createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
                                       LinkedFolder linked = LinkedFolder::Refused);
-  /// Reports a deploy file whose structure is not what is expected.
+  /// Reports a deploy file whose structure is not what is expected; `text`
+  /// is the line as the host receives it (its path in the host's form).
   static void deployfileIsUnexpectedXml(const std::string& text);
 
  private:

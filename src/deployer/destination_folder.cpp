@@ -2,6 +2,7 @@
 #include "deployer/deployer.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/publish_root.h"
 #include "util/text.h"
@@ -15,12 +16,11 @@ bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const s
   const std::string found = fileSystem.attributes(path);
   if (found == "D" || (linked == LinkedFolder::Accepted && found == "DL")) return true;
   if (fileSystem.createDirectory(path)) {
-    Printer().verboseLine(CreateMessage(kMessageCreateDirectory, path));
+    PrintVerboseLine(Printer(), kMessageCreateDirectory, path);
     return true;
   }
   const std::uint32_t code = fileSystem.lastError();
-  Printer().outLine(
-      CreateMessage(kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code)));
+  PrintOutLine(Printer(), kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code));
   return false;
 }
 

@@ -79,7 +79,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
       PrintVerboseLine(printer, kMessageDelete, path);
     } else {
       const std::uint32_t code = fileSystem.lastError();
-      printer.outLine(CreateMessage(kMessageDeleteFailed, code, path, fileSystem.errorText(code)));
+      PrintOutLine(printer, kMessageDeleteFailed, code, path, fileSystem.errorText(code));
     }
   }
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {

@@ -64,8 +64,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
-      printer.outLine(
-          CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
+      PrintOutLine(printer, kMessageOutsideDestination, entry.getFQName(), place, destinationDir);
       target.holdBack(entry);
       continue;
     }
@@ -84,7 +83,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
     } else {
       const std::string text = _Context.fileSystem.errorText(error);
-      printer.outLine(CreateMessage(kMessageCopyFailed, error, entry.RelName, place, text));
+      PrintOutLine(printer, kMessageCopyFailed, error, entry.RelName, place, text);
     }
   }
   return true;
@@ -114,8 +113,8 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
       _KnownFolders.insert(*folder);
     } else {
       const std::uint32_t code = fileSystem.lastError();
-      printer.outLine(
-          CreateMessage(kMessageCreateDirectoryFailed, code, *folder, fileSystem.errorText(code)));
+      PrintOutLine(printer, kMessageCreateDirectoryFailed, code, *folder,
+                   fileSystem.errorText(code));
       result = false;
     }
   }

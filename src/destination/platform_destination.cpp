@@ -4,6 +4,7 @@
 
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
@@ -88,8 +89,8 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     // is empty: neither is ever written.
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
-      _Context.printer.outLine(
-          CreateMessage(kMessageOutsideDestination, entry.getFQName(), place, destinationDir));
+      PrintOutLine(_Context.printer, kMessageOutsideDestination, entry.getFQName(), place,
+                   destinationDir);
       target.holdBack(entry);
       continue;
     }

@@ -1,6 +1,7 @@
 #include "messages/create_message.h"
 
 #include "messages/message_table.h"
+#include "platform/native_path.h"
 
 namespace deploycore {
 
@@ -22,17 +23,29 @@ void ReplaceAll(std::string& text, const std::string& placeholder, std::string_v
   }
 }
 
+/// The text that fills placeholder %k: a path in the host's form when the
+/// mask marks %k (converted into `storage`), anything else as it is.
+std::string_view TextOf(const MessageArgument& argument, int k, unsigned hostPaths,
+                        std::string& storage) {
+  if ((hostPaths & (1u << (k - 1))) == 0) return argument.text();
+  storage = platform::ToHostText(argument.text());
+  return storage;
+}
+
 /// The replacements one after the other, each on the text the earlier ones
 /// left: an argument that brings a placeholder of a later one has it filled.
-std::string FillInTurn(const std::string& pattern,
-                       std::initializer_list<MessageArgument> arguments) {
+std::string FillInTurn(const std::string& pattern, std::initializer_list<MessageArgument> arguments,
+                       unsigned hostPaths) {
   std::string text = pattern;
   int k = 0;
+  std::string converted;
   for (const MessageArgument& argument : arguments) {
     ++k;
     std::string placeholder = "%";
     placeholder += std::to_string(k);
-    if (text.find(placeholder) != std::string::npos) ReplaceAll(text, placeholder, argument.text());
+    if (text.find(placeholder) != std::string::npos) {
+      ReplaceAll(text, placeholder, TextOf(argument, k, hostPaths, converted));
+    }
   }
   return text;
 }
@@ -58,18 +71,20 @@ const MessageArgument* ArgumentFor(char digit, std::initializer_list<MessageArgu
 }
 
 std::string FillInOnePass(std::string_view pattern,
-                          std::initializer_list<MessageArgument> arguments) {
+                          std::initializer_list<MessageArgument> arguments, unsigned hostPaths) {
   std::size_t length = pattern.size();
   for (const MessageArgument& argument : arguments) length += argument.text().size();
   std::string text;
   text.reserve(length + kLineEndRoom);
   std::size_t start = 0;
+  std::string converted;
   for (std::size_t at = pattern.find('%'); at != std::string_view::npos;
        at = pattern.find('%', start)) {
     const MessageArgument* argument = ArgumentFor(pattern[at + 1], arguments);
     text.append(pattern.substr(start, at - start));
     if (argument != nullptr) {
-      text.append(argument->text());
+      const int k = pattern[at + 1] - '0';
+      text.append(TextOf(*argument, k, hostPaths, converted));
     } else {
       text.append(pattern.substr(at, 2));
     }
@@ -79,14 +94,24 @@ std::string FillInOnePass(std::string_view pattern,
   return text;
 }
 
+/// Template `number` filled in; the placeholders of `hostPaths` take the
+/// host's path form.
+std::string Fill(int number, std::initializer_list<MessageArgument> arguments, unsigned hostPaths) {
+  const std::string& pattern = GetMessageTemplate(number);
+  if (OnePassFills(pattern, arguments)) return FillInOnePass(pattern, arguments, hostPaths);
+  std::string text = FillInTurn(pattern, arguments, hostPaths);
+  text.reserve(text.size() + kLineEndRoom);
+  return text;
+}
+
 }  // namespace
 
 std::string CreateMessage(int number, std::initializer_list<MessageArgument> arguments) {
-  const std::string& pattern = GetMessageTemplate(number);
-  if (OnePassFills(pattern, arguments)) return FillInOnePass(pattern, arguments);
-  std::string text = FillInTurn(pattern, arguments);
-  text.reserve(text.size() + kLineEndRoom);
-  return text;
+  return Fill(number, arguments, 0);
+}
+
+std::string CreateHostMessage(int number, std::initializer_list<MessageArgument> arguments) {
+  return Fill(number, arguments, PathPlaceholders(number));
 }
 
 }  // namespace deploycore

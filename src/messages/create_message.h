@@ -54,4 +54,16 @@ std::string CreateMessage(int number, const Arguments&... arguments) {
   return CreateMessage(number, {MessageArgument(arguments)...});
 }
 
+/// The same line as the host receives it: the placeholders that take a path
+/// (PathPlaceholders) are filled with the path in the host's form (on POSIX
+/// every `\` becomes `/`); names, values and texts are filled in as they are,
+/// so an attribute value D:\sites\shop stays D:\sites\shop. Every line the
+/// library prints is made by this.
+std::string CreateHostMessage(int number, std::initializer_list<MessageArgument> arguments = {});
+
+template <typename... Arguments>
+std::string CreateHostMessage(int number, const Arguments&... arguments) {
+  return CreateHostMessage(number, {MessageArgument(arguments)...});
+}
+
 }  // namespace deploycore

@@ -89,7 +89,13 @@ inline constexpr std::string_view kNoTargetElementText = "No targets found in ";
 /// any other number. The table is built on the first call and kept.
 const std::string& GetMessageTemplate(int number);
 
-/// The number of templates in the table.
+/// Which placeholders of message `number` take a file or folder path: bit k-1
+/// is set for %k. Only these are shown in the host's path form; a name or a
+/// value is shown as it is, whatever characters it holds.
+unsigned PathPlaceholders(int number);
+
+/// The highest message number of the table (a number below it may have no
+/// template).
 int MessageTableSize();
 
 }  // namespace deploycore

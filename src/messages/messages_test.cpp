@@ -12,6 +12,7 @@
 #include "messages/print_line.h"
 #include "messages/recording_printer_test_support.h"
 #include "messages/std_out_printer.h"
+#include "platform/native_path.h"
 
 namespace deploycore {
 namespace {
@@ -123,10 +124,10 @@ TEST_F(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
 TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
   RecordingPrinter all;
   StdOutPrinter printer;
-  printer.outLine(CreateMessage(kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied"));
-  printer.verboseLine(CreateMessage(kMessageUpToDate, "\\d\\a.txt", ".\\a.txt"));
-  printer.debugLine(CreateMessage(kMessageRuleFound, "existing", "\\d\\a.txt"));
-  printer.debugLine(CreateMessage(kMessageCreateDirectory));
+  printer.outLine(CreateHostMessage(kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied"));
+  printer.verboseLine(CreateHostMessage(kMessageUpToDate, "\\d\\a.txt", ".\\a.txt"));
+  printer.debugLine(CreateHostMessage(kMessageRuleFound, "existing", "\\d\\a.txt"));
+  printer.debugLine(CreateHostMessage(kMessageCreateDirectory));
   const Lines byLineOperations = all.lines();
   all.clear();
   PrintOutLine(printer, kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied");
@@ -159,14 +160,50 @@ TEST_F(StdOutPrinterTest, KeepsTheHostPrinterOfItsConstruction) {
   EXPECT_EQ(host.lines()[0].second, "kept\r\n");
 }
 
-TEST_F(StdOutPrinterTest, HostSeesNativeSeparators) {
+TEST_F(StdOutPrinterTest, SendsTheTextAsItIs) {
   RecordingPrinter host;
-  StdOutPrinter().out("Delete \\p\\a.txt");
+  StdOutPrinter().out("Change attribute add/value from C:\\a to D:\\b");
   ASSERT_EQ(host.lines().size(), 1u);
-#if defined(_WIN32)
-  EXPECT_EQ(host.lines()[0].second, "Delete \\p\\a.txt");
-#else
-  EXPECT_EQ(host.lines()[0].second, "Delete /p/a.txt");
+  EXPECT_EQ(host.lines()[0].second, "Change attribute add/value from C:\\a to D:\\b");
+}
+
+/// Only the placeholders that take a path get the host's form; a value or a
+/// name keeps every backslash it holds.
+TEST(CreateHostMessage, ShowsOnlyPathsInTheHostsForm) {
+  struct Case {
+    std::string made;
+    std::string expected;
+  };
+  const std::string p = platform::ToHostText("\\p\\a.txt");
+  const std::vector<Case> cases = {
+      {CreateHostMessage(kMessageCopy, "\\p\\a.txt", ".\\a.txt"),
+       "Copy " + p + " from " + platform::ToHostText(".\\a.txt")},
+      {CreateHostMessage(kMessageChangeAttribute, "configuration/add", "value", "C:\\inetpub\\dev",
+                         "D:\\sites\\shop"),
+       "Change attribute configuration/add/value from C:\\inetpub\\dev to D:\\sites\\shop"},
+      {CreateHostMessage(kMessageAddAttribute, "a", "path", "x\\y"),
+       "Add attribute a/path value x\\y"},
+      {CreateHostMessage(kMessagePreserveAttribute, "a", "path", "x\\y"),
+       "Preserve attribute a/path value is x\\y"},
+      {CreateHostMessage(kMessageTargetWithoutName, "a\\b"),
+       "The target a\\b can not be deployed. The required attribute \"name\" is missing in the "
+       "deploy file."},
+      {CreateHostMessage(kMessageBadPlatformName, "a\\b"),
+       "The platform name a\\b can not be used as a folder name."},
+      {CreateHostMessage(kMessageBadConfigurationName, "..\\x"),
+       "The configuration name ..\\x can not be used as a folder name."},
+      {CreateHostMessage(kMessageCopyFailed, 5, ".\\a.txt", "\\p\\a.txt", "a\\b"),
+       "Error 5 when copying file " + platform::ToHostText(".\\a.txt") + " to " + p +
+           ". Error message: a\\b."},
+      {CreateHostMessage(kMessageConfigFileUnreadable, "\\p\\a.txt", "\\p\\a.txt", "at 1\\2"),
+       "The configuration file " + p + " is not deployed. Error reading " + p + ": at 1\\2"},
+      // Filled in turn: an argument that brings a placeholder.
+      {CreateHostMessage(kMessageCopy, "%2\\x", "\\p\\a.txt"),
+       "Copy " + p + platform::ToHostText("\\x") + " from " + p},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.made, c.expected);
+#if !defined(_WIN32)
+  EXPECT_EQ(CreateHostMessage(kMessageDelete, "\\p\\a.txt"), "Delete /p/a.txt");
 #endif
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "messages/host_printer_slot.h"
-#include "platform/native_path.h"
 
 namespace deploycore {
 
@@ -23,7 +22,7 @@ std::string WithLineEnd(std::string_view text) {
 StdOutPrinter::StdOutPrinter() : _Printer(GetHostPrinter()) {}
 
 void StdOutPrinter::_send(Level level, std::string_view text) {
-  if (_takes(level)) _Printer->print(level, platform::ToHostText(text));
+  if (_takes(level)) _Printer->print(level, std::string(text));
 }
 
 bool StdOutPrinter::_takes(Level level) const { return _Printer && _Printer->takes(level); }

@@ -87,8 +87,7 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     failedFile = &transformFile;
   }
   if (!config || !transform) {
-    _Context.printer.outLine(
-        CreateMessage(kMessageConfigFileUnreadable, configFile, *failedFile, failure));
+    PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }
   config->root->transform(*transform->root);

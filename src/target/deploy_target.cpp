@@ -2,6 +2,7 @@
 
 #include "messages/create_message.h"
 #include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
 #include "target/target_rules.h"
@@ -63,7 +64,7 @@ DeployTarget& DeployTarget::addSplittedValue(std::vector<std::string>& sequence,
 
 bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
   if (IsEmptyValue(value)) {
-    _Context.printer.outLine(CreateMessage(kMessageTargetWithoutName, value));
+    PrintOutLine(_Context.printer, kMessageTargetWithoutName, value);
     return false;
   }
   _TargetName = value;
@@ -73,7 +74,7 @@ bool DeployTarget::setupTargetName(const std::optional<std::string>& value) {
 bool DeployTarget::setupDefaultDeployment(const std::optional<std::string>& value) {
   const std::optional<std::string> rule = DeployRuleOf(value);
   if (!rule) {
-    _Context.printer.outLine(CreateMessage(kMessageBadDeployValue, value));
+    PrintOutLine(_Context.printer, kMessageBadDeployValue, value);
     return false;
   }
   _DefaultDeployment = rule;
@@ -96,7 +97,7 @@ bool DeployTarget::setupIgnoreAssets(const std::optional<std::string>& value) {
   const std::optional<bool> ignore = IgnoreAssetsOf(value);
   if (!ignore) {
     const std::string answer = ToLower(*value);
-    _Context.printer.outLine(CreateMessage(kMessageBadIgnoreAssetsValue, answer));
+    PrintOutLine(_Context.printer, kMessageBadIgnoreAssetsValue, answer);
     return false;
   }
   _IgnoreAssets = *ignore;

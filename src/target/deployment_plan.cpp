@@ -35,8 +35,7 @@ void AddToWhiteList(const PublishContext& context, FileList& whiteList, const Fi
   if (present != 0 && !context.fileSystem.namesIgnoreCase()) {
     const FileItemPtr& planned = whiteList.get(present);
     if (planned->getFQName() != entry->getFQName()) {
-      printer.outLine(
-          CreateMessage(kMessageNameDiffersInCase, entry->getFQName(), planned->getFQName()));
+      PrintOutLine(printer, kMessageNameDiffersInCase, entry->getFQName(), planned->getFQName());
       return;
     }
   }

@@ -39,7 +39,8 @@ const std::vector<TemplatePieces>& Templates() {
   static const std::vector<TemplatePieces> templates = [] {
     std::vector<TemplatePieces> all;
     for (int number = 1; number <= MessageTableSize(); ++number) {
-      all.push_back(PiecesOf(number, GetMessageTemplate(number)));
+      const std::string& text = GetMessageTemplate(number);
+      if (!text.empty()) all.push_back(PiecesOf(number, text));
     }
     std::stable_sort(all.begin(), all.end(), [](const TemplatePieces& a, const TemplatePieces& b) {
       return a.fixedLength > b.fixedLength;
