@@ -11,6 +11,7 @@
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "messages/std_out_printer.h"
+#include "platform/ascii_case.h"
 
 namespace deploycore {
 
@@ -18,13 +19,7 @@ namespace {
 
 /// Letter case folded for the value comparison (A to Z only, as file names
 /// compare elsewhere in the library).
-std::string LowerCased(const std::string& text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
-}
+std::string LowerCased(const std::string& text) { return platform::ToLowerAscii(text); }
 
 std::vector<std::string> LowerCased(const std::vector<std::string>& texts) {
   std::vector<std::string> result;

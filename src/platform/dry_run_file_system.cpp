@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/ascii_case.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
 
@@ -20,7 +21,6 @@ constexpr std::uint32_t kIsAFolder = 5;         // ERROR_ACCESS_DENIED
 constexpr std::uint32_t kFolderNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
 constexpr std::uint32_t kAlreadyExists = 183;   // ERROR_ALREADY_EXISTS
 constexpr std::uint32_t kNotAFolder = 267;      // ERROR_DIRECTORY
-constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr std::uint32_t kFileNotFound = ENOENT;
 constexpr std::uint32_t kPathNotFound = ENOENT;
@@ -28,10 +28,7 @@ constexpr std::uint32_t kIsAFolder = EISDIR;
 constexpr std::uint32_t kFolderNotEmpty = ENOTEMPTY;
 constexpr std::uint32_t kAlreadyExists = EEXIST;
 constexpr std::uint32_t kNotAFolder = ENOTDIR;
-constexpr bool kNamesIgnoreCase = false;
 #endif
-
-char LowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Both backends take `/` for a separator, as Windows does.
 constexpr const char* kSeparators = "\\/";
@@ -43,12 +40,11 @@ bool IsDriveRoot(std::string_view path) {
 }
 
 /// The key of a path: `\` separators, without trailing ones (a root keeps
-/// its own), letter case folded where the file system ignores it.
-std::string KeyOf(std::string_view path) {
-  std::string key(path);
+/// its own), letter case folded where `foldCase`.
+std::string KeyOf(std::string_view path, bool foldCase) {
+  std::string key = foldCase ? ToLowerAscii(path) : std::string(path);
   std::replace(key.begin(), key.end(), '/', '\\');
   while (key.size() > 1 && key.back() == '\\' && !IsDriveRoot(key)) key.pop_back();
-  if (kNamesIgnoreCase) std::transform(key.begin(), key.end(), key.begin(), LowerLetter);
   return key;
 }
 
@@ -100,9 +96,13 @@ bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
 }  // namespace
 
+std::string DryRunFileSystem::keyOf(std::string_view path) const {
+  return KeyOf(path, _Inner.namesIgnoreCase());
+}
+
 DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
   if (_Entries.empty()) return {Presence::Real, nullptr};
-  const std::string key = KeyOf(path);
+  const std::string key = keyOf(path);
   if (auto it = _Entries.find(key); it != _Entries.end()) {
     switch (it->second.kind) {
       case Kind::Deleted:
@@ -154,13 +154,13 @@ bool DryRunFileSystem::canPutFileAt(const std::string& target) {
 }
 
 void DryRunFileSystem::put(const std::string& path, Entry entry) {
-  const std::string key = KeyOf(path);
+  const std::string key = keyOf(path);
   if (const auto parent = ParentKeyOf(key)) _Children[*parent].insert(key);
   _Entries[key] = std::move(entry);
 }
 
 void DryRunFileSystem::remove(const std::string& path) {
-  const std::string key = KeyOf(path);
+  const std::string key = keyOf(path);
   if (const auto parent = ParentKeyOf(key)) {
     if (auto it = _Children.find(*parent); it != _Children.end()) it->second.erase(key);
   }
@@ -188,7 +188,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
     return _Inner.listDirectory(mask, selection);
   }
   const std::string folder = mask.substr(0, split + 1);
-  const ListingMask wanted(mask.substr(split + 1), kNamesIgnoreCase);
+  const ListingMask wanted(mask.substr(split + 1), _Inner.namesIgnoreCase());
   const bool withFolders = selection && selection->find('D') != std::string::npos;
   const Lookup lookup = find(folder);
   std::vector<DirectoryRow> rows;
@@ -200,7 +200,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
         rows.push_back(std::move(row));
         continue;
       }
-      const std::string childKey = KeyOf(folder + row.name);
+      const std::string childKey = keyOf(folder + row.name);
       const auto it = _Entries.find(childKey);
       if (it == _Entries.end()) {
         rows.push_back(std::move(row));
@@ -221,7 +221,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
     fail(kPathNotFound);
     return rows;
   }
-  addPretendedChildren(KeyOf(folder), wanted, withFolders, seen, rows);
+  addPretendedChildren(keyOf(folder), wanted, withFolders, seen, rows);
   rows = SortedByName(std::move(rows));
   return rows;
 }
@@ -402,7 +402,7 @@ bool DryRunFileSystem::moveFileReplacing(const std::string& source, const std::s
   } else {
     return fail(kFileNotFound);
   }
-  if (KeyOf(source) == KeyOf(target)) return true;
+  if (keyOf(source) == keyOf(target)) return true;
   if (!canPutFileAt(target)) return false;
   entry.row.name = NameOf(target);
   remove(source);

@@ -82,6 +82,9 @@ class DryRunFileSystem : public FileSystem {
     const Entry* written = nullptr;
   };
 
+  /// The key of `path` among the pretended entries: letter case folded where
+  /// the inner file system ignores it.
+  std::string keyOf(std::string_view path) const;
   Lookup find(const std::string& path);
   /// True when `path` is a folder (pretended or real).
   bool isFolder(const std::string& path);

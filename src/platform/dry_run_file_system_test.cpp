@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/case_folding_file_system.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -265,6 +266,25 @@ TEST(DryRunListing, PicksTheNamesTheDiskPicks) {
         NamesOf(real))
         << "pretended files beside real ones";
   }
+}
+
+/// The pretended entries take letter case as the file system below does: a
+/// name in other letters finds a pretended file only where names ignore case.
+TEST(DryRunLetterCase, FollowsTheFileSystemBelow) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.makeFolder("out"));
+  platform::testing::CaseFoldingFileSystem folding(platform::NativeFileSystem());
+  for (platform::FileSystem* inner :
+       {&platform::NativeFileSystem(), static_cast<platform::FileSystem*>(&folding)}) {
+    DryRunFileSystem dryRun(*inner);
+    EXPECT_EQ(dryRun.namesIgnoreCase(), inner->namesIgnoreCase());
+    ASSERT_TRUE(dryRun.writeFile(folder.pathOf("out\\New.txt"), "x"));
+    EXPECT_TRUE(dryRun.fileExists(folder.pathOf("out\\New.txt")));
+    EXPECT_EQ(dryRun.fileExists(folder.pathOf("OUT\\new.TXT")), inner->namesIgnoreCase());
+    EXPECT_EQ(NamesOf(dryRun.listDirectory(folder.pathOf("out\\NEW.TXT"), std::nullopt)).size(),
+              inner->namesIgnoreCase() ? 1u : 0u);
+  }
+  EXPECT_FALSE(folder.exists("out\\New.txt"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace platform::emulated {
 
 namespace {
@@ -185,15 +187,6 @@ std::optional<std::string> JoinedText(std::string_view directory, std::string_vi
   return joined;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 /// The length of the leading steps both paths share (letter case ignored);
 /// a drive's root counts with its `\`, while "\" and "\\" alone are no prefix.
 std::size_t CommonPrefixLength(std::string_view a, std::string_view b) {
@@ -204,7 +197,7 @@ std::size_t CommonPrefixLength(std::string_view a, std::string_view b) {
   while (true) {
     const std::size_t endA = std::min(a.find(kSeparator, i), a.size());
     const std::size_t endB = std::min(b.find(kSeparator, j), b.size());
-    if (!EqualIgnoringCase(a.substr(i, endA - i), b.substr(j, endB - j))) break;
+    if (!EqualsIgnoringAsciiCase(a.substr(i, endA - i), b.substr(j, endB - j))) break;
     common = endA;
     if (endA == a.size() || endB == b.size()) break;
     i = endA + 1;

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace platform {
-
-namespace {
-
-char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 // A Windows directory search first rewrites its pattern into the forms that
 // the file system's name matcher knows: `?` becomes "one character or none
@@ -28,7 +24,7 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
     } else if (c == '.' && (next == '?' || next == '*' || next == '\0')) {
       _Steps.push_back({Step::DotOrEnd, c});
     } else {
-      _Steps.push_back({Step::Literal, Folded(c)});
+      _Steps.push_back({Step::Literal, ToLowerAscii(c)});
     }
   }
   _Active.resize(_Steps.size() + 1);
@@ -77,7 +73,7 @@ bool WildcardPattern::matches(std::string_view name) const {
           if (c == '.') reach(state + 1, name, at + 1, _Next);
           break;
         case Step::Literal:
-          if (Folded(c) == step.letter) reach(state + 1, name, at + 1, _Next);
+          if (ToLowerAscii(c) == step.letter) reach(state + 1, name, at + 1, _Next);
           break;
       }
     }
@@ -107,7 +103,7 @@ bool ListingMask::matches(std::string_view name) const {
   if (!_IgnoreCase) return name == _Name;
   if (name.size() != _Name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (Folded(name[i]) != Folded(_Name[i])) return false;
+    if (ToLowerAscii(name[i]) != ToLowerAscii(_Name[i])) return false;
   }
   return true;
 }
