@@ -86,6 +86,16 @@ expect_kept() {
   done
 }
 
+# Mode bits deny nothing to root: root runs the command as nobody.
+run_as_nobody() {
+  if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null || skip "root without setpriv cannot drop its privileges"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    chown -R nobody "$work"
+    "${as_user[@]}" test -x "$command" || skip "nobody cannot run $command"
+  fi
+}
+
 first_publish() {
   run publish
   expect_status 0
@@ -126,13 +136,7 @@ case "$case_name" in
     ;;
 
   permission-denied)
-    # Mode bits deny nothing to root: root runs the command as nobody.
-    if [ "$(id -u)" -eq 0 ]; then
-      command -v setpriv >/dev/null || skip "root without setpriv cannot drop its privileges"
-      as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-      chown -R nobody "$work"
-      "${as_user[@]}" test -x "$command" || skip "nobody cannot run $command"
-    fi
+    run_as_nobody
     first_publish
 
     # A source that cannot be read: reported, its published copy stays.
@@ -193,6 +197,109 @@ case "$case_name" in
     run publish
     expect_status 0
     expect_kept keep/k.txt mid.bin
+    expect_converged
+    ;;
+
+  unreadable-source-folder)
+    # A folder the project model's walk meets (every file below app/) and
+    # one an include pattern walks.
+    mkdir -p "$project/extra/deep"
+    echo "e" >"$project/extra/e.txt"
+    echo "d" >"$project/extra/deep/d.txt"
+    sed -i 's/deploy="all-files"/deploy="all-files" include="extra"/' "$project/project.deploy"
+    run_as_nobody
+    first_publish
+    extra="$project/.deploy/default/site/extra"
+    [ -f "$extra/deep/d.txt" ] || fail "the include pattern published nothing"
+
+    chmod 000 "$source_tree/sub"
+    # Written and searchable but not readable: still a plain folder to walk.
+    chmod 300 "$project/extra/deep"
+    run publish
+    chmod 755 "$source_tree/sub" "$project/extra/deep"
+    expect_status 3
+    expect_out "Error 13 when reading the directory $source_tree/sub/. Error message: "
+    expect_out "Error 13 when reading the directory $project/extra/deep/. Error message: "
+    expect_out " 0 deleted, 2 failed;"
+    expect_kept sub/b.txt sub/c.txt
+    [ -f "$extra/deep/d.txt" ] || fail "the cleanup deleted what was published from extra/deep"
+    run publish
+    expect_status 0
+    expect_converged
+    ;;
+
+  destination-folders)
+    run_as_nobody
+    first_publish
+
+    # A published folder that is read-only: what it holds is still judged
+    # (an unchanged file is up to date) and cleaned (a deletion that fails
+    # is reported).
+    rm "$source_tree/sub/c.txt"
+    chmod 555 "$published/sub"
+    run -v publish
+    chmod 755 "$published/sub"
+    expect_status 3
+    expect_out "Up to date $published/sub/b.txt from ./app/sub/b.txt"
+    expect_out "Delete error 13 for $published/sub/c.txt. Description: "
+    expect_no_out "when copying file ./app/sub/b.txt"
+    run publish
+    expect_status 0
+    expect_converged
+    snapshot
+
+    # A published folder that cannot be listed: said once, nothing below it
+    # copied or deleted.
+    echo "b, changed" >"$source_tree/sub/b.txt"
+    chmod 000 "$published/sub"
+    run -v publish
+    chmod 755 "$published/sub"
+    expect_status 3
+    expect_out "Error 13 when listing the destination directory $published/sub/. Error message: "
+    expect_no_out "when copying file"
+    expect_out " 0 deleted, 1 failed;"
+    expect_kept sub/b.txt
+    run publish
+    expect_status 0
+    expect_converged
+    ;;
+
+  destination-link)
+    first_publish
+    # Published files replaced by links that lead out of the destination, to
+    # things newer than the sources: each becomes the file again, and what
+    # they led to stays as it was.
+    echo "outside" >"$work/outside.txt"
+    mkdir "$work/outside-folder"
+    rm "$published/a.txt" "$published/keep/k.txt"
+    ln -s "$work/outside.txt" "$published/a.txt"
+    ln -s "$work/outside-folder" "$published/keep/k.txt"
+    run publish
+    expect_status 0
+    expect_out "Summary: 2 copied, 0 transformed,"
+    [ ! -L "$published/a.txt" ] && [ ! -L "$published/keep/k.txt" ] || fail "a link is still there"
+    [ "$(cat "$work/outside.txt")" = "outside" ] || fail "the copy wrote through the link"
+    [ -z "$(ls -A "$work/outside-folder")" ] || fail "the copy wrote into the linked folder"
+    expect_converged
+    ;;
+
+  backslash-names)
+    first_publish
+    # A name holding a backslash can not be written as a Windows path: in
+    # the project it is not published, in the destination not deleted, and
+    # both are said.
+    echo "odd" >"$source_tree/sub/odd\\name.txt"
+    echo "stray" >"$published/stray\\name.txt"
+    run publish
+    expect_status 3
+    expect_out "The entry odd\\name.txt in $source_tree/sub/ is skipped. Its name holds a backslash"
+    expect_out "The entry stray\\name.txt in $published/ is skipped. Its name holds a backslash"
+    expect_out " 0 deleted, 2 failed;"
+    [ -f "$published/stray\\name.txt" ] || fail "the stray entry was deleted"
+    [ ! -e "$published/sub/odd\\name.txt" ] || fail "the odd name was published"
+    rm "$source_tree/sub/odd\\name.txt" "$published/stray\\name.txt"
+    run publish
+    expect_status 0
     expect_converged
     ;;
 

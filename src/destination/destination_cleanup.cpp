@@ -46,16 +46,19 @@ bool PlatformDestination::cleanDestination() {
 KeepList PlatformDestination::_keepList() const {
   FileItems planned;
   FileItems protectedOnce;
+  std::vector<std::string> unreadFolders;
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
       const FileItems white = target->getWhiteList().getFiles();
       const FileItems once = target->getIncludeOnceCollection().getFiles();
+      const std::vector<std::string>& unread = target->getUnreadFolders();
       planned.insert(planned.end(), white.begin(), white.end());
       protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
+      unreadFolders.insert(unreadFolders.end(), unread.begin(), unread.end());
     }
   }
   return KeepList(std::move(planned), std::move(protectedOnce),
-                  _Context.fileSystem.namesIgnoreCase());
+                  _Context.fileSystem.namesIgnoreCase(), unreadFolders);
 }
 
 void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {

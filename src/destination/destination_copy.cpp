@@ -73,13 +73,17 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       continue;
     }
     if (!_ensureAllFoldersOfPath(place)) return false;
-    std::uint32_t error = 0;
+    CopyOutcome outcome;
     if (!entry.getConfigData()) {
-      error = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
+      outcome = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
     } else {
-      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), error);
+      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), outcome.error);
     }
-    if (error == 0) {
+    const std::uint32_t error = outcome.error;
+    if (outcome.sourceChanged) {
+      // Not in place, so the next run copies it again.
+      PrintOutLine(printer, kMessageSourceChanged, entry.FileOnDrive, place);
+    } else if (error == 0) {
       PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
     } else {
       const std::string text = _Context.fileSystem.errorText(error);

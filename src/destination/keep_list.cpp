@@ -4,13 +4,17 @@
 
 namespace deploycore {
 
-KeepList::KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase)
+KeepList::KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase,
+                   const std::vector<std::string>& keptFolders)
     : _Planned(std::move(planned)),
       _ProtectedOnce(std::move(protectedOnce)),
-      _NamesIgnoreCase(namesIgnoreCase) {}
+      _NamesIgnoreCase(namesIgnoreCase),
+      _KeptFolders(namesIgnoreCase) {
+  for (const std::string& folder : keptFolders) _KeptFolders.add(folder);
+}
 
 bool KeepList::keeps(const std::string& relName) const {
-  if (_ProtectedOnce.getRelName(relName)) return true;
+  if (_ProtectedOnce.getRelName(relName) || _KeptFolders.holdsAtOrAbove(relName)) return true;
   const FileItemPtr planned = _Planned.getRelName(relName);
   if (!planned) return false;
   return _NamesIgnoreCase || planned->RelName == relName || _ExactPlanned.find(relName);

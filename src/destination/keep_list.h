@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/exact_rel_names.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
+#include "util/folder_set.h"
 
 namespace deploycore {
 
@@ -15,10 +17,12 @@ namespace deploycore {
 /// system keeps letter case apart, a planned bin\app.exe is not bin\App.exe,
 /// so only the exact planned name keeps a file; an include-once entry keeps
 /// its file in any spelling, since such a file may hold edits made where it
-/// was published. An entry may stand in either list twice.
+/// was published. An entry may stand in either list twice. Below a kept
+/// folder (a source folder that could not be read) everything is kept.
 class KeepList {
  public:
-  KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase);
+  KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase,
+           const std::vector<std::string>& keptFolders = {});
   // Its exact-name index refers to its own list: it stays where it was made.
   KeepList(const KeepList&) = delete;
   KeepList& operator=(const KeepList&) = delete;
@@ -30,6 +34,7 @@ class KeepList {
   FileList _ProtectedOnce;
   bool _NamesIgnoreCase;
   ExactRelNames _ExactPlanned{_Planned};
+  FolderSet _KeptFolders;
 };
 
 }  // namespace deploycore

@@ -23,17 +23,32 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
       _PrjDir(projectDir),
       _DestinationCollection(context.fileSystem, destinationDir),
       _Configuration(configuration),
-      _Group(std::make_shared<DestinationGroup>()) {
+      _Group(std::make_shared<DestinationGroup>()),
+      _UnlistedFolders(context.fileSystem.namesIgnoreCase()) {
   _Group->members.push_back(this);
   // Taken once, before any phase: the cleanup and the copy decisions work on
-  // what the folder held now.
-  _DestinationCollection.addItem(destinationDir);
+  // what the folder held now. Its read-only folders are walked too: what
+  // they hold was published, and is judged and cleaned like the rest.
+  _DestinationCollection.walkReadOnlyFolders().addItem(destinationDir);
   _DestinationList = _DestinationCollection.getFileList();
   PrintCollectedFiles(_Context.printer, _DestinationCollection, "existing");
+  _reportListingGaps();
   _DeployTargets.reserve(targetNodes.size());
   for (platform::XmlNode* node : targetNodes) {
     _DeployTargets.push_back(std::make_unique<DeployTarget>(_Context, _PrjDir, node, projectModel,
                                                             getBaseDir(), _Configuration));
+  }
+}
+
+void PlatformDestination::_reportListingGaps() {
+  const CollectionGaps& gaps = _DestinationCollection.getGaps();
+  for (const UnreadFolder& folder : gaps.unreadFolders) {
+    _UnlistedFolders.add(folder.path);
+    PrintOutLine(_Context.printer, kMessageDestinationFolderUnlisted, folder.error, folder.path,
+                 _Context.fileSystem.errorText(folder.error));
+  }
+  for (const UnnamableEntry& entry : gaps.unnamable) {
+    PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
   }
 }
 
@@ -91,6 +106,12 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     if (!LiesStrictlyBelow(place, destinationDir)) {
       PrintOutLine(_Context.printer, kMessageOutsideDestination, entry.getFQName(), place,
                    destinationDir);
+      target.holdBack(entry);
+      continue;
+    }
+    // Below a folder that could not be listed nothing is known of the
+    // published copies: the file is left as it is (message 38 said why).
+    if (_UnlistedFolders.holdsAtOrAbove(place)) {
       target.holdBack(entry);
       continue;
     }

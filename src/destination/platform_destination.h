@@ -10,6 +10,7 @@
 #include "files/file_item.h"
 #include "files/file_list.h"
 #include "target/publish_context.h"
+#include "util/folder_set.h"
 
 namespace platform {
 class XmlNode;
@@ -75,6 +76,9 @@ class PlatformDestination {
   /// What the cleanup keeps: every planned and include-once file of every
   /// target of every destination of this folder.
   KeepList _keepList() const;
+  /// Reports the destination's folders that could not be listed (message 38)
+  /// and its entries that could not be named (message 39).
+  void _reportListingGaps();
   /// Deletes the unkept files and then the unkept folders, deepest first.
   void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft);
 
@@ -90,6 +94,9 @@ class PlatformDestination {
   std::vector<std::unique_ptr<DeployTarget>> _DeployTargets;
   std::string _Configuration;
   std::shared_ptr<DestinationGroup> _Group;
+  /// The destination's folders that could not be listed: nothing below them
+  /// is copied or deleted.
+  FolderSet _UnlistedFolders;
   /// Folders known to exist below the destination folder during one copy
   /// phase, so that each is probed once, not once per file.
   std::unordered_set<std::string> _KnownFolders;

@@ -14,19 +14,15 @@ namespace {
 constexpr char kSeparator = '\\';
 const std::string kFolderSelection = "D";
 
-/// Only a plain folder counts: a folder with further letters (read-only,
-/// hidden, a link or junction) is neither named as a folder nor walked.
-bool IsPlainFolder(const FileItem& entry) { return entry.Attr == kFolderSelection; }
-
 /// Gives every entry its two names: the folder part (or the relative part)
 /// followed by the entry's own name, and a backslash for a plain folder.
 /// Nothing is named when the relative part could not be formed (a path too
 /// long for the shell functions): such entries would land at the wrong place.
 FileItems NameEntries(FileItems entries, const std::string& folderPart,
-                      const std::string& relativePart, bool markFolders) {
+                      const std::string& relativePart, bool markFolders, WalkedFolders walked) {
   if (entries.empty() || relativePart.empty()) return {};
   for (const FileItemPtr& entry : entries) {
-    const bool folder = markFolders && IsPlainFolder(*entry);
+    const bool folder = markFolders && IsWalkedFolder(entry->Attr, walked);
     std::string fqName;
     fqName.reserve(folderPart.size() + entry->Name.size() + 1);
     fqName.append(folderPart).append(entry->Name);
@@ -47,13 +43,31 @@ std::string RelativeFolder(const std::string& baseDir, const std::string& folder
   return PathRelativePathTo(baseDir, true, folderPart, true);
 }
 
+/// Notes what the listing of `folderPart` could not give as rows.
+void NoteGaps(const platform::ListingGaps& listing, const std::string& folderPart,
+              const std::string& baseDir, CollectionGaps* gaps) {
+  if (gaps == nullptr) return;
+  if (listing.error != 0) {
+    gaps->unreadFolders.push_back({folderPart, RelativeFolder(baseDir, folderPart), listing.error});
+  }
+  for (const std::string& name : listing.unnamable) gaps->unnamable.push_back({folderPart, name});
+}
+
 }  // namespace
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
+bool IsWalkedFolder(const std::string& attributes, WalkedFolders walked) {
+  return attributes == kFolderSelection ||
+         (walked == WalkedFolders::PlainAndReadOnly && attributes == "DR");
+}
+
 FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& mask,
-                           const std::optional<std::string>& selection) {
-  std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(mask, selection);
+                           const std::optional<std::string>& selection,
+                           platform::ListingGaps* gaps) {
+  platform::ListingGaps ignored;
+  std::vector<platform::DirectoryRow> rows =
+      fileSystem.listDirectory(mask, selection, gaps ? *gaps : ignored);
   FileItems entries;
   entries.reserve(rows.size());
   for (platform::DirectoryRow& row : rows) {
@@ -70,45 +84,55 @@ FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& 
 }
 
 FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& folderPath,
-                          const std::string& baseDir, const std::optional<std::string>& selection) {
-  FileItems entries = ExecuteSelection(fileSystem, folderPath, selection);
-  if (entries.empty()) return entries;
+                          const std::string& baseDir, const std::optional<std::string>& selection,
+                          CollectionGaps* gaps, WalkedFolders walked) {
+  platform::ListingGaps listing;
+  FileItems entries = ExecuteSelection(fileSystem, folderPath, selection, &listing);
   const std::string folderPart = RemoveFileName(folderPath);
-  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), true);
+  NoteGaps(listing, folderPart, baseDir, gaps);
+  if (entries.empty()) return entries;
+  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), true,
+                     walked);
 }
 
 FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
-                     const std::string& baseDir) {
-  FileItems entries = ExecuteSelection(fileSystem, filePath);
-  if (entries.empty()) return entries;
+                     const std::string& baseDir, CollectionGaps* gaps) {
+  platform::ListingGaps listing;
+  FileItems entries = ExecuteSelection(fileSystem, filePath, std::nullopt, &listing);
   // Both names start from the same folder part, so a path that ends with a
   // backslash (a folder's files) gets relative names inside that folder.
   const std::string folderPart = RemoveFileName(filePath);
-  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false);
+  NoteGaps(listing, folderPart, baseDir, gaps);
+  if (entries.empty()) return entries;
+  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false,
+                     WalkedFolders::Plain);
 }
 
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
-                       const std::string& baseDir) {
+                       const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked) {
   std::string start = path;
   std::string attributes;
   if (!start.empty() && start.back() == kSeparator) {
     attributes = fileSystem.attributes(start.substr(0, start.size() - 1));
   } else {
     attributes = fileSystem.attributes(start);
-    if (!HasWildcard(start) && attributes == kFolderSelection) start += kSeparator;
+    if (!HasWildcard(start) && IsWalkedFolder(attributes, walked)) start += kSeparator;
   }
-  if (attributes.find('D') == std::string::npos) return SelectFile(fileSystem, start, baseDir);
+  if (attributes.find('D') == std::string::npos) {
+    return SelectFile(fileSystem, start, baseDir, gaps);
+  }
 
   // Breadth first: a folder's entries, then those of each plain subfolder in
-  // the order found. Links never reach the queue (their letters are never
-  // exactly "D"), so no walk can loop.
+  // the order found. Links never reach the queue (their letters always hold
+  // an "L"), so no walk can loop.
   FileItems result;
   std::deque<std::string> folders{std::move(start)};
   while (!folders.empty()) {
-    FileItems entries = SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection);
+    FileItems entries =
+        SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
     for (const FileItemPtr& entry : entries) {
-      if (IsPlainFolder(*entry)) folders.push_back(entry->getFQName());
+      if (IsWalkedFolder(entry->Attr, walked)) folders.push_back(entry->getFQName());
     }
     result.insert(result.end(), std::make_move_iterator(entries.begin()),
                   std::make_move_iterator(entries.end()));

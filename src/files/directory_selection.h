@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "files/collection_gaps.h"
 #include "files/file_item.h"
 #include "platform/file_system.h"
 
@@ -10,21 +11,37 @@ namespace deploycore {
 
 /// True when the path holds a "?" or a "*" anywhere.
 bool HasWildcard(const std::string& path);
+
+/// The folders a walk goes into: plain ones only (attribute letters exactly
+/// "D"), or read-only ones too ("DR"). Links, junctions and hidden folders
+/// are never walked.
+enum class WalkedFolders { Plain, PlainAndReadOnly };
+/// True for a folder (by its attribute letters) that a walk of this kind goes
+/// into; others are neither named as folders nor walked.
+bool IsWalkedFolder(const std::string& attributes, WalkedFolders walked);
+
 /// One new entry per listed row except "." and "..", in listing order; only
-/// Name, WriteDate, WriteTime, Attr and the write stamp are filled.
+/// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,
+/// when given, receives what the listing could not give as rows.
 FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& mask,
-                           const std::optional<std::string>& selection = std::nullopt);
-/// The entries of one listing with FQName and RelName; folder names end with `\`.
+                           const std::optional<std::string>& selection = std::nullopt,
+                           platform::ListingGaps* gaps = nullptr);
+/// The entries of one listing with FQName and RelName; the names of the
+/// folders `walked` takes end with `\`.
 FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& folderPath,
-                          const std::string& baseDir, const std::optional<std::string>& selection);
+                          const std::string& baseDir, const std::optional<std::string>& selection,
+                          CollectionGaps* gaps = nullptr,
+                          WalkedFolders walked = WalkedFolders::Plain);
 /// The files that a path names or its pattern matches in its one folder.
 /// C:\proj\bin\*.dll with base C:\proj\ gives C:\proj\bin\app.dll, .\bin\app.dll
 /// Both names start from the path's folder part, so C:\proj\bin\ gives the same.
 FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
-                     const std::string& baseDir);
+                     const std::string& baseDir, CollectionGaps* gaps = nullptr);
 /// For a folder, every entry below it (breadth first, subfolders before their
-/// content); for anything else, SelectFile.
+/// content); for anything else, SelectFile. A folder that cannot be listed
+/// is noted in `gaps` (when given) and the walk goes on with the next one.
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
-                       const std::string& baseDir);
+                       const std::string& baseDir, CollectionGaps* gaps = nullptr,
+                       WalkedFolders walked = WalkedFolders::Plain);
 
 }  // namespace deploycore

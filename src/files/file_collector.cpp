@@ -33,6 +33,23 @@ FileCollector& FileCollector::keepOut(std::string folder) {
   return *this;
 }
 
+FileCollector& FileCollector::walkReadOnlyFolders() {
+  _Walked = WalkedFolders::PlainAndReadOnly;
+  return *this;
+}
+
+void FileCollector::_noteGaps(CollectionGaps gaps) {
+  const auto keptOut = [&](const std::string& path) {
+    return _KeptOut && LiesAtOrBelow(path, *_KeptOut);
+  };
+  for (UnreadFolder& folder : gaps.unreadFolders) {
+    if (!keptOut(folder.path)) _Gaps.unreadFolders.push_back(std::move(folder));
+  }
+  for (UnnamableEntry& entry : gaps.unnamable) {
+    if (!keptOut(entry.folder)) _Gaps.unnamable.push_back(std::move(entry));
+  }
+}
+
 bool FileCollector::_addFound(FileItems found) {
   if (_KeptOut) {
     std::erase_if(found, [&](const FileItemPtr& entry) {
@@ -47,23 +64,32 @@ bool FileCollector::_addFound(FileItems found) {
 // comes from a pattern or from the host.
 
 bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
+  CollectionGaps gaps;
   const std::string path =
       PathCombine(WithOneSeparator(folder.value_or("")), WithOneSeparator(fileName));
-  return _addFound(SelectFile(*_FileSystem, path, _BaseDir));
+  FileItems found = SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  _noteGaps(std::move(gaps));
+  return _addFound(std::move(found));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {
-  return _addFound(SelectFile(*_FileSystem, WithOneSeparator(folder) + "*", _BaseDir));
+  CollectionGaps gaps;
+  FileItems found = SelectFile(*_FileSystem, WithOneSeparator(folder) + "*", _BaseDir, &gaps);
+  _noteGaps(std::move(gaps));
+  return _addFound(std::move(found));
 }
 
 bool FileCollector::addItem(const std::string& item) {
   const std::string path = PathCombine(_BaseDir, WithOneSeparator(item));
   // The kind is read from the combined path, so a relative folder is walked
-  // whatever the process's current folder is. Only a plain folder is walked:
-  // links, junctions, hidden and read-only folders are not.
-  const bool plainFolder = _FileSystem->attributes(path) == "D";
-  return _addFound(plainFolder ? CollectFiles(*_FileSystem, path, _BaseDir)
-                               : SelectFile(*_FileSystem, path, _BaseDir));
+  // whatever the process's current folder is. Only a plain folder is walked
+  // (and a read-only one when told): links, junctions and hidden folders are not.
+  CollectionGaps gaps;
+  FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
+                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked)
+                        : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  _noteGaps(std::move(gaps));
+  return _addFound(std::move(found));
 }
 
 }  // namespace deploycore

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "files/collection_gaps.h"
+#include "files/directory_selection.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
 #include "platform/file_system.h"
@@ -31,10 +33,16 @@ class FileCollector {
   /// resolved, letter case ignored) is collected: the adding operations leave
   /// out such entries and answer false when nothing else was found.
   FileCollector& keepOut(std::string folder);
+  /// From now on, walks go into read-only folders too (a destination's own
+  /// folders, whose files are published ones whatever their mode).
+  FileCollector& walkReadOnlyFolders();
 
   FileItems getFiles() const { return _Files; }
   FileList getFileList() const { return FileList(_Files); }
   const std::string& getBaseDir() const { return _BaseDir; }
+  /// The folders that could not be listed and the entries that could not be
+  /// named so far (none in the kept-out folder).
+  const CollectionGaps& getGaps() const { return _Gaps; }
 
  private:
   platform::FileSystem* _FileSystem;
@@ -42,10 +50,15 @@ class FileCollector {
   std::optional<std::string> _DestDir;
   std::optional<std::string> _KeptOut;
   FileItems _Files;
+  WalkedFolders _Walked = WalkedFolders::Plain;
+  CollectionGaps _Gaps;
 
   /// Appends `found` without what lies in the kept-out folder; false when
   /// nothing was appended.
   bool _addFound(FileItems found);
+  /// Keeps what the last selection could not read or name, but nothing of
+  /// the kept-out folder.
+  void _noteGaps(CollectionGaps gaps);
 };
 
 }  // namespace deploycore

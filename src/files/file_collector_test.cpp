@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 
 namespace deploycore {
@@ -147,6 +149,45 @@ TEST_F(Collector, LeavesOutWhatLiesInTheKeptOutFolder) {
     EXPECT_EQ(found, !c.expected.empty()) << c.argument;
     EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.argument;
   }
+}
+
+TEST_F(Collector, NotesTheFoldersItCannotListAndWalksOn) {
+  platform::testing::FaultInjectingFileSystem faults(disk);
+  // Every listing in bin\ fails, and in its subfolders.
+  faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\bin\\", 13);
+  disk.addFile("C:\\proj\\bin\\out\\app.dll");
+  FileCollector fresh(faults, std::string("C:\\proj\\"));
+  fresh.keepOut("C:\\proj\\bin\\out\\");
+  // The walk of the project goes on past bin\ (whose own listing failed).
+  EXPECT_TRUE(fresh.addItem("C:\\proj"));
+  EXPECT_EQ(RelNamesOf(fresh.getFiles()),
+            (RelNames{".\\a.txt", ".\\bin\\", ".\\bin.txt", ".\\locked", ".\\only-folders\\",
+                      ".\\only-folders\\inner\\"}));
+  // A pattern in that folder is no walk, but names it just the same; the
+  // kept-out folder is never named.
+  fresh.addFile("bin\\*.dll", std::string("C:\\proj\\"));
+  fresh.addFiles("C:\\proj\\bin\\out\\");
+  ASSERT_EQ(fresh.getGaps().unreadFolders.size(), 2u);
+  for (const UnreadFolder& folder : fresh.getGaps().unreadFolders) {
+    EXPECT_EQ(folder.path, "C:\\proj\\bin\\");
+    EXPECT_EQ(folder.relName, ".\\bin\\");
+    EXPECT_EQ(folder.error, 13u);
+  }
+}
+
+TEST_F(Collector, WalksReadOnlyFoldersOnlyWhenTold) {
+  FileCollector plain(disk, std::string("C:\\proj\\"));
+  plain.addItem("locked");
+  EXPECT_EQ(RelNamesOf(plain.getFiles()), RelNames{});
+  FileCollector readOnlyToo(disk, std::string("C:\\proj\\"));
+  readOnlyToo.walkReadOnlyFolders().addItem("locked");
+  EXPECT_EQ(RelNamesOf(readOnlyToo.getFiles()), RelNames{".\\locked\\secret.txt"});
+  // Inside a walk, too: the read-only folder is named as a folder and walked.
+  FileCollector whole(disk, std::string("C:\\proj\\"));
+  whole.walkReadOnlyFolders().addItem("C:\\proj");
+  const RelNames names = RelNamesOf(whole.getFiles());
+  EXPECT_NE(std::find(names.begin(), names.end(), ".\\locked\\"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), ".\\locked\\secret.txt"), names.end());
 }
 
 TEST_F(Collector, AddItemReadsTheKindOfTheCombinedPath) {

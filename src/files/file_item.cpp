@@ -52,7 +52,9 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
                                          const std::string& configuration) {
   if (Attr == "D") return *this;
   _MustCopy = true;
-  if (destination == nullptr) return *this;
+  // A link in the destination is never up to date, whatever the time of
+  // what it leads to: the copy's rename replaces the link itself with the file.
+  if (destination == nullptr || destination->Attr.find('L') != std::string::npos) return *this;
   _MustCopy = IsNewer(fileSystem, *this, *destination);
   if (_MustCopy) return *this;
   // The destination holds the transformed document, so a newer transform

@@ -38,8 +38,11 @@ class MemoryFileSystem : public platform::FileSystem {
   /// the real backends do; otherwise rows carry none.
   bool listStamps = false;
 
-  std::vector<platform::DirectoryRow> listDirectory(
-      const std::string& mask, const std::optional<std::string>& selection) override {
+  using platform::FileSystem::listDirectory;
+  std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
+                                                    const std::optional<std::string>& selection,
+                                                    platform::ListingGaps& gaps) override {
+    gaps = platform::ListingGaps{};
     _Listings.push_back(mask);
     const std::size_t cut = mask.rfind('\\');
     if (cut == std::string::npos) return {};

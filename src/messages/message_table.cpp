@@ -78,6 +78,20 @@ constexpr MessageEntry kEntries[] = {
      "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
      "deployed.",
      kPath1 | kPath2},
+    {kMessageSourceChanged, "The file %1 is not deployed. It changed while it was copied to %2.",
+     kPath1 | kPath2},
+    {kMessageSourceFolderUnreadable,
+     "Error %1 when reading the directory %2. Error message: %3. The files published from it "
+     "are kept.",
+     kPath2},
+    {kMessageDestinationFolderUnlisted,
+     "Error %1 when listing the destination directory %2. Error message: %3. Nothing below it is "
+     "copied or deleted.",
+     kPath2},
+    {kMessageUnnamableEntry,
+     "The entry %1 in %2 is skipped. Its name holds a backslash, which a Windows path can not "
+     "name.",
+     kPath2},
 };
 
 /// The entries by number; a number without a template has the empty text.

@@ -76,6 +76,21 @@ enum MessageNumber : int {
   /// same name in other letters is planned, where the file system keeps the
   /// two apart: %1 the file left out, %2 the file planned.
   kMessageNameDiffersInCase = 35,
+  /// A source that changed while it was copied (its size or last-write time
+  /// differs from before the copy): the copy is not moved into place.
+  /// %1 the source file, %2 its destination place.
+  kMessageSourceChanged = 36,
+  /// A source folder that a rule walks but that can not be listed; what the
+  /// destination holds below its place is kept. %1 the error code, %2 the
+  /// folder, %3 the system's text.
+  kMessageSourceFolderUnreadable = 37,
+  /// A destination folder that can not be listed; nothing below it is copied
+  /// or deleted. %1 the error code, %2 the folder, %3 the system's text.
+  kMessageDestinationFolderUnlisted = 38,
+  /// A source or destination entry whose name no Windows path text can hold
+  /// (a name holding a backslash on POSIX): it is neither deployed nor
+  /// deleted. %1 the entry's own name, %2 its folder.
+  kMessageUnnamableEntry = 39,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

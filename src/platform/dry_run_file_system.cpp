@@ -181,11 +181,12 @@ bool DryRunFileSystem::fail(std::uint32_t code) {
 }
 
 std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
-    const std::string& mask, const std::optional<std::string>& selection) {
+    const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
+  gaps = ListingGaps{};
   const std::size_t split = mask.find_last_of(kSeparators);
   if (_Entries.empty() || split == std::string::npos) {
     passOn();
-    return _Inner.listDirectory(mask, selection);
+    return _Inner.listDirectory(mask, selection, gaps);
   }
   const std::string folder = mask.substr(0, split + 1);
   const ListingMask wanted(mask.substr(split + 1), _Inner.namesIgnoreCase());
@@ -195,7 +196,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   std::unordered_set<std::string> seen;
   if (lookup.presence == Presence::Real) {
     passOn();
-    for (DirectoryRow& row : _Inner.listDirectory(mask, selection)) {
+    for (DirectoryRow& row : _Inner.listDirectory(mask, selection, gaps)) {
       if (IsDotEntry(row.name)) {
         rows.push_back(std::move(row));
         continue;

@@ -34,8 +34,10 @@ class DryRunFileSystem : public FileSystem {
   /// moved or deleted entry once).
   std::size_t changeCount() const { return _ChangeCount; }
 
+  using FileSystem::listDirectory;
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override;
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override;
   std::string attributes(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;

@@ -37,8 +37,8 @@ void DurableFileSystem::changedIn(const std::string& path) {
 }
 
 std::vector<DirectoryRow> DurableFileSystem::listDirectory(
-    const std::string& mask, const std::optional<std::string>& selection) {
-  return _Inner.listDirectory(mask, selection);
+    const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
+  return _Inner.listDirectory(mask, selection, gaps);
 }
 
 std::string DurableFileSystem::attributes(const std::string& path) {

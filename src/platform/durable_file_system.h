@@ -35,8 +35,10 @@ class DurableFileSystem : public FileSystem {
   /// any (the other folders are flushed still).
   std::optional<FolderFlushFailure> flushChangedFolders();
 
+  using FileSystem::listDirectory;
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override;
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override;
   std::string attributes(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;

@@ -22,6 +22,18 @@ struct DirectoryRow {
   std::optional<std::int64_t> writeStamp;
 };
 
+/// What a listing could not give as rows.
+struct ListingGaps {
+  /// 0 when the folder was read, and when nothing exists at the mask's
+  /// folder (a pattern that matches nothing is no failure); otherwise the
+  /// error code of a folder that exists but could not be read.
+  std::uint32_t error = 0;
+  /// Entries that matched but are left out because no path text can name
+  /// them (POSIX: a name holding `\`, which would read as two steps), by
+  /// their own names.
+  std::vector<std::string> unnamable;
+};
+
 /// The file-system services the core uses. Every path is a Windows path text
 /// (`\` separators, a path rooted at `\` is absolute); each backend maps it to
 /// what its operating system expects. An operation that fails returns false
@@ -38,9 +50,17 @@ class FileSystem {
   /// wildcards * and ?; a mask ending in `\` lists every entry of that folder
   /// ("." and ".." included). Without a selection only files are listed; with
   /// the selection "D" folders too. Rows come sorted by name ignoring letter
-  /// case. A folder that cannot be listed gives no rows.
+  /// case. A folder that cannot be listed gives no rows; `gaps` tells why, and
+  /// names the entries left out.
   virtual std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                                  const std::optional<std::string>& selection) = 0;
+                                                  const std::optional<std::string>& selection,
+                                                  ListingGaps& gaps) = 0;
+  /// The rows alone, for callers to whom a gap is no different from nothing.
+  std::vector<DirectoryRow> listDirectory(const std::string& mask,
+                                          const std::optional<std::string>& selection) {
+    ListingGaps ignored;
+    return listDirectory(mask, selection, ignored);
+  }
 
   /// The attribute letters of one path; empty when nothing exists there (or
   /// the path holds a wildcard).

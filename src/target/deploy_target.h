@@ -50,6 +50,10 @@ class DeployTarget {
   /// It stays on the white list, so the cleanup keeps what the destination has.
   void holdBack(const FileItem& entry) { _HeldBack.insert(&entry); }
   bool isHeldBack(const FileItem& entry) const { return _HeldBack.count(&entry) > 0; }
+  /// The relative names (ending with `\`) of the folders a rule should have
+  /// read but could not list: the cleanup keeps what the destination holds
+  /// below their places.
+  const std::vector<std::string>& getUnreadFolders() const { return _UnreadFolders; }
 
  private:
   friend struct DeployTargetTestAccess;
@@ -73,6 +77,9 @@ class DeployTarget {
   /// and fully qualified. Anything else would be resolved against the
   /// process's current folder.
   std::optional<std::string> _usableTargetDirectory() const;
+  /// Reports the folders `collector` could not list (message 37) and the
+  /// entries it could not name (message 39), each once per target.
+  void _reportGaps(const FileCollector& collector);
 
   DeployTarget& blackOrWhiteIncludeOnce();
   DeployTarget& addToWhiteListIfNotBlacklisted(const FileCollector& collector);
@@ -102,6 +109,9 @@ class DeployTarget {
   FileList _WhiteList;
   std::optional<std::string> _TargetDirectory;
   std::unordered_set<const FileItem*> _HeldBack;
+  std::vector<std::string> _UnreadFolders;
+  /// The unread folders and unnamable entries reported so far (each once).
+  std::unordered_set<std::string> _ReportedGaps;
 };
 
 }  // namespace deploycore

@@ -1,5 +1,7 @@
 // The collection phase of a target: five collectors, one per rule.
 
+#include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/host_objects.h"
 #include "target/deploy_target.h"
 #include "target/print_collected_files.h"
@@ -33,6 +35,21 @@ FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& 
   return collector;
 }
 
+void DeployTarget::_reportGaps(const FileCollector& collector) {
+  const CollectionGaps& gaps = collector.getGaps();
+  for (const UnreadFolder& folder : gaps.unreadFolders) {
+    if (!_ReportedGaps.insert(folder.path).second) continue;
+    _UnreadFolders.push_back(folder.relName);
+    PrintOutLine(_Context.printer, kMessageSourceFolderUnreadable, folder.error, folder.path,
+                 _Context.fileSystem.errorText(folder.error));
+  }
+  for (const UnnamableEntry& entry : gaps.unnamable) {
+    if (_ReportedGaps.insert(entry.folder + entry.name).second) {
+      PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
+    }
+  }
+}
+
 std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
   if (_TargetDirectory && IsFullyQualified(*_TargetDirectory)) return _TargetDirectory;
   return std::nullopt;
@@ -62,18 +79,21 @@ bool DeployTarget::collectDefault() {
     for (const std::string& name : names) result = _DefaultCollector.addFile(name, _ProjectRoot);
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
+  _reportGaps(_DefaultCollector);
   return result;
 }
 
 bool DeployTarget::collectInclude() {
   _IncludeCollector = createFileCollector(_Include);
   PrintCollectedFiles(_Context.printer, _IncludeCollector, "include");
+  _reportGaps(_IncludeCollector);
   return true;
 }
 
 bool DeployTarget::collectExclude() {
   _ExcludeCollector = createFileCollector(_Exclude);
   PrintCollectedFiles(_Context.printer, _ExcludeCollector, "exclude");
+  _reportGaps(_ExcludeCollector);
   return true;
 }
 
@@ -85,12 +105,14 @@ bool DeployTarget::collectAssets() {
     _AssetsCollector.addItem(*targetDir + ".assets");
   }
   PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
+  _reportGaps(_AssetsCollector);
   return true;
 }
 
 bool DeployTarget::collectIncludeOnce() {
   _IncludeOnceCollection = createFileCollector(_IncludeOnce);
   PrintCollectedFiles(_Context.printer, _IncludeOnceCollection, "include-once");
+  _reportGaps(_IncludeOnceCollection);
   return true;
 }
 

@@ -116,18 +116,49 @@ std::uint32_t Discard(platform::FileSystem& fileSystem, const std::string& tempo
   return error;
 }
 
+/// A file's size and last-write stamp as a listing gives them. The size is
+/// absent for a link, whose listed size is the link's own.
+struct FileState {
+  std::optional<std::uint64_t> size;
+  std::optional<std::int64_t> stamp;
+  bool operator==(const FileState&) const = default;
+};
+
+/// The state of one file; absent when the listing does not find it.
+std::optional<FileState> StateOf(platform::FileSystem& fileSystem, const std::string& path) {
+  const std::string name = path.substr(path.rfind('\\') + 1);
+  for (const platform::DirectoryRow& row : fileSystem.listDirectory(path, std::nullopt)) {
+    if (row.name != name) continue;
+    const bool link = row.attr.find('L') != std::string::npos;
+    return FileState{link ? std::nullopt : std::optional<std::uint64_t>(row.size), row.writeStamp};
+  }
+  return std::nullopt;
+}
+
+/// True when the source did not change while it was copied (its state after
+/// the copy is the one before) and the copy has the size it had.
+bool IsWholeCopyOf(const FileState& before, const std::optional<FileState>& after,
+                   const std::optional<FileState>& copy) {
+  if (after != before) return false;
+  return !before.size || (copy && copy->size == before.size);
+}
+
 }  // namespace
 
-std::uint32_t CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
-                                const std::string& target) {
+CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
+                              const std::string& target) {
   std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
-  if (!temporary) return platform::FileExistsError();
-  if (!fileSystem.copyFile(source, *temporary) ||
-      !fileSystem.moveFileReplacing(*temporary, target)) {
-    return Discard(fileSystem, *temporary);
+  if (!temporary) return {platform::FileExistsError()};
+  const std::optional<FileState> before = StateOf(fileSystem, source);
+  if (!fileSystem.copyFile(source, *temporary)) return {Discard(fileSystem, *temporary)};
+  if (before &&
+      !IsWholeCopyOf(*before, StateOf(fileSystem, source), StateOf(fileSystem, *temporary))) {
+    fileSystem.deleteFile(*temporary);
+    return {0, true};
   }
+  if (!fileSystem.moveFileReplacing(*temporary, target)) return {Discard(fileSystem, *temporary)};
   Freed(fileSystem, std::move(*temporary));
-  return 0;
+  return {};
 }
 
 std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const std::string& path,

@@ -8,12 +8,22 @@
 
 namespace deploycore {
 
-/// Copies `source` over `target`, keeping the source's last-write time.
-/// Returns 0 or the operating system's error code. The copy is made beside the
-/// target and moved into place only when complete, so a failure leaves the old
-/// target (or none), never a partial one.
-std::uint32_t CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
-                                const std::string& target);
+/// How a copy ended.
+struct CopyOutcome {
+  std::uint32_t error = 0;     ///< 0, or the operating system's error code
+  bool sourceChanged = false;  ///< the source changed while it was copied
+  bool copied() const { return error == 0 && !sourceChanged; }
+};
+
+/// Copies `source` over `target`, keeping the source's last-write time. The
+/// copy is made beside the target and moved into place only when complete,
+/// so a failure leaves the old target (or none), never a partial one. Nor
+/// does a torn copy take its place: when the source's size or last-write
+/// time after the copy differs from before it (another program rewrote it
+/// meanwhile, perhaps restoring its old time at the end), or the copy's size
+/// from the source's, the copy is discarded and `sourceChanged` set.
+CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
+                              const std::string& target);
 
 /// The whole content of a file, byte for byte; absent on failure, with the
 /// error code in `error` (0 on success).

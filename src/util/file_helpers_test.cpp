@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -50,17 +51,18 @@ class FileHelpersTest : public ::testing::Test {
 };
 
 TEST_F(FileHelpersTest, CopyReplacesTheTargetKeepingTheSourceTime) {
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 0u);
   EXPECT_EQ(folder.readFile("out\\target.bin"), "new content of the source");
   EXPECT_EQ(faults.compareWriteTimes(source(), target()), 0);
   EXPECT_EQ(folder.listTree(),
             (std::vector<std::string>{"out\\", "out\\target.bin", "source.bin"}));
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\fresh.bin")), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\fresh.bin")).error,
+            0u);
   EXPECT_EQ(folder.readFile("out\\fresh.bin"), "new content of the source");
 }
 
 TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 0u);
   ASSERT_EQ(faults.countOf(FileOperation::CopyFile), 1u);
   ASSERT_EQ(faults.countOf(FileOperation::MoveFileReplacing), 1u);
   const platform::testing::FileCall move = faults.calls().back();
@@ -68,7 +70,11 @@ TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
   EXPECT_EQ(move.secondPath, target());
   const std::string temporary = move.path;
   EXPECT_EQ(faults.pathsOf(FileOperation::CopyFile), (std::vector<std::string>{source()}));
-  EXPECT_EQ(faults.calls()[faults.calls().size() - 2].secondPath, temporary);
+  for (const platform::testing::FileCall& call : faults.calls()) {
+    if (call.operation == FileOperation::CopyFile) {
+      EXPECT_EQ(call.secondPath, temporary);
+    }
+  }
   const std::string folderPart = folder.pathOf("out\\");
   ASSERT_EQ(temporary.substr(0, folderPart.size()), folderPart);
   const std::string name = temporary.substr(folderPart.size());
@@ -79,13 +85,14 @@ TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
 TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
   ASSERT_TRUE(folder.writeFile("other\\x.bin", "x"));
   std::uint32_t error = 0;
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\a.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\a.bin")).error, 0u);
   const std::size_t probes = faults.countOf(FileOperation::Attributes);
   EXPECT_GE(probes, 1u);
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\b.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\b.bin")).error, 0u);
   ASSERT_TRUE(deploycore::WriteWholeFile(faults, folder.pathOf("out\\c.txt"), "c", error));
   EXPECT_EQ(faults.countOf(FileOperation::Attributes), probes) << "the freed name serves again";
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("other\\b.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("other\\b.bin")).error,
+            0u);
   EXPECT_GT(faults.countOf(FileOperation::Attributes), probes) << "another folder is probed";
 
   EXPECT_EQ(folder.readFile("out\\a.bin"), "new content of the source");
@@ -97,48 +104,50 @@ TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
 }
 
 TEST_F(FileHelpersTest, AFreedTemporaryNameIsNeverTheTargetOrOnAnotherFileSystem) {
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 0u);
   const std::string freed = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   // A target named like the freed temporary file is not written through itself.
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), freed), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), freed).error, 0u);
   EXPECT_NE(faults.pathsOf(FileOperation::MoveFileReplacing).back(), freed);
   EXPECT_EQ(faults.calls().back().secondPath, freed);
 
   // Another file system (a dry run, say) knows nothing of what this one freed.
   const std::string again = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   FaultInjectingFileSystem other{platform::NativeFileSystem()};
-  ASSERT_EQ(deploycore::CopyFileReplacing(other, source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(other, source(), target()).error, 0u);
   EXPECT_GE(other.countOf(FileOperation::Attributes), 1u);
   EXPECT_NE(other.pathsOf(FileOperation::MoveFileReplacing).back(), again);
 }
 
 TEST_F(FileHelpersTest, AFailedReplacementFreesNoName) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 5u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 5u);
   const std::size_t probes = faults.countOf(FileOperation::Attributes);
-  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\next.bin")), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\next.bin")).error,
+            0u);
   EXPECT_GT(faults.countOf(FileOperation::Attributes), probes);
 }
 
 TEST_F(FileHelpersTest, CopyFailingHalfwayLeavesTheOldTarget) {
   faults.failOnPathContaining(FileOperation::CopyFile, folder.pathOf("out\\"), kDiskFull,
                               FaultMode::Halfway);
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), kDiskFull);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, kDiskFull);
   ExpectOldTargetAlone();
 }
 
 TEST_F(FileHelpersTest, CopyWhoseMoveFailsLeavesTheOldTarget) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()), 5u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 5u);
   ExpectOldTargetAlone();
 }
 
 TEST_F(FileHelpersTest, CopyFailuresGiveTheSystemCode) {
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, folder.pathOf("missing.bin"), target()),
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, folder.pathOf("missing.bin"), target()).error,
             kFileNotFound);
   ExpectOldTargetAlone();
-  EXPECT_NE(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("absent\\target.bin")),
-            0u);
+  EXPECT_NE(
+      deploycore::CopyFileReplacing(faults, source(), folder.pathOf("absent\\target.bin")).error,
+      0u);
   ExpectOldTargetAlone();
 }
 
@@ -150,7 +159,7 @@ TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
   ASSERT_TRUE(folder.makeFolder(deep));
   const std::string longTarget = folder.pathOf(deep + "a.b");
   ASSERT_EQ(longTarget.size(), 259u);
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), longTarget), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), longTarget).error, 0u);
   EXPECT_EQ(folder.readFile(deep + "a.b"), "new content of the source");
   for (const std::string& path : faults.pathsOf(FileOperation::MoveFileReplacing)) {
     EXPECT_LE(path.size(), 259u) << path;
@@ -217,7 +226,8 @@ TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
   };
   const std::string target = folder.pathOf(deep + "\\t");
 
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target), platform::FileExistsError());
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target).error,
+            platform::FileExistsError());
   std::uint32_t error = 0;
   EXPECT_FALSE(deploycore::WriteWholeFile(faults, target, "text", error));
   EXPECT_EQ(error, platform::FileExistsError());
@@ -225,7 +235,7 @@ TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
   expectTakenNamesUntouched('\0');
 
   ASSERT_TRUE(faults.deleteFile(folder.pathOf(deep + "\\~7")));
-  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target), 0u);
+  EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target).error, 0u);
   EXPECT_EQ(folder.readFile(deep + "\\t"), "new content of the source");
   EXPECT_FALSE(faults.fileExists(folder.pathOf(deep + "\\~7")));
   expectTakenNamesUntouched('7');
@@ -268,7 +278,7 @@ class DurableFileHelpersTest : public FileHelpersTest {
 
 TEST_F(DurableFileHelpersTest, ACopyOrWriteIsFlushedBeforeItsMoveAndItsFolderAfterTheRun) {
   const std::string out = folder.pathOf("out");
-  ASSERT_EQ(deploycore::CopyFileReplacing(durable, source(), target()), 0u);
+  ASSERT_EQ(deploycore::CopyFileReplacing(durable, source(), target()).error, 0u);
   const std::string copied = temporary();
   std::uint32_t error = 0;
   ASSERT_TRUE(
@@ -291,7 +301,7 @@ TEST_F(DurableFileHelpersTest, ACopyOrWriteIsFlushedBeforeItsMoveAndItsFolderAft
 
 TEST_F(DurableFileHelpersTest, AFileThatCannotBeFlushedIsNeverMovedIntoPlace) {
   faults.failOnPathContaining(FileOperation::FlushFile, folder.pathOf("out\\"), kDiskFull);
-  EXPECT_EQ(deploycore::CopyFileReplacing(durable, source(), target()), kDiskFull);
+  EXPECT_EQ(deploycore::CopyFileReplacing(durable, source(), target()).error, kDiskFull);
   ExpectOldTargetAlone();
   std::uint32_t error = 0;
   EXPECT_FALSE(deploycore::WriteWholeFile(durable, target(), "new", error));
@@ -319,3 +329,65 @@ TEST_F(DurableFileHelpersTest, EveryFolderWhoseEntriesChangedIsFlushedAndAFailur
 }
 
 }  // namespace
+
+/// Another program rewrites the source while it is copied: `before` runs as
+/// the copy starts, `after` as it ends.
+struct ChangeDuringCopy {
+  const char* what;
+  std::string before;  ///< the source's content as the copy reads it ("" leaves it)
+  std::string after;   ///< the source's content once the copy is done
+  bool timeRestored;   ///< the program sets the source's old time at the end
+  friend void PrintTo(const ChangeDuringCopy& change, std::ostream* out) { *out << change.what; }
+};
+
+class SourceChangedDuringCopyTest : public FileHelpersTest,
+                                    public ::testing::WithParamInterface<ChangeDuringCopy> {};
+
+TEST_P(SourceChangedDuringCopyTest, NeverTakesThePlaceOfThePublishedCopy) {
+  const ChangeDuringCopy& change = GetParam();
+  const auto oldTime = std::chrono::system_clock::now() - 2h;
+  ASSERT_TRUE(folder.setWriteTimeAt("source.bin", oldTime));
+  faults.changeDuringCopy(
+      source(),
+      [&] {
+        if (!change.before.empty()) {
+          ASSERT_TRUE(folder.writeFile("source.bin", change.before));
+        }
+      },
+      [&] {
+        ASSERT_TRUE(folder.writeFile("source.bin", change.after));
+        if (change.timeRestored) {
+          ASSERT_TRUE(folder.setWriteTimeAt("source.bin", oldTime));
+        }
+      });
+  const deploycore::CopyOutcome outcome = deploycore::CopyFileReplacing(faults, source(), target());
+  EXPECT_TRUE(outcome.sourceChanged) << change.what;
+  EXPECT_EQ(outcome.error, 0u);
+  EXPECT_FALSE(outcome.copied());
+  ExpectOldTargetAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SourceChangedDuringCopyTest,
+    ::testing::Values(
+        // Rewritten in place by a tool that keeps the file's old time.
+        ChangeDuringCopy{"longer, old time", "", "new content of the source, and more", true},
+        ChangeDuringCopy{"same size, new time", "", "NEW CONTENT OF THE SOURCE", false},
+        // Truncated as the copy began, then written whole again and given
+        // back its old time: only the copy's own size tells.
+        ChangeDuringCopy{"truncated while read", "new c", "new content of the source", true}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(FileHelpersTest, ASourceThatStaysAsItWasIsCopied) {
+  faults.changeDuringCopy(
+      source(), [] {}, [] {});
+  const deploycore::CopyOutcome outcome = deploycore::CopyFileReplacing(faults, source(), target());
+  EXPECT_TRUE(outcome.copied());
+  EXPECT_EQ(folder.readFile("out\\target.bin"), "new content of the source");
+}

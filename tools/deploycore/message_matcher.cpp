@@ -80,10 +80,12 @@ bool Fits(const TemplatePieces& pieces, std::string_view line) {
 constexpr std::string_view kStructureErrors[] = {kNoDeployElementText, kNoPlatformElementText};
 
 constexpr int kErrorMessages[] = {
-    kMessageCopyFailed,           kMessageCreateDirectoryFailed, kMessageDeployFileUnreadable,
-    kMessageTargetWithoutName,    kMessageBadDeployValue,        kMessageBadIgnoreAssetsValue,
-    kMessageDeleteFailed,         kMessageOutsideDestination,    kMessageBadPlatformName,
-    kMessageBadConfigurationName, kMessageConfigFileUnreadable,  kMessageNameDiffersInCase};
+    kMessageCopyFailed,           kMessageCreateDirectoryFailed,  kMessageDeployFileUnreadable,
+    kMessageTargetWithoutName,    kMessageBadDeployValue,         kMessageBadIgnoreAssetsValue,
+    kMessageDeleteFailed,         kMessageOutsideDestination,     kMessageBadPlatformName,
+    kMessageBadConfigurationName, kMessageConfigFileUnreadable,   kMessageNameDiffersInCase,
+    kMessageSourceChanged,        kMessageSourceFolderUnreadable, kMessageDestinationFolderUnlisted,
+    kMessageUnnamableEntry};
 
 }  // namespace
 

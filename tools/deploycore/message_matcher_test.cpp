@@ -36,6 +36,18 @@ TEST(MessageMatcherTest, FindsTheTemplateALineWasFilledFrom) {
       {"The file /p/a.txt is not deployed. Its name differs only in letter case from /p/A.txt, "
        "which is deployed.",
        kMessageNameDiffersInCase},
+      {"The file /p/a.bin is not deployed. It changed while it was copied to /d/a.bin.",
+       kMessageSourceChanged},
+      {"Error 13 when reading the directory /p/sub/. Error message: Permission denied. The files "
+       "published from it are kept.",
+       kMessageSourceFolderUnreadable},
+      {"Error 13 when listing the destination directory /d/sub/. Error message: Permission "
+       "denied. Nothing below it is copied or deleted.",
+       kMessageDestinationFolderUnlisted},
+      {"The entry a\\b.txt in /p/ is skipped. Its name holds a backslash, which a Windows path can "
+       "not "
+       "name.",
+       kMessageUnnamableEntry},
       // Not a line of the table, or one cut short.
       {"Include for deployment: /p/a.txt", 0},
       {"Nothing to publish.", 0},
@@ -53,6 +65,12 @@ TEST(MessageMatcherTest, TellsErrorLinesFromProgressLines) {
   EXPECT_TRUE(
       IsErrorLine("The attribute \"ignore-assets\" can not have the value maybe. Expected "
                   "values are \"yes\" or \"no\""));
+  EXPECT_TRUE(
+      IsErrorLine("The file /p/a.bin is not deployed. It changed while it was copied to "
+                  "/d/a.bin."));
+  EXPECT_TRUE(
+      IsErrorLine("The entry a\\b.txt in /p/ is skipped. Its name holds a backslash, which a "
+                  "Windows path can not name."));
   EXPECT_FALSE(IsErrorLine("----- Publish started: Project: Shop.proj, Configuration: x ------"));
   EXPECT_FALSE(IsErrorLine("Delete /d/error.txt"));
   EXPECT_FALSE(IsErrorLine("Copy /d/Error 1 when copying file from ./Error 1 when copying file"));

@@ -255,22 +255,55 @@ const TargetCommand* ProjectModel::commandOf(const std::optional<std::string>& t
 
 std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const {
   std::vector<std::string> files;
-  std::error_code error;
+  // What the library is handed to find out that it cannot take it.
+  std::vector<std::string> unreadable;
   const fs::path assets = (folder / ".assets").lexically_normal();
   const fs::path deployFolder = (_ProjectDir / ".deploy").lexically_normal();
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-    const fs::path path = it->path().lexically_normal();
-    std::error_code statusError;
-    if (it->is_directory(statusError)) {
-      // The assets folder is a rule of its own; the destination never deploys itself.
-      if (path == assets || path == deployFolder) it.disable_recursion_pending();
+  std::vector<fs::path> pending{folder};
+  while (!pending.empty()) {
+    const fs::path current = std::move(pending.back());
+    pending.pop_back();
+    std::error_code error;
+    fs::directory_iterator it(current, error);
+    // A subfolder that cannot be read is handed on as a folder (a trailing
+    // separator), so that the library, reading it, says that it cannot and
+    // keeps what was published from it.
+    if (error && current != folder) {
+      unreadable.push_back(current.lexically_relative(folder).string() + "/");
       continue;
     }
-    if (it->is_regular_file(statusError)) files.push_back(path.lexically_relative(folder).string());
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+      const fs::path path = it->path().lexically_normal();
+      std::error_code statusError;
+      if (it->is_directory(statusError)) {
+        // The assets folder is a rule of its own; the destination never
+        // deploys itself; a link to a folder is not walked.
+        if (path != assets && path != deployFolder && !it->is_symlink(statusError)) {
+          pending.push_back(path);
+        }
+        continue;
+      }
+      if (!it->is_regular_file(statusError)) continue;
+      const std::string name = path.lexically_relative(folder).string();
+      std::string ownName = path.filename().string();
+      if (ownName.find('\\') == std::string::npos) {
+        files.push_back(name);
+      } else {
+        // A name holding a backslash (POSIX) cannot be handed on as it is:
+        // the library would read two steps. As a pattern with ? in their
+        // place its listing finds the file, and says that it cannot name it.
+        std::replace(ownName.begin(), ownName.end(), '\\', '?');
+        unreadable.push_back(path.parent_path().lexically_relative(folder).string() + "/" +
+                             ownName);
+      }
+    }
   }
   std::sort(files.begin(), files.end());
-  return files;
+  std::sort(unreadable.begin(), unreadable.end());
+  // Those first: the library takes the outcome of the last name for the
+  // rule's, and they give no file.
+  unreadable.insert(unreadable.end(), files.begin(), files.end());
+  return unreadable;
 }
 
 }  // namespace deploycore::cli

@@ -73,7 +73,8 @@ class ProjectModel {
  private:
   const Target* find(const std::optional<std::string>& target) const;
   /// Every file below a folder, relative to it, sorted; the folder's .assets
-  /// folder and the project's .deploy folder left out.
+  /// folder and the project's .deploy folder left out. A subfolder that
+  /// cannot be read comes first, as its relative name and a trailing `/`.
   std::vector<std::string> filesBelow(const std::filesystem::path& folder) const;
 
   std::filesystem::path _ProjectDir;

@@ -51,6 +51,10 @@ void PublishSummary::observe(std::string_view line) {
     case kMessageOutsideDestination:
     case kMessageConfigFileUnreadable:
     case kMessageNameDiffersInCase:
+    case kMessageSourceChanged:
+    case kMessageSourceFolderUnreadable:
+    case kMessageDestinationFolderUnlisted:
+    case kMessageUnnamableEntry:
       ++_Counts.failed;
       break;
     default:

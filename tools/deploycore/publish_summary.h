@@ -17,7 +17,7 @@ struct PublishCounts {
   int upToDate = 0;         ///< left alone (message 29)
   int deleted = 0;          ///< files and folders deleted by the cleanup (message 20)
   int failed = 0;           ///< copies, writes, deletions or folders that failed, files kept out
-                            ///< (messages 2, 5, 19, 31, 34)
+                            ///< (messages 2, 5, 19, 31, 34 to 39)
   std::uint64_t bytes = 0;  ///< size of what was copied and written
 };
 

@@ -95,6 +95,17 @@ TEST_F(PublishSummaryTest, FailuresOfEveryKindCount) {
   summary.observe("The configuration file " + Native("/p/w.config") +
                   " is not deployed. Error reading " + Native("/p/w.config") + ": bad XML");
   EXPECT_EQ(counts().failed, 3);
+  // A source that changed while copied, a folder of either side that could
+  // not be read, a name no path can hold: the run did not publish all.
+  summary.observe("The file " + Native("/p/big.bin") + " is not deployed. It changed while it " +
+                  "was copied to " + Native("/p/.deploy/x/big.bin") + ".");
+  summary.observe("Error 13 when reading the directory " + Native("/p/sub/") +
+                  ". Error message: Permission denied. The files published from it are kept.");
+  summary.observe("Error 13 when listing the destination directory " + Native("/p/.deploy/x/s/") +
+                  ". Error message: Permission denied. Nothing below it is copied or deleted.");
+  summary.observe("The entry a\\b.txt in " + Native("/p/") +
+                  " is skipped. Its name holds a backslash, which a Windows path can not name.");
+  EXPECT_EQ(counts().failed, 7);
 }
 
 TEST(PublishSummaryFormatTest, SaysEveryFigure) {

@@ -194,6 +194,12 @@ bool IsCopyRangeRefusal(int error) {
 
 bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
+/// True when the entry of an open folder is a folder itself (not a link).
+bool IsFolderEntry(DIR* dir, const char* name) {
+  struct stat own;
+  return ::fstatat(::dirfd(dir), name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+}
+
 /// Compares two timestamps: -1, 0 or 1.
 int Compare(const struct timespec& a, const struct timespec& b) {
   if (a.tv_sec != b.tv_sec) return a.tv_sec < b.tv_sec ? -1 : 1;
@@ -209,10 +215,13 @@ int Compare(const struct timespec& a, const struct timespec& b) {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  using FileSystem::listDirectory;
   bool namesIgnoreCase() const override { return false; }
 
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override {
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override {
+    gaps = ListingGaps{};
     const bool withFolders = selection && selection->find('D') != std::string::npos;
     // `/` parts a mask as Windows parts it, so the last part is a name.
     const std::size_t split = mask.find_last_of("\\/");
@@ -228,25 +237,29 @@ class PosixFileSystem final : public FileSystem {
       // One name: one lookup of its path, without opening and reading the folder.
       const std::string native = nativeFolder + pattern;
       if (!addRow(AT_FDCWD, native.c_str(), pattern, withFolders, rows)) {
-        return fail<std::vector<DirectoryRow>>(errno, {});
+        return failListing(errno, gaps);
       }
       return rows;
     }
     DirectoryStream dir(::opendir(nativeFolder.c_str()));
-    if (!dir.get()) return fail<std::vector<DirectoryRow>>(errno, {});
+    if (!dir.get()) return failListing(errno, gaps);
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
       // A folder is left out without a stat when the listing takes files only.
       if (!withFolders && entry->d_type == DT_DIR) continue;
-      // A name holding `\` cannot be written as a library path text (it would
-      // read as two steps and name another file), so the listing leaves it out.
-      if (std::strchr(entry->d_name, '\\') != nullptr) continue;
       if (wanted.matches(entry->d_name)) {
-        addRow(::dirfd(dir.get()), entry->d_name, entry->d_name, withFolders, rows);
+        // A name holding `\` cannot be written as a library path text (it
+        // would read as two steps and name another file): it is left out, and
+        // named as such.
+        if (std::strchr(entry->d_name, '\\') == nullptr) {
+          addRow(::dirfd(dir.get()), entry->d_name, entry->d_name, withFolders, rows);
+        } else if (withFolders || !IsFolderEntry(dir.get(), entry->d_name)) {
+          gaps.unnamable.emplace_back(entry->d_name);
+        }
       }
       errno = 0;
     }
-    if (errno != 0) return fail<std::vector<DirectoryRow>>(errno, {});
+    if (errno != 0) return failListing(errno, gaps);
     return SortedByName(std::move(rows));
   }
 
@@ -419,6 +432,12 @@ class PosixFileSystem final : public FileSystem {
     return result;
   }
   bool fail(int code) { return fail<bool>(code, false); }
+  /// A listing that failed: no rows. Nothing at the folder (or a file in its
+  /// place) is no gap, only an empty listing.
+  std::vector<DirectoryRow> failListing(int code, ListingGaps& gaps) {
+    if (code != ENOENT && code != ENOTDIR) gaps.error = static_cast<std::uint32_t>(code);
+    return fail<std::vector<DirectoryRow>>(code, {});
+  }
 
   /// Adds the row of the entry at `path` (relative to `folderFd`) named
   /// `name`; false when it cannot be read (errno says why).

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -77,6 +79,40 @@ TEST_F(PosixFileSystemTest, NamesHoldingBackslashesAreNotListed) {
             (std::vector<std::string>{"kept.txt"}));
   EXPECT_EQ(NamesOf(fs.listDirectory(folder.path(), std::string("D"))),
             (std::vector<std::string>{".", "..", "kept.txt"}));
+}
+
+TEST_F(PosixFileSystemTest, NamesHoldingBackslashesAreNamedAsLeftOut) {
+  ASSERT_TRUE(folder.writeFile("kept.txt", "k"));
+  const std::string nativeFolder = platform::ToNativePath(folder.path());
+  std::ofstream(nativeFolder + "a\\b.txt") << "x";
+  ASSERT_TRUE(std::filesystem::create_directory(nativeFolder + "c\\d"));
+  platform::ListingGaps gaps;
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.path() + "*.txt", std::nullopt, gaps)),
+            (std::vector<std::string>{"kept.txt"}));
+  EXPECT_EQ(gaps.unnamable, (std::vector<std::string>{"a\\b.txt"}));
+  EXPECT_EQ(gaps.error, 0u);
+  // With folders the folder is named too; a pattern it does not match, neither.
+  fs.listDirectory(folder.path(), std::string("D"), gaps);
+  std::sort(gaps.unnamable.begin(), gaps.unnamable.end());
+  EXPECT_EQ(gaps.unnamable, (std::vector<std::string>{"a\\b.txt", "c\\d"}));
+  fs.listDirectory(folder.path() + "k*", std::string("D"), gaps);
+  EXPECT_TRUE(gaps.unnamable.empty());
+}
+
+TEST_F(PosixFileSystemTest, OnlyAFolderThatExistsButCannotBeReadIsAGap) {
+  ASSERT_TRUE(folder.writeFile("file.txt", "f"));
+  platform::ListingGaps gaps;
+  for (const std::string mask : {"missing\\", "missing\\*.txt", "file.txt\\", "file.txt\\*"}) {
+    EXPECT_TRUE(fs.listDirectory(folder.pathOf(mask), std::string("D"), gaps).empty()) << mask;
+    EXPECT_EQ(gaps.error, 0u) << mask;
+  }
+  // Mode bits deny nothing to root.
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  ASSERT_TRUE(folder.makeFolder("closed"));
+  ASSERT_EQ(::chmod(native("closed").c_str(), 0), 0);
+  EXPECT_TRUE(fs.listDirectory(folder.pathOf("closed\\"), std::string("D"), gaps).empty());
+  EXPECT_EQ(gaps.error, static_cast<std::uint32_t>(EACCES));
+  ::chmod(native("closed").c_str(), 0755);
 }
 
 TEST_F(PosixFileSystemTest, AttributeLettersOfFilesAndFolders) {

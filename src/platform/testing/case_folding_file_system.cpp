@@ -47,14 +47,14 @@ std::string CaseFoldingFileSystem::spellingIn(const std::string& folder, std::st
 }
 
 std::vector<DirectoryRow> CaseFoldingFileSystem::listDirectory(
-    const std::string& mask, const std::optional<std::string>& selection) {
+    const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
   const std::size_t split = mask.rfind('\\');
   const std::string pattern = split == std::string::npos ? mask : mask.substr(split + 1);
   // A wildcard matches in any letter case already; a plain name is looked up.
   if (split == std::string::npos || !HasWildcard(pattern)) {
-    return _Inner.listDirectory(resolve(mask), selection);
+    return _Inner.listDirectory(resolve(mask), selection, gaps);
   }
-  return _Inner.listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection);
+  return _Inner.listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
 }
 
 std::string CaseFoldingFileSystem::attributes(const std::string& path) {

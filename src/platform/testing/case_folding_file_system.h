@@ -24,8 +24,10 @@ class CaseFoldingFileSystem : public FileSystem {
   /// `path` with every step that exists in its spelling on the inner system.
   std::string resolve(const std::string& path);
 
+  using FileSystem::listDirectory;
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override;
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override;
   std::string attributes(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;

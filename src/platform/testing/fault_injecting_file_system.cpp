@@ -90,9 +90,13 @@ const FaultInjectingFileSystem::Fault* FaultInjectingFileSystem::enter(
 }
 
 std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
-    const std::string& mask, const std::optional<std::string>& selection) {
-  if (enter(FileOperation::ListDirectory, mask)) return {};
-  return _Inner.listDirectory(mask, selection);
+    const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
+  gaps = ListingGaps{};
+  if (const Fault* fault = enter(FileOperation::ListDirectory, mask)) {
+    gaps.error = fault->errorCode;
+    return {};
+  }
+  return _Inner.listDirectory(mask, selection, gaps);
 }
 
 std::string FaultInjectingFileSystem::attributes(const std::string& path) {
@@ -148,7 +152,18 @@ bool FaultInjectingFileSystem::copyFile(const std::string& source, const std::st
     }
     return false;
   }
-  return _Inner.copyFile(source, target);
+  const auto change = std::find_if(_Changes.begin(), _Changes.end(),
+                                   [&](const Change& c) { return c.source == source; });
+  if (change == _Changes.end()) return _Inner.copyFile(source, target);
+  change->before();
+  const bool copied = _Inner.copyFile(source, target);
+  change->after();
+  return copied;
+}
+
+void FaultInjectingFileSystem::changeDuringCopy(std::string source, std::function<void()> before,
+                                                std::function<void()> after) {
+  _Changes.push_back({std::move(source), std::move(before), std::move(after)});
 }
 
 bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,

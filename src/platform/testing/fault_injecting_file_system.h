@@ -78,8 +78,16 @@ class FaultInjectingFileSystem : public FileSystem {
   /// Fails `operation` on every path that `matches` accepts.
   void failWhere(FileOperation operation, PathPredicate matches, std::uint32_t errorCode,
                  FaultMode mode = FaultMode::Immediately);
+  /// Runs `before` and `after` around every copy from exactly this source,
+  /// as another program that rewrites the source while it is copied would:
+  /// the copy reads what the source holds between the two.
+  void changeDuringCopy(std::string source, std::function<void()> before,
+                        std::function<void()> after);
   /// Lets every call through again.
-  void clearFaults() { _Faults.clear(); }
+  void clearFaults() {
+    _Faults.clear();
+    _Changes.clear();
+  }
 
   /// Every call so far, in order (faulted ones included).
   const std::vector<FileCall>& calls() const { return _Calls; }
@@ -90,8 +98,11 @@ class FaultInjectingFileSystem : public FileSystem {
   std::size_t faultCount() const { return _FaultCount; }
   void clearCalls() { _Calls.clear(); }
 
+  using FileSystem::listDirectory;
+  /// A failed listing gives the injected code as its gap.
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override;
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override;
   std::string attributes(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;
@@ -124,6 +135,12 @@ class FaultInjectingFileSystem : public FileSystem {
 
   FileSystem& _Inner;
   std::vector<Fault> _Faults;
+  struct Change {
+    std::string source;
+    std::function<void()> before;
+    std::function<void()> after;
+  };
+  std::vector<Change> _Changes;
   std::vector<FileCall> _Calls;
   std::optional<std::uint32_t> _InjectedError;
   std::size_t _FaultCount = 0;

@@ -41,9 +41,11 @@ class SwitchableFileSystem : public FileSystem {
   /// Switches for good.
   void switchTo(FileSystem& inner) { _Inner = &inner; }
 
+  using FileSystem::listDirectory;
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override {
-    return _Inner->listDirectory(mask, selection);
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override {
+    return _Inner->listDirectory(mask, selection, gaps);
   }
   std::string attributes(const std::string& path) override { return _Inner->attributes(path); }
   bool fileExists(const std::string& path) override { return _Inner->fileExists(path); }

@@ -142,10 +142,13 @@ constexpr DWORD kChunk = 1u << 24;
 
 class Win32FileSystem final : public FileSystem {
  public:
+  using FileSystem::listDirectory;
   bool namesIgnoreCase() const override { return true; }
 
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection) override {
+                                          const std::optional<std::string>& selection,
+                                          ListingGaps& gaps) override {
+    gaps = ListingGaps{};
     if (const DWORD refusal = RefusalOf(mask)) return fail<std::vector<DirectoryRow>>(refusal, {});
     const bool withFolders = selection && selection->find('D') != std::string::npos;
     // A wildcard mask is matched here, not by the search: the system's search
@@ -159,7 +162,7 @@ class Win32FileSystem final : public FileSystem {
     WIN32_FIND_DATAA data;
     FindHandle find(::FindFirstFileExA(search.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!find.valid()) return fail<std::vector<DirectoryRow>>(::GetLastError(), {});
+    if (!find.valid()) return failListing(::GetLastError(), gaps);
     std::vector<DirectoryRow> rows;
     do {
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
@@ -173,7 +176,7 @@ class Win32FileSystem final : public FileSystem {
       rows.push_back(std::move(row));
     } while (::FindNextFileA(find.get(), &data));
     const DWORD end = ::GetLastError();
-    if (end != ERROR_NO_MORE_FILES) return fail<std::vector<DirectoryRow>>(end, {});
+    if (end != ERROR_NO_MORE_FILES) return failListing(end, gaps);
     rows = SortedByName(std::move(rows));
     return rows;
   }
@@ -341,6 +344,15 @@ class Win32FileSystem final : public FileSystem {
   T fail(DWORD code, T result) {
     _LastError = code != 0 ? code : ERROR_GEN_FAILURE;
     return result;
+  }
+  /// A listing that failed: no rows. Nothing at the folder, or no name that
+  /// matches, is no gap, only an empty listing.
+  std::vector<DirectoryRow> failListing(DWORD code, ListingGaps& gaps) {
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+        code != ERROR_NO_MORE_FILES && code != ERROR_DIRECTORY && code != ERROR_INVALID_NAME) {
+      gaps.error = code;
+    }
+    return fail<std::vector<DirectoryRow>>(code, {});
   }
   bool fail(DWORD code) { return fail<bool>(code, false); }
 
