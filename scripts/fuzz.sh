@@ -23,7 +23,7 @@ if [[ $# -gt 0 ]]; then
   esac
 fi
 harnesses=("$@")
-if [[ ${#harnesses[@]} -eq 0 ]]; then harnesses=(xml transform deploy_file path containment model); fi
+if [[ ${#harnesses[@]} -eq 0 ]]; then harnesses=(xml transform deploy_file path containment wildcard model); fi
 
 # clang with libFuzzer's runtime, and libxml2 for the XML harness's referee.
 missing=()
