@@ -36,8 +36,10 @@ const std::string& ProjectDir() {
 /// folder that holds only what the harness writes into it.
 class EmptyProjectDisk : public platform::FileSystem {
  public:
+  using platform::FileSystem::listDirectory;
   std::vector<platform::DirectoryRow> listDirectory(const std::string&,
-                                                    const std::optional<std::string>&) override {
+                                                    const std::optional<std::string>&,
+                                                    platform::ListingGaps&) override {
     return {};
   }
   std::string attributes(const std::string& path) override {
