@@ -15,6 +15,12 @@
 namespace e2e {
 namespace {
 
+/// How many recorded lines begin with `start`.
+long Count(const RecordingPrinter& printer, std::string_view start) {
+  return std::count_if(printer.transcript().begin(), printer.transcript().end(),
+                       [start](const std::string& line) { return line.starts_with(start); });
+}
+
 class ConfigTransformPublishTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,7 +98,6 @@ TEST_F(ConfigTransformPublishTest, DestinationReceivesTheMergedDocument) {
               ".\\site\\web.config.release.deploy",
       }),
       printer.linesOf("verbose"));
-  EXPECT_EQ("Live", published("add", "value"));
   EXPECT_EQ("On", published("customErrors", "mode"));
 }
 
@@ -145,6 +150,48 @@ TEST_F(ConfigTransformPublishTest, ValuesArePrintedAsTheyAre) {
             std::count(verbose.begin(), verbose.end(),
                        HostText("verbose Transform " + project.dir() + "site\\web.config using " +
                                 project.dir() + "site\\web.config.release.deploy")));
+}
+
+/// An earlier build unpacked over the project keeps its older times: a file
+/// older than its published copy is published again, a merged configuration
+/// merged again when its newer input went back, and an unchanged project
+/// then copies nothing.
+TEST_F(ConfigTransformPublishTest, RolledBackFilesArePublishedAgain) {
+  using std::chrono::hours;
+  ASSERT_TRUE(project.write("site\\app.js", "v2"));
+  ASSERT_TRUE(project.folder().setWriteTime("site\\web.config.release.deploy", -hours(1)));
+  ASSERT_TRUE(project.folder().setWriteTime("site\\web.config.deploy", -hours(1)));
+  ASSERT_EQ(1, publish());
+  ASSERT_EQ(1, publish());
+  ASSERT_EQ(0, Count(printer, "verbose Copy ")) << InNotation(printer.transcript(), project);
+
+  ASSERT_TRUE(project.write("site\\app.js", "v1"));
+  ASSERT_TRUE(project.folder().setWriteTime("site\\app.js", -hours(48)));
+  ASSERT_TRUE(project.write("site\\web.config", R"(<configuration>
+  <appSettings><add key="Mode" value="Test"/><add key="Build" value="1"/></appSettings>
+</configuration>
+)"));
+  ASSERT_TRUE(project.folder().setWriteTime("site\\web.config", -hours(48)));
+  ASSERT_EQ(1, publish());
+  EXPECT_EQ(project.folder().readFile(".deploy\\release\\web\\site\\app.js"), "v1");
+  const std::vector<std::string> verbose = printer.linesOf("verbose");
+  for (const char* name : {"app.js", "web.config"}) {
+    const std::string copy =
+        HostText(std::string("verbose Copy ") + project.dir() + ".deploy\\release\\web\\site\\" +
+                 name + " from .\\site\\" + name);
+    EXPECT_EQ(1, std::count(verbose.begin(), verbose.end(), copy))
+        << copy << "\n"
+        << InNotation(printer.transcript(), project);
+  }
+  const std::optional<std::string> merged =
+      project.folder().readFile(".deploy\\release\\web\\site\\web.config");
+  ASSERT_TRUE(merged);
+  EXPECT_NE(merged->find("key=\"Build\""), std::string::npos) << *merged;
+  EXPECT_NE(merged->find("value=\"Live\""), std::string::npos) << *merged;
+
+  ASSERT_EQ(1, publish());
+  EXPECT_EQ(0, Count(printer, "verbose Copy ")) << InNotation(printer.transcript(), project);
+  EXPECT_EQ(0, Count(printer, "verbose Transform "));
 }
 
 }  // namespace

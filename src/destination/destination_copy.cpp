@@ -77,7 +77,8 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
     if (!entry.getConfigData()) {
       outcome = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
     } else {
-      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), outcome.error);
+      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), outcome.error,
+                     entry.getConfigTimeOf());
     }
     const std::uint32_t error = outcome.error;
     if (outcome.sourceChanged) {

@@ -105,6 +105,7 @@ TEST_F(DestinationCopyTest, UpToDateFilesAndFoldersAreLeftAlone) {
     ASSERT_TRUE(writeProjectFile(name));
     ASSERT_TRUE(folder.setWriteTime(inProject(name), -1h));
     ASSERT_TRUE(folder.writeFile(inDestination(name), "deployed"));
+    ASSERT_TRUE(folder.copyWriteTime(inProject(name), inDestination(name)));
   }
   deploy({{"app", {"a.dll", "b.dll"}}}, R"(include="assets")");
   EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{

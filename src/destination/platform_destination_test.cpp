@@ -35,10 +35,10 @@ class PlatformDestinationTest : public PipelineTest {
     };
     const std::vector<Case> cases = {
         {"new.dll", std::nullopt, 0h, 0h, true},
-        {"Bin\\App.exe", "bin\\app.exe", -2h, -1h, false},
+        {"Bin\\App.exe", "bin\\app.exe", -1h, -1h, false},
         {"Bin\\Newer.exe", "bin\\newer.exe", -1h, -2h, true},
         {"same.txt", "same.txt", -1h, -1h, false},
-        {"older.txt", "older.txt", -2h, -1h, false},
+        {"rolled-back.txt", "rolled-back.txt", -2h, -1h, true},
         {"newer.txt", "newer.txt", -1h, -2h, true},
     };
     std::vector<std::string> names;
@@ -52,6 +52,7 @@ class PlatformDestinationTest : public PipelineTest {
       names.push_back(c.name);
     }
     ASSERT_TRUE(folder.copyWriteTime(inProject("same.txt"), inDestination("same.txt")));
+    ASSERT_TRUE(folder.copyWriteTime(inProject("Bin\\App.exe"), inDestination("bin\\app.exe")));
     model.buildResults["app"] = names;
     makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
     ASSERT_TRUE(destination->setup() && destination->collectFiles());

@@ -12,21 +12,18 @@ namespace deploycore {
 
 namespace {
 
-/// True when an order of two last writes says the first is newer, or that
-/// the two could not be compared (only 0 and -1 mean "not newer").
-bool MeansNewer(int order) { return order != 0 && order != -1; }
-
-/// True when the first file's last write is newer than the second's.
-bool IsNewer(platform::FileSystem& fileSystem, const std::string& first,
-             const std::string& second) {
-  return MeansNewer(fileSystem.compareWriteTimes(first, second));
+/// True when two files' last writes differ, or could not be compared (only
+/// 0 means "the same time").
+bool TimesDiffer(platform::FileSystem& fileSystem, const std::string& first,
+                 const std::string& second) {
+  return fileSystem.compareWriteTimes(first, second) != 0;
 }
 
 /// The same for two listed entries: by their listed stamps when both have
 /// one (the same order at the same resolution), else from the disk.
-bool IsNewer(platform::FileSystem& fileSystem, const FileItem& first, const FileItem& second) {
-  if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp > *second._WriteStamp;
-  return IsNewer(fileSystem, first.getFQName(), second.getFQName());
+bool TimesDiffer(platform::FileSystem& fileSystem, const FileItem& first, const FileItem& second) {
+  if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp != *second._WriteStamp;
+  return TimesDiffer(fileSystem, first.getFQName(), second.getFQName());
 }
 
 }  // namespace
@@ -47,6 +44,11 @@ bool HasConfigExtension(const std::string& path) {
   return ToLower(PathExtension(path)) == kConfig;
 }
 
+std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::string& configFile,
+                                 const std::string& transformFile) {
+  return fileSystem.compareWriteTimes(transformFile, configFile) == 1 ? transformFile : configFile;
+}
+
 FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
                                          const FileItem* destination,
                                          const std::string& configuration) {
@@ -55,14 +57,20 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
   // A link in the destination is never up to date, whatever the time of
   // what it leads to: the copy's rename replaces the link itself with the file.
   if (destination == nullptr || destination->Attr.find('L') != std::string::npos) return *this;
-  _MustCopy = IsNewer(fileSystem, *this, *destination);
-  if (_MustCopy) return *this;
-  // The destination holds the transformed document, so a newer transform
-  // file makes a configuration file stale as well.
-  if (!HasConfigExtension(_FQName)) return *this;
-  const std::string transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
-  if (!fileSystem.fileExists(transform)) return *this;
-  _MustCopy = IsNewer(fileSystem, transform, destination->getFQName());
+  // A published copy is up to date while it has the time it was made with:
+  // the source's, or for a merged configuration file that of its newer input
+  // (MergedDocumentTimeOf). Any other time, older as well as newer, means the
+  // source is another file now (an earlier build unpacked, a file restored
+  // from a backup), so it is published again.
+  std::string transform;
+  if (HasConfigExtension(_FQName)) {
+    transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
+    if (!transform.empty() && !fileSystem.fileExists(transform)) transform.clear();
+  }
+  const std::string timeOf =
+      transform.empty() ? _FQName : MergedDocumentTimeOf(fileSystem, _FQName, transform);
+  _MustCopy = timeOf == _FQName ? TimesDiffer(fileSystem, *this, *destination)
+                                : TimesDiffer(fileSystem, timeOf, destination->getFQName());
   return *this;
 }
 
@@ -88,8 +96,9 @@ FileItem& FileItem::setFQName(std::string&& path) {
   return *this;
 }
 
-FileItem& FileItem::setConfigData(std::shared_ptr<platform::XmlNode> document) {
+FileItem& FileItem::setConfigData(std::shared_ptr<platform::XmlNode> document, std::string timeOf) {
   _ConfigData = std::move(document);
+  _ConfigTimeOf = std::move(timeOf);
   return *this;
 }
 

@@ -27,6 +27,9 @@ class FileItem {
  public:
   bool _MustCopy = false;
   std::shared_ptr<platform::XmlNode> _ConfigData;
+  /// The file whose last-write time the written merged document takes
+  /// (MergedDocumentTimeOf); empty when there is none.
+  std::string _ConfigTimeOf;
   std::string Name;         ///< own name, no folder part, no trailing `\`
   std::string WriteDate;    ///< as the listing gives it
   std::string WriteTime;    ///< as the listing gives it
@@ -58,7 +61,10 @@ class FileItem {
   FileItem& setFQName(std::string&& path);
 
   const std::shared_ptr<platform::XmlNode>& getConfigData() const { return _ConfigData; }
-  FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document);
+  /// The merged document, and the file whose last-write time it is to take
+  /// when written.
+  FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document, std::string timeOf = {});
+  const std::string& getConfigTimeOf() const { return _ConfigTimeOf; }
 
  private:
   // Assigned together by setFQName only.
@@ -73,5 +79,15 @@ std::string ConfigDeployExtension(const std::string& configuration);
 
 /// True when the lower-cased extension of `path` (PathExtension) is ".config".
 bool HasConfigExtension(const std::string& path);
+
+/// The file whose last-write time a merged configuration document takes when
+/// it is published: the newer of its two inputs (the configuration file when
+/// both are as old). A published merged copy is up to date while it has that
+/// time, so a change of either input to another time shows as long as it
+/// changes the newer of the two: a newer edit of either, or a rolled-back
+/// file that was the newer one. A change that leaves the older input older
+/// than the other goes unseen; touching the file (or the other) publishes it.
+std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::string& configFile,
+                                 const std::string& transformFile);
 
 }  // namespace deploycore

@@ -168,7 +168,7 @@ TEST(FileItem, CopyDecisionTable) {
       {"no destination copy of an old file", "a.dll", "RA", std::nullopt, {}, "", true},
       {"destination older", "a.dll", "A", 9, {}, "", true},
       {"equal times", "a.dll", "A", 10, {}, "", false},
-      {"destination newer", "a.dll", "A", 11, {}, "", false},
+      {"destination newer: the source was rolled back", "a.dll", "A", 11, {}, "", true},
       {"config, no transform", "web.config", "A", 10, {}, "", false},
       {"config, newer transform", "web.config", "A", 10, {{"web.config.deploy", 11}}, "", true},
       {"config, transform as old as the copy",
@@ -178,7 +178,29 @@ TEST(FileItem, CopyDecisionTable) {
        {{"web.config.deploy", 10}},
        "",
        false},
-      {"config, older transform", "web.config", "A", 12, {{"web.config.deploy", 11}}, "", false},
+      // A merged copy takes the time of its newer input.
+      {"merged copy as old as the newer transform",
+       "web.config",
+       "A",
+       11,
+       {{"web.config.deploy", 11}},
+       "",
+       false},
+      {"merged copy as old as the newer config",
+       "web.config",
+       "A",
+       10,
+       {{"web.config.deploy", 9}},
+       "",
+       false},
+      {"transform rolled back", "web.config", "A", 12, {{"web.config.deploy", 11}}, "", true},
+      {"config rolled back below its older transform",
+       "web.config",
+       "A",
+       11,
+       {{"web.config.deploy", 9}},
+       "",
+       true},
       {"upper-case config", "WEB.CONFIG", "A", 10, {{"web.config.deploy", 11}}, "", true},
       {"not a config",
        "web.config.bak",
@@ -225,7 +247,8 @@ TEST(FileItem, CopyDecisionTable) {
   };
   // Once with entries whose times are read from the disk, once with entries
   // that carry their listed stamps. The listed source is then missing from
-  // the disk, so a decision that read its time there would copy.
+  // the disk (unless a transform file makes the disk decide), so a decision
+  // that read its time there would copy.
   for (const bool listed : {false, true}) {
     for (const CopyCase& c : cases) {
       MemoryFileSystem disk;
@@ -233,7 +256,8 @@ TEST(FileItem, CopyDecisionTable) {
       const std::string target = "C:\\proj\\.deploy\\default\\x86\\" + c.source;
       if (c.attr[0] == 'D') {
         disk.addFolder(source, c.attr);
-      } else if (!listed) {
+      } else if (!listed || !c.transforms.empty()) {
+        // A transform file is not listed: beside one the times are read from the disk.
         disk.addFile(source, src, c.attr);
       }
       if (c.destination) disk.addFile(target, *c.destination);
@@ -272,12 +296,12 @@ TEST(FileItem, ALinkInTheDestinationIsNeverUpToDate) {
 
 TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
   MemoryFileSystem disk;
-  disk.addFile("C:\\proj\\a.dll", 5);
+  disk.addFile("C:\\proj\\a.dll", 7);
   disk.addFile("C:\\dest\\a.dll", 7);
   for (const bool stampOnSource : {false, true}) {
     FileItemPtr entry = Entry("C:\\proj\\a.dll");
     const FileItemPtr destination = Entry("C:\\dest\\a.dll");
-    // The one stamp says newer; the disk, which decides, says older.
+    // The one stamp says another time; the disk, which decides, says the same.
     (stampOnSource ? entry : destination)->_WriteStamp = stampOnSource ? 9 : 1;
     entry->checkCopyRequirement(disk, destination.get(), "");
     EXPECT_FALSE(entry->getMustCopy()) << (stampOnSource ? "source" : "destination");
@@ -335,6 +359,12 @@ TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
   ASSERT_TRUE(folder.setWriteTime("src\\web.config", -hours(3)));
   ASSERT_TRUE(folder.setWriteTime("dst\\web.config", -hours(2)));
   ASSERT_TRUE(folder.writeFile("src\\web.config.debug.deploy", "<c/>"));
+  ASSERT_TRUE(folder.writeFile("src\\merged.config", "<c/>"));
+  ASSERT_TRUE(folder.writeFile("src\\merged.config.debug.deploy", "<c/>"));
+  ASSERT_TRUE(folder.writeFile("dst\\merged.config", "<c/>"));
+  ASSERT_TRUE(folder.setWriteTime("src\\merged.config", -hours(3)));
+  ASSERT_TRUE(folder.setWriteTime("src\\merged.config.debug.deploy", -hours(1)));
+  ASSERT_TRUE(folder.copyWriteTime("src\\merged.config.debug.deploy", "dst\\merged.config"));
 
   const struct {
     std::string name;
@@ -343,8 +373,9 @@ TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
   } cases[] = {
       {"a.dll", "", true},
       {"same.dll", "", false},
-      {"web.config", "", false},      // no web.config.deploy
-      {"web.config", "debug", true},  // its transform is newer than the copy
+      {"web.config", "", true},           // no web.config.deploy; the source rolled back
+      {"web.config", "debug", true},      // its transform is newer than the copy
+      {"merged.config", "debug", false},  // the copy has the time of its newer input
   };
   for (const auto& c : cases) {
     FileItemPtr entry = Entry(folder.pathOf("src\\" + c.name));

@@ -97,6 +97,7 @@ class MemoryFileSystem : public platform::FileSystem {
   bool writeFile(const std::string&, std::string_view) override { return false; }
   bool copyFile(const std::string&, const std::string&) override { return false; }
   bool moveFileReplacing(const std::string&, const std::string&) override { return false; }
+  bool copyWriteTime(const std::string&, const std::string&) override { return false; }
   bool flushFile(const std::string&) override { return false; }
   bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }

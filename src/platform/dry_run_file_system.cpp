@@ -147,6 +147,18 @@ std::optional<DryRunFileSystem::Content> DryRunFileSystem::contentOf(const std::
   return std::nullopt;
 }
 
+std::optional<DryRunFileSystem::WriteTime> DryRunFileSystem::writeTimeOf(const std::string& path) {
+  const std::optional<Content> content = contentOf(path);
+  if (!content) return std::nullopt;
+  if (content->realPath) {
+    const Lookup lookup = find(path);
+    if (lookup.entry && lookup.entry->givenTime) return lookup.entry->givenTime;
+    return WriteTime{content->realPath, 0};
+  }
+  if (content->written->givenTime) return content->written->givenTime;
+  return WriteTime{std::nullopt, content->written->writeSequence};
+}
+
 bool DryRunFileSystem::canPutFileAt(const std::string& target) {
   if (!isFolder(FolderOf(target))) return fail(kPathNotFound);
   if (isFolder(target)) return fail(kIsAFolder);
@@ -271,8 +283,8 @@ bool DryRunFileSystem::fileExists(const std::string& path) {
 }
 
 int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
-  const std::optional<Content> a = contentOf(first);
-  const std::optional<Content> b = contentOf(second);
+  const std::optional<WriteTime> a = writeTimeOf(first);
+  const std::optional<WriteTime> b = writeTimeOf(second);
   if (!a || !b) {
     fail(kFileNotFound);
     return 1;
@@ -282,8 +294,8 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
     return _Inner.compareWriteTimes(*a->realPath, *b->realPath);
   }
   // Written files are newer than every real one, later writes newer than earlier.
-  const std::uint64_t sequenceA = a->written ? a->written->writeSequence : 0;
-  const std::uint64_t sequenceB = b->written ? b->written->writeSequence : 0;
+  const std::uint64_t sequenceA = a->realPath ? 0 : a->sequence;
+  const std::uint64_t sequenceB = b->realPath ? 0 : b->sequence;
   if (sequenceA == sequenceB) return 0;
   return sequenceA < sequenceB ? -1 : 1;
 }
@@ -408,6 +420,29 @@ bool DryRunFileSystem::moveFileReplacing(const std::string& source, const std::s
   entry.row.name = NameOf(target);
   remove(source);
   put(target, std::move(entry));
+  ++_ChangeCount;
+  return true;
+}
+
+bool DryRunFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
+  const std::optional<WriteTime> time = writeTimeOf(model);
+  if (!time || !contentOf(target)) return fail(kFileNotFound);
+  const Lookup lookup = find(target);
+  // The listed stamp was the old time's; without one, times are compared here.
+  if (lookup.presence == Presence::File) {
+    lookup.entry->givenTime = time;
+    lookup.entry->row.writeStamp.reset();
+  } else {
+    const std::optional<DirectoryRow> row = realRowOf(target);
+    if (!row) return fail(kFileNotFound);
+    Entry entry;
+    entry.kind = Kind::File;
+    entry.copiedFrom = target;  // the real file keeps its content on disk
+    entry.row = *row;
+    entry.row.writeStamp.reset();
+    entry.givenTime = time;
+    put(target, std::move(entry));
+  }
   ++_ChangeCount;
   return true;
 }

@@ -25,7 +25,8 @@ namespace platform {
 /// A pretended change succeeds where its preconditions hold as far as paths
 /// tell (the parent folder exists, a removed folder is empty, a deleted file
 /// exists); failures that only the disk would show (permissions, a full disk)
-/// do not happen. A written file counts as newer than every real file.
+/// do not happen. A written file counts as newer than every real file, until
+/// copyWriteTime gives it the time of another.
 class DryRunFileSystem : public FileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& inner) : _Inner(inner) {}
@@ -48,6 +49,7 @@ class DryRunFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool copyWriteTime(const std::string& model, const std::string& target) override;
   /// Nothing reaches the disk, so there is nothing to flush: true for a file
   /// or folder that exists as far as the pretended changes tell.
   bool flushFile(const std::string& path) override;
@@ -61,6 +63,13 @@ class DryRunFileSystem : public FileSystem {
  private:
   enum class Kind { Deleted, Folder, File };
 
+  /// Where a file's last-write time comes from: a real file, or else the
+  /// order of the pretended writes (a written file is newer than every real one).
+  struct WriteTime {
+    std::optional<std::string> realPath;
+    std::uint64_t sequence = 0;
+  };
+
   /// A pretended entry. A file's content is either a real file that was
   /// copied (`copiedFrom`) or bytes that were written.
   struct Entry {
@@ -69,6 +78,8 @@ class DryRunFileSystem : public FileSystem {
     std::optional<std::string> copiedFrom;
     std::string bytes;
     std::uint64_t writeSequence = 0;  ///< order of writes, for time comparisons
+    /// The time copyWriteTime gave it; else that of `copiedFrom`, or its write.
+    std::optional<WriteTime> givenTime;
   };
 
   /// What a path holds once the pretended changes are taken into account.
@@ -92,6 +103,8 @@ class DryRunFileSystem : public FileSystem {
   bool isFolder(const std::string& path);
   /// The content of an existing file; absent when there is none.
   std::optional<Content> contentOf(const std::string& path);
+  /// The last-write time of an existing file; absent when there is none.
+  std::optional<WriteTime> writeTimeOf(const std::string& path);
   /// Checks that a file may be put at `target`: its folder exists and it is no folder.
   bool canPutFileAt(const std::string& target);
   /// Records `entry` at `path` and in its parent's list of pretended children.

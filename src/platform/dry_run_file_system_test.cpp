@@ -128,6 +128,30 @@ TEST_F(DryRunFileSystemTest, AWrittenFileIsNewerThanRealOnesAndLaterWritesNewerS
   ExpectDiskUnchanged();
 }
 
+TEST_F(DryRunFileSystemTest, AGivenWriteTimeIsThatOfItsModel) {
+  ASSERT_TRUE(dryRun.writeFile(at("out\\merged.xml"), "m"));
+  ASSERT_TRUE(dryRun.copyWriteTime(at("src\\app.dll"), at("out\\merged.xml")));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\merged.xml"), at("src\\app.dll")), 0);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\merged.xml"), at("src\\web.config")), -1);
+  // It stays with the file when it is moved into place.
+  ASSERT_TRUE(dryRun.moveFileReplacing(at("out\\merged.xml"), at("out\\old.txt")));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\old.txt"), at("src\\app.dll")), 0);
+  EXPECT_EQ(dryRun.readFile(at("out\\old.txt")), "m");
+  // A real file takes it too, its content staying what the disk holds.
+  ASSERT_TRUE(dryRun.copyWriteTime(at("src\\app.dll"), at("out\\keep.txt")));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\keep.txt"), at("src\\app.dll")), 0);
+  EXPECT_EQ(dryRun.readFile(at("out\\keep.txt")), "keep");
+  // And a written file's time.
+  ASSERT_TRUE(dryRun.writeFile(at("out\\later.xml"), "l"));
+  ASSERT_TRUE(dryRun.copyWriteTime(at("out\\later.xml"), at("out\\keep.txt")));
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\keep.txt"), at("out\\later.xml")), 0);
+  EXPECT_EQ(dryRun.compareWriteTimes(at("out\\keep.txt"), at("src\\web.config")), 1);
+  EXPECT_FALSE(dryRun.copyWriteTime(at("src\\missing"), at("out\\keep.txt")));
+  EXPECT_FALSE(dryRun.copyWriteTime(at("src\\app.dll"), at("out\\missing")));
+  EXPECT_EQ(dryRun.lastError(), kFileNotFound);
+  ExpectDiskUnchanged();
+}
+
 TEST_F(DryRunFileSystemTest, ADeletedFileIsGoneForEveryQuery) {
   ASSERT_TRUE(dryRun.deleteFile(at("out\\old.txt")));
   EXPECT_EQ(dryRun.attributes(at("out\\old.txt")), "");

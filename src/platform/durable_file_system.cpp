@@ -94,6 +94,11 @@ bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::
   return true;
 }
 
+// The new time must reach the disk with the content it stamps.
+bool DurableFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
+  return _Inner.copyWriteTime(model, target) && _Inner.flushFile(target);
+}
+
 bool DurableFileSystem::flushFile(const std::string& path) { return _Inner.flushFile(path); }
 
 bool DurableFileSystem::flushFolder(const std::string& path) { return _Inner.flushFolder(path); }

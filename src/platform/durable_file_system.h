@@ -49,6 +49,7 @@ class DurableFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;

@@ -91,6 +91,10 @@ class FileSystem {
   virtual bool copyFile(const std::string& source, const std::string& target) = 0;
   /// Renames `source` to `target`, replacing an existing `target` in one step.
   virtual bool moveFileReplacing(const std::string& source, const std::string& target) = 0;
+  /// Gives the file `target` the last-write time of the file `model` (through
+  /// links, of what they lead to), so that compareWriteTimes then finds the
+  /// two equal.
+  virtual bool copyWriteTime(const std::string& model, const std::string& target) = 0;
 
   /// Writes a file's content, size and times through to the disk, so that
   /// they survive a power loss (a file moved into place unflushed can come

@@ -250,6 +250,25 @@ TEST_F(FileSystemTest, CopyReplacesTargetAndKeepsWriteTime) {
   EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("source.txt"), folder.pathOf("fresh.txt")), 0);
 }
 
+TEST_F(FileSystemTest, CopiesAWriteTimeInEitherDirection) {
+  ASSERT_TRUE(folder.writeFile("old.txt", "o"));
+  ASSERT_TRUE(folder.writeFile("target.txt", "t"));
+  ASSERT_TRUE(folder.setWriteTime("old.txt", -7200s));
+  EXPECT_TRUE(fs.copyWriteTime(folder.pathOf("old.txt"), folder.pathOf("target.txt")));
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("old.txt"), folder.pathOf("target.txt")), 0);
+  EXPECT_EQ(folder.readFile("target.txt"), "t") << "only the time changes";
+  ASSERT_TRUE(folder.writeFile("new.txt", "n"));
+  ASSERT_TRUE(folder.setWriteTime("new.txt", 3600s));
+  EXPECT_TRUE(fs.copyWriteTime(folder.pathOf("new.txt"), folder.pathOf("target.txt")));
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("new.txt"), folder.pathOf("target.txt")), 0);
+
+  EXPECT_FALSE(fs.copyWriteTime(folder.pathOf("missing.txt"), folder.pathOf("target.txt")));
+  EXPECT_EQ(fs.lastError(), kFileNotFound);
+  EXPECT_FALSE(fs.copyWriteTime(folder.pathOf("old.txt"), folder.pathOf("missing.txt")));
+  EXPECT_EQ(fs.lastError(), kFileNotFound);
+  EXPECT_FALSE(folder.exists("missing.txt"));
+}
+
 TEST_F(FileSystemTest, CopyFailsWithCodes) {
   EXPECT_FALSE(fs.copyFile(folder.pathOf("missing.txt"), folder.pathOf("target.txt")));
   EXPECT_EQ(fs.lastError(), kFileNotFound);

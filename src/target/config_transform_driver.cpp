@@ -91,7 +91,8 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     return false;
   }
   config->root->transform(*transform->root);
-  entry.setConfigData(std::move(config->document));
+  entry.setConfigData(std::move(config->document),
+                      MergedDocumentTimeOf(_Context.fileSystem, configFile, transformFile));
   return true;
 }
 

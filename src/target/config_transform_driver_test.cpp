@@ -98,15 +98,45 @@ TEST_F(ConfigTransformDriverTest, AnUpToDateConfigurationIsNotTransformed) {
   ASSERT_TRUE(writeProjectFile("web.config", kConfig));
   ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Live")));
   ASSERT_TRUE(folder.writeFile(inDestination("web.config"), "deployed before"));
-  ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), -2h));
+  ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), -3h));
   ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), -2h));
-  ASSERT_TRUE(folder.setWriteTime(inDestination("web.config"), -1h));
+  // A merged copy has the time of its newer input.
+  ASSERT_TRUE(folder.copyWriteTime(inProject("web.config.deploy"), inDestination("web.config")));
   deploy({"web.config"});
   EXPECT_EQ(deployed("web.config"), "deployed before");
   EXPECT_EQ(printer.containing("transofrmation"),
             (std::vector<PrintedLine>{Line(
                 "debug", CreateMessage(kMessageNoTransformation, projectPath("web.config")))}));
   EXPECT_TRUE(printer.containing("Transform ").empty());
+}
+
+/// The merged document is written with the time of its newer input, so the
+/// next run finds it up to date; an input set back to an earlier time (a
+/// transform file restored from a backup) is merged again.
+TEST_F(ConfigTransformDriverTest, TheMergedCopyHasTheTimeOfItsNewerInput) {
+  ASSERT_TRUE(writeProjectFile("web.config", kConfig));
+  ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Live")));
+  ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), -3h));
+  ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), -2h));
+  deploy({"web.config"});
+  ASSERT_EQ(ModeOf(deployed("web.config")), "Live");
+  platform::FileSystem& disk = platform::NativeFileSystem();
+  EXPECT_EQ(disk.compareWriteTimes(folder.pathOf(inDestination("web.config")),
+                                   folder.pathOf(inProject("web.config.deploy"))),
+            0);
+
+  deploy({"web.config"});
+  EXPECT_TRUE(printer.containing("Transform ").empty()) << "the second run merges nothing";
+  EXPECT_EQ(printer.containing("Copy ").size(), 0u);
+
+  ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Restored")));
+  ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), -5h));
+  deploy({"web.config"});
+  EXPECT_EQ(ModeOf(deployed("web.config")), "Restored");
+  EXPECT_EQ(disk.compareWriteTimes(folder.pathOf(inDestination("web.config")),
+                                   folder.pathOf(inProject("web.config"))),
+            0)
+      << "now the configuration file is the newer input";
 }
 
 TEST_F(ConfigTransformDriverTest, AnEditedTransformFileAloneLeadsToANewTransformation) {

@@ -169,13 +169,15 @@ std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const
 }
 
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
-                    const std::string& text, std::uint32_t& error) {
+                    const std::string& text, std::uint32_t& error, const std::string& timeOf) {
   std::optional<std::string> temporary = TemporaryPathBeside(path, fileSystem);
   if (!temporary) {
     error = platform::FileExistsError();
     return false;
   }
-  if (!fileSystem.writeFile(*temporary, text) || !fileSystem.moveFileReplacing(*temporary, path)) {
+  if (!fileSystem.writeFile(*temporary, text) ||
+      (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, *temporary)) ||
+      !fileSystem.moveFileReplacing(*temporary, path)) {
     error = Discard(fileSystem, *temporary);
     return false;
   }

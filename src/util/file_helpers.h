@@ -31,9 +31,10 @@ std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const
                                          std::uint32_t& error);
 
 /// Writes `text` as the whole content of `path`, replacing the file as a whole
-/// (written beside it, then moved into place). Sets `error` to 0 or the
-/// operating system's error code; true when it is 0.
+/// (written beside it, then moved into place). With `timeOf`, the file takes
+/// that file's last-write time before it is moved into place. Sets `error` to
+/// 0 or the operating system's error code; true when it is 0.
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
-                    const std::string& text, std::uint32_t& error);
+                    const std::string& text, std::uint32_t& error, const std::string& timeOf = {});
 
 }  // namespace deploycore

@@ -404,6 +404,16 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(folder.get()) == 0 || fail(errno);
   }
 
+  bool copyWriteTime(const std::string& model, const std::string& target) override {
+    std::string nativeModel;
+    std::string nativeTarget;
+    if (!ToNative(model, nativeModel) || !ToNative(target, nativeTarget)) return fail(ENOENT);
+    struct stat info;
+    if (::stat(nativeModel.c_str(), &info) != 0) return fail(errno);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    return ::utimensat(AT_FDCWD, nativeTarget.c_str(), times, 0) == 0 || fail(errno);
+  }
+
   std::uint32_t lastError() override { return _LastError; }
 
   std::string errorText(std::uint32_t code) override {

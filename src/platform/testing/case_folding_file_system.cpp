@@ -98,6 +98,10 @@ bool CaseFoldingFileSystem::moveFileReplacing(const std::string& source,
   return _Inner.moveFileReplacing(resolve(source), resolve(target));
 }
 
+bool CaseFoldingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
+  return _Inner.copyWriteTime(resolve(model), resolve(target));
+}
+
 bool CaseFoldingFileSystem::flushFile(const std::string& path) {
   return _Inner.flushFile(resolve(path));
 }

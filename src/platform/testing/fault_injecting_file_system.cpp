@@ -29,6 +29,8 @@ const char* NameOf(FileOperation operation) {
       return "CopyFile";
     case FileOperation::MoveFileReplacing:
       return "MoveFileReplacing";
+    case FileOperation::CopyWriteTime:
+      return "CopyWriteTime";
     case FileOperation::FlushFile:
       return "FlushFile";
     case FileOperation::FlushFolder:
@@ -170,6 +172,11 @@ bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,
                                                  const std::string& target) {
   if (enter(FileOperation::MoveFileReplacing, source, target)) return false;
   return _Inner.moveFileReplacing(source, target);
+}
+
+bool FaultInjectingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
+  if (enter(FileOperation::CopyWriteTime, target, model)) return false;
+  return _Inner.copyWriteTime(model, target);
 }
 
 bool FaultInjectingFileSystem::flushFile(const std::string& path) {

@@ -25,6 +25,7 @@ enum class FileOperation {
   WriteFile,
   CopyFile,
   MoveFileReplacing,
+  CopyWriteTime,
   FlushFile,
   FlushFolder,
 };
@@ -37,7 +38,8 @@ struct FileCall {
   FileOperation operation;
   std::string path;        ///< the path; the mask of a listing; the first file of a pair
   std::string secondPath;  ///< the target of a copy or move, the second file of a time
-                           ///< comparison; "" for one-path operations
+                           ///< comparison, the model of a time copy; "" for one-path
+                           ///< operations
   bool operator==(const FileCall&) const = default;
 };
 
@@ -113,6 +115,7 @@ class FaultInjectingFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   bool copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;

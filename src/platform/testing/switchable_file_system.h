@@ -67,6 +67,9 @@ class SwitchableFileSystem : public FileSystem {
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
     return _Inner->moveFileReplacing(source, target);
   }
+  bool copyWriteTime(const std::string& model, const std::string& target) override {
+    return _Inner->copyWriteTime(model, target);
+  }
   bool flushFile(const std::string& path) override { return _Inner->flushFile(path); }
   bool flushFolder(const std::string& path) override { return _Inner->flushFolder(path); }
   std::uint32_t lastError() override { return _Inner->lastError(); }

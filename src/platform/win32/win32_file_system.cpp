@@ -295,6 +295,25 @@ class Win32FileSystem final : public FileSystem {
            fail(::GetLastError());
   }
 
+  // The time compareWriteTimes reads (GetFileAttributesExA) is the one set.
+  bool copyWriteTime(const std::string& model, const std::string& target) override {
+    if (const DWORD refusal = RefusalOf(model) ? RefusalOf(model) : RefusalOf(target)) {
+      return fail(refusal);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(model.c_str(), GetFileExInfoStandard, &data)) {
+      return fail(::GetLastError());
+    }
+    Handle file(::CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(::GetLastError());
+    if (!::SetFileTime(file.get(), nullptr, nullptr, &data.ftLastWriteTime)) {
+      return fail(::GetLastError());
+    }
+    return file.close() || fail(::GetLastError());
+  }
+
   bool flushFile(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
     return flush(path, FILE_ATTRIBUTE_NORMAL);
