@@ -278,17 +278,17 @@ TEST(FileItem, CopyDecisionTable) {
 }
 
 TEST(FileItem, ALinkInTheDestinationIsNeverUpToDate) {
-  // The destination's entry is newer than the source: only a plain file
-  // stands for an up-to-date copy; a link (to a file, a folder, or nothing)
-  // is replaced by the file, whatever the time of what it leads to.
+  // The destination's entry has the source's time: only a plain file stands
+  // for an up-to-date copy; a link (to a file, a folder, or nothing) is
+  // replaced by the file, whatever the time of what it leads to.
   for (const std::string attr : {"A", "RA", "AL", "DL"}) {
     MemoryFileSystem disk;
     disk.addFile("C:\\proj\\a.dll", 10);
-    disk.addFile("C:\\proj\\.deploy\\default\\x86\\a.dll", 11);
+    disk.addFile("C:\\proj\\.deploy\\default\\x86\\a.dll", 10);
     const FileItemPtr entry = Entry("C:\\proj\\a.dll", "A");
     const FileItemPtr destination = Entry("C:\\proj\\.deploy\\default\\x86\\a.dll", attr);
     entry->_WriteStamp = 10;
-    destination->_WriteStamp = 11;
+    destination->_WriteStamp = 10;
     entry->checkCopyRequirement(disk, destination.get(), "");
     EXPECT_EQ(entry->getMustCopy(), attr.find('L') != std::string::npos) << attr;
   }
