@@ -173,6 +173,23 @@ TEST_F(Transform, CopiedElementIsWrittenIntoTheDocument) {
             "configuration(system.web(customErrors[mode=On](error[code=404,redirect=nf.htm])))");
 }
 
+TEST_F(Transform, ShortCommentsInBothDocumentsStayComments) {
+  // "<!-->" and "<!--->" open comments; what follows them up to "-->" is text.
+  const std::string config =
+      "<configuration>\n  <appSettings>\n    <add key=\"Mode\" value=\"Test\"/>\n"
+      "    <!--></appSettings><appSettings>-->\n  </appSettings>\n</configuration>\n";
+  ParsedDocument merged = Parse(config);
+  ParsedDocument transform = Parse(
+      "<configuration><appSettings><add key=\"Mode\" value=\"Live\"/>"
+      "<new><!---></new><add key=\"Hidden\"/>--></new></appSettings></configuration>");
+  merged.root->transform(*transform.root);
+  EXPECT_EQ(merged.root->toXml(),
+            "<configuration>\n  <appSettings>\n    <add key=\"Mode\" value=\"Live\"/>\n"
+            "    <!--></appSettings><appSettings>-->\n"
+            "    <new><!---></new><add key=\"Hidden\"/>--></new>\n"
+            "  </appSettings>\n</configuration>\n");
+}
+
 /// `depth` nested elements named `name`; the innermost gets `innermost` as its
 /// text between the tags.
 std::string Nested(int depth, const std::string& open, const std::string& close,
