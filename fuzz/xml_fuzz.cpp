@@ -11,6 +11,9 @@
 // - After a changed value, an added attribute and an added child, the
 //   document reads back with exactly these changes.
 //
+// - The source map reads every document the reader reads, and places each
+//   element.
+//
 // Like pugixml, the reader takes a document with several top elements.
 
 #include <libxml/parser.h>
@@ -25,6 +28,7 @@
 
 #include "fuzz_check.h"
 #include "platform/xml/xml_node.h"
+#include "platform/xml/xml_source_map.h"
 
 namespace {
 
@@ -211,7 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const platform::XmlParseResult parsed = platform::XmlSimpleParser(bytes);
   CheckAgreesWithPugixml(bytes, parsed);
+  const platform::XmlSourceMap places = platform::ReadXmlSourceMap(bytes);
   if (!parsed) return 0;
+  Require(static_cast<bool>(places), "the source map reads what the reader reads", places.error);
+  Require(places.elements.size() == Elements(*parsed.document).size(),
+          "the source map places every element");
   Require(parsed.document->toXml() == bytes, "written back unchanged, byte for byte");
   if (parsed.document->getChilds().empty()) return 0;
   CheckElementTexts(*parsed.document);
