@@ -142,12 +142,13 @@ std::string ConfigurationOf(const char* configuration) {
 }
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
-          const DeployerProjectModel* model, const char* configuration, const void* printer) {
+          const DeployerProjectModel* model, const char* configuration, const void* printer,
+          ActionObserver* observer = nullptr) {
   try {
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
     return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
-                         &projectModel, ConfigurationOf(configuration), printer)
+                         &projectModel, ConfigurationOf(configuration), printer, observer)
                ? 1
                : 0;
   } catch (...) {
@@ -216,8 +217,8 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration) {
-  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr);
+                    const char* configuration, ActionObserver* observer) {
+  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer);
 }
 
 }  // namespace deploycore

@@ -11,10 +11,13 @@ class FileSystem;
 
 namespace deploycore {
 
+class ActionObserver;
+
 /// The run of DEPLOYER() on `fileSystem` instead of the native one (the
 /// command's dry run hands in a pretending one); arguments and result as there.
+/// `observer`, when given, is told what the run plans and does.
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration);
+                    const char* configuration, ActionObserver* observer = nullptr);
 
 }  // namespace deploycore

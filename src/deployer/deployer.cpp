@@ -5,6 +5,7 @@
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
@@ -110,9 +111,10 @@ bool RunPhases(Destinations& destinations) {
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;
   }
+  if (platform::CancelRequested()) return false;
   PrintOutLine(Deployer::Printer(), kMessageCopyingAllFiles);
   for (auto& destination : destinations) destination->copyFiles();
-  return true;
+  return !platform::CancelRequested();
 }
 
 /// Hands every target name to the host; the first false answer ends it.
@@ -150,7 +152,8 @@ bool Deployer::finalize(const std::string& projectDir, const std::string& projec
 
 bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
-                   const std::string& configuration, const void* printer) {
+                   const std::string& configuration, const void* printer,
+                   ActionObserver* observer) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
@@ -177,7 +180,7 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   }
   if (!PlatformNamesAreUsable(platforms)) return false;
 
-  const PublishContext context{fileSystem, Printer()};
+  const PublishContext context{fileSystem, Printer(), observer};
   Destinations destinations;
   if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
                           destinations)) {

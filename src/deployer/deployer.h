@@ -16,6 +16,8 @@ class DeploymentHost;
 
 namespace deploycore {
 
+class ActionObserver;
+
 /// The library's entry point: class-level operations only.
 class Deployer {
  public:
@@ -43,10 +45,13 @@ class Deployer {
   // interface offers only the ones above).
 
   /// run, prepare and finalize on `fileSystem`: every part of the run reads
-  /// and changes that one (a dry run hands in a pretending one).
+  /// and changes that one (a dry run hands in a pretending one). `observer`,
+  /// when given, is told what is planned and done. A run interrupted (see
+  /// platform::RequestCancel) stops between files and answers false.
   static bool run(platform::FileSystem& fileSystem, const std::string& projectDir,
                   const std::string& projectFile, platform::ProjectModel* projectModel,
-                  const std::string& configuration, const void* printer);
+                  const std::string& configuration, const void* printer,
+                  ActionObserver* observer = nullptr);
   static bool prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
                       const std::string& projectFile, platform::DeploymentHost* host,
                       const std::string& configuration);

@@ -79,9 +79,11 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
+      _tellCleanup(path, false, 0);
       PrintVerboseLine(printer, kMessageDelete, path);
     } else {
       const std::uint32_t code = fileSystem.lastError();
+      _tellCleanup(path, false, code);
       PrintOutLine(printer, kMessageDeleteFailed, code, path, fileSystem.errorText(code));
     }
   }
@@ -92,9 +94,25 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     if (keep.keeps(folder->RelName)) continue;
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
+      _tellCleanup(folder->getFQName(), true, 0);
       PrintVerboseLine(printer, kMessageDelete, folder->getFQName());
     }
   }
+}
+
+void PlatformDestination::_tellCleanup(const std::string& path, bool folder,
+                                       std::uint32_t error) const {
+  ActionObserver* observer = _Context.observer;
+  if (observer == nullptr) return;
+  const std::string errorText = error == 0 ? std::string() : _Context.fileSystem.errorText(error);
+  observer->fileHandled({.action = error == 0 ? FileAction::Deleted : FileAction::Failed,
+                         .reason = error == 0 ? ActionReason::NotPlanned : ActionReason::Error,
+                         .destinationDir = getBaseDir(),
+                         .path = path,
+                         .folder = folder,
+                         .errorCode = error,
+                         .errorText = errorText,
+                         .messages = {error == 0 ? kMessageDelete : kMessageDeleteFailed}});
 }
 
 }  // namespace deploycore

@@ -7,6 +7,7 @@
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
@@ -45,9 +46,31 @@ std::string ParentFolder(const std::string& path) {
 
 PlatformDestination& PlatformDestination::copyFiles() {
   _KnownFolders.clear();
-  for (const auto& target : _DeployTargets) _copyDeployTarget(*target);
+  for (const auto& target : _DeployTargets) {
+    if (platform::CancelRequested()) break;
+    _copyDeployTarget(*target);
+  }
   _KnownFolders.clear();
   return *this;
+}
+
+void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& entry,
+                                    FileAction action, ActionReason reason,
+                                    const std::string& place, std::uint64_t bytes,
+                                    std::uint32_t error, std::vector<int> messages) const {
+  ActionObserver* observer = _Context.observer;
+  if (observer == nullptr) return;
+  const std::string errorText = error == 0 ? std::string() : _Context.fileSystem.errorText(error);
+  observer->fileHandled({.action = action,
+                         .reason = reason,
+                         .destinationDir = getBaseDir(),
+                         .target = target.name(),
+                         .path = place,
+                         .source = entry.FileOnDrive,
+                         .bytes = bytes,
+                         .errorCode = error,
+                         .errorText = errorText,
+                         .messages = std::move(messages)});
 }
 
 bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
@@ -59,6 +82,8 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
   }
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
+    // Between files: an interrupt ends the run with every finished copy in place.
+    if (platform::CancelRequested()) return false;
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
@@ -69,32 +94,68 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
       continue;
     }
     if (!entry.getMustCopy()) {
+      if (entry.Attr != "D") {
+        _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
+                  {kMessageUpToDate});
+      }
       PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName);
       continue;
     }
-    if (!_ensureAllFoldersOfPath(place)) return false;
-    CopyOutcome outcome;
-    if (!entry.getConfigData()) {
-      outcome = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
-    } else {
-      WriteWholeFile(_Context.fileSystem, place, entry.getConfigData()->toXml(), outcome.error,
-                     entry.getConfigTimeOf());
+    std::uint32_t folderError = 0;
+    if (!_ensureAllFoldersOfPath(place, folderError)) {
+      _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
+                folderError, {kMessageCreateDirectoryFailed});
+      return false;
     }
-    const std::uint32_t error = outcome.error;
-    if (outcome.sourceChanged) {
-      // Not in place, so the next run copies it again.
-      PrintOutLine(printer, kMessageSourceChanged, entry.FileOnDrive, place);
-    } else if (error == 0) {
-      PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
-    } else {
-      const std::string text = _Context.fileSystem.errorText(error);
-      PrintOutLine(printer, kMessageCopyFailed, error, entry.RelName, place, text);
-    }
+    _copyEntry(target, entry, place);
   }
   return true;
 }
 
-bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
+void PlatformDestination::_copyEntry(const DeployTarget& target, const FileItem& entry,
+                                     const std::string& place) {
+  StdOutPrinter& printer = _Context.printer;
+  CopyOutcome outcome;
+  std::uint64_t bytes = 0;
+  const bool merged = entry.getConfigData() != nullptr;
+  if (!merged) {
+    outcome = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
+    bytes = entry.Size.value_or(0);
+  } else {
+    const std::string text = entry.getConfigData()->toXml();
+    WriteWholeFile(_Context.fileSystem, place, text, outcome.error, entry.getConfigTimeOf());
+    bytes = text.size();
+  }
+  const std::uint32_t error = outcome.error;
+  const int line = outcome.sourceChanged ? kMessageSourceChanged
+                   : error == 0          ? kMessageCopy
+                                         : kMessageCopyFailed;
+  if (_Context.observer) {
+    const bool written = outcome.copied();
+    const ActionReason reason = written                 ? _copyReason(entry)
+                                : outcome.sourceChanged ? ActionReason::SourceChangedWhileCopied
+                                : error == platform::CancelledError() && platform::CancelRequested()
+                                    ? ActionReason::Interrupted
+                                    : ActionReason::Error;
+    const FileAction action = !written ? FileAction::Failed
+                              : merged ? FileAction::Merged
+                                       : FileAction::Copied;
+    _tellCopy(target, entry, action, reason, place, written ? bytes : 0, error,
+              merged ? std::vector<int>{kMessageTransform, line} : std::vector<int>{line});
+  }
+  if (outcome.sourceChanged) {
+    // Not in place, so the next run copies it again.
+    PrintOutLine(printer, kMessageSourceChanged, entry.FileOnDrive, place);
+  } else if (error == 0) {
+    PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
+  } else {
+    const std::string text = _Context.fileSystem.errorText(error);
+    PrintOutLine(printer, kMessageCopyFailed, error, entry.RelName, place, text);
+  }
+}
+
+bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
+                                                  std::uint32_t& error) {
   const std::string& destinationDir = getBaseDir();
   std::vector<std::string> missing;
   // Upwards until an existing folder; the destination folder exists, and
@@ -120,6 +181,7 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath) {
       const std::uint32_t code = fileSystem.lastError();
       PrintOutLine(printer, kMessageCreateDirectoryFailed, code, *folder,
                    fileSystem.errorText(code));
+      if (result) error = code;
       result = false;
     }
   }

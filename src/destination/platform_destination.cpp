@@ -10,6 +10,7 @@
 #include "target/destination_place.h"
 #include "target/print_collected_files.h"
 #include "util/path_containment.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 
@@ -44,10 +45,14 @@ void PlatformDestination::_reportListingGaps() {
   const CollectionGaps& gaps = _DestinationCollection.getGaps();
   for (const UnreadFolder& folder : gaps.unreadFolders) {
     _UnlistedFolders.add(folder.path);
+    TellUnread(_Context, getBaseDir(), "", folder.path, true, ActionReason::FolderUnreadable,
+               folder.error, kMessageDestinationFolderUnlisted);
     PrintOutLine(_Context.printer, kMessageDestinationFolderUnlisted, folder.error, folder.path,
                  _Context.fileSystem.errorText(folder.error));
   }
   for (const UnnamableEntry& entry : gaps.unnamable) {
+    TellUnread(_Context, getBaseDir(), "", entry.folder + entry.name, false,
+               ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry);
     PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
   }
 }
@@ -89,6 +94,7 @@ PlatformDestination& PlatformDestination::prepare() {
   for (const auto& target : _DeployTargets) target->plan();
   for (const auto& target : _DeployTargets) _checkTimeStamp(*target);
   for (const auto& target : _DeployTargets) target->transformConfFiles();
+  for (const auto& target : _DeployTargets) _tellPlan(*target);
   return *this;
 }
 
@@ -104,6 +110,15 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     // is empty: neither is ever written.
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
+      if (ActionObserver* observer = _Context.observer) {
+        observer->fileHandled({.action = FileAction::Failed,
+                               .reason = ActionReason::OutsideDestination,
+                               .destinationDir = destinationDir,
+                               .target = target.name(),
+                               .path = place,
+                               .source = entry.FileOnDrive,
+                               .messages = {kMessageOutsideDestination}});
+      }
       PrintOutLine(_Context.printer, kMessageOutsideDestination, entry.getFQName(), place,
                    destinationDir);
       target.holdBack(entry);
@@ -120,8 +135,46 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
       existing = _ExactDestinationNames.find(entry.RelName);
     }
     entry.checkCopyRequirement(_Context.fileSystem, existing.get(), _Configuration);
+    if (_Context.observer) _CopyReasons[&entry] = _copyReasonOf(entry, existing.get());
   }
   return *this;
+}
+
+ActionReason PlatformDestination::_copyReasonOf(const FileItem& entry,
+                                                const FileItem* existing) const {
+  if (existing == nullptr) return ActionReason::New;
+  if (!entry.getMustCopy()) return ActionReason::Current;
+  platform::FileSystem& fileSystem = _Context.fileSystem;
+  if (fileSystem.compareWriteTimes(entry.FileOnDrive, existing->getFQName()) > 0 ||
+      !HasConfigExtension(entry.getFQName())) {
+    return ActionReason::SourceChanged;
+  }
+  const std::string transform =
+      PathRenameExtension(entry.getFQName(), ConfigDeployExtension(_Configuration));
+  const bool transformNewer = fileSystem.fileExists(transform) &&
+                              fileSystem.compareWriteTimes(transform, existing->getFQName()) > 0;
+  return transformNewer ? ActionReason::TransformChanged : ActionReason::SourceChanged;
+}
+
+ActionReason PlatformDestination::_copyReason(const FileItem& entry) const {
+  const auto found = _CopyReasons.find(&entry);
+  return found == _CopyReasons.end() ? ActionReason::New : found->second;
+}
+
+void PlatformDestination::_tellPlan(const DeployTarget& target) const {
+  ActionObserver* observer = _Context.observer;
+  if (observer == nullptr) return;
+  const FileList& whiteList = target.getWhiteList();
+  TargetPlan plan{getBaseDir(), target.name(), {}};
+  plan.files.reserve(static_cast<std::size_t>(whiteList.len()));
+  for (int position = 1; position <= whiteList.len(); ++position) {
+    const FileItem& entry = *whiteList.get(position);
+    if (entry.Attr == "D") continue;  // a folder entry is never copied itself
+    plan.files.push_back({entry.RelName, entry.FileOnDrive,
+                          DestinationPlaceOf(getBaseDir(), entry.RelName), entry.Size,
+                          entry.getMustCopy() && !target.isHeldBack(entry)});
+  }
+  observer->targetPlanned(plan);
 }
 
 FileItems PlatformDestination::getFileList() const { return _DestinationCollection.getFiles(); }

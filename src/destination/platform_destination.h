@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -67,10 +69,21 @@ class PlatformDestination {
 
   /// Creates the missing folders above `filePath`, outermost first; false when
   /// one could not be created. Never creates the destination folder or above.
-  bool _ensureAllFoldersOfPath(const std::string& filePath);
+  bool _ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error);
+  /// Copies (or writes the merged document of) one file that must be copied.
+  void _copyEntry(const DeployTarget& target, const FileItem& entry, const std::string& place);
   /// Decides the copy requirement of every planned file of `target`; holds
   /// back (message 31) a file whose place lies outside the destination folder.
   PlatformDestination& _checkTimeStamp(DeployTarget& target);
+  /// Why a planned file is copied or left (only made for an observer).
+  ActionReason _copyReasonOf(const FileItem& entry, const FileItem* existing) const;
+  ActionReason _copyReason(const FileItem& entry) const;
+  /// Tells the observer what `target` plans.
+  void _tellPlan(const DeployTarget& target) const;
+  /// Tells the observer one action of the copy phase.
+  void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
+                 ActionReason reason, const std::string& place, std::uint64_t bytes,
+                 std::uint32_t error, std::vector<int> messages) const;
   /// Copies one target's planned files; false when a folder could not be made.
   bool _copyDeployTarget(DeployTarget& target);
   /// What the cleanup keeps: every planned and include-once file of every
@@ -81,6 +94,8 @@ class PlatformDestination {
   void _reportListingGaps();
   /// Deletes the unkept files and then the unkept folders, deepest first.
   void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft);
+  /// Tells the observer one deletion (`error` 0) or failed deletion.
+  void _tellCleanup(const std::string& path, bool folder, std::uint32_t error) const;
 
   PublishContext _Context;
   std::string _PrjDir;
@@ -100,6 +115,8 @@ class PlatformDestination {
   /// Folders known to exist below the destination folder during one copy
   /// phase, so that each is probed once, not once per file.
   std::unordered_set<std::string> _KnownFolders;
+  /// The copy decisions' reasons, kept only when there is an observer.
+  std::unordered_map<const FileItem*, ActionReason> _CopyReasons;
 };
 
 }  // namespace deploycore

@@ -78,6 +78,7 @@ FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& 
     entry->WriteTime = std::move(row.writeTime);
     entry->Attr = std::move(row.attr);
     entry->_WriteStamp = row.writeStamp;
+    if (entry->Attr.empty() || entry->Attr[0] != 'D') entry->Size = row.size;
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -83,7 +83,8 @@ FileItemPtr FileItem::clone() const { return std::make_shared<FileItem>(*this); 
 
 FileItem& FileItem::renameExtension(const std::string& extension) {
   RelName = PathRenameExtension(RelName, extension);
-  _WriteStamp.reset();  // the listed time was that of the file under the old name
+  _WriteStamp.reset();  // the listed time and size were those of the file under the old name
+  Size.reset();
   return setFQName(PathRenameExtension(_FQName, extension));
 }
 

@@ -39,6 +39,8 @@ class FileItem {
   /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
   /// the listing gave none or the entry was renamed since.
   std::optional<std::int64_t> _WriteStamp;
+  /// The file's size as its listing gave it; absent for a folder.
+  std::optional<std::uint64_t> Size;
 
   /// Decides `_MustCopy` against the destination entry of the same relative
   /// name (nullptr when the destination has none) and the configuration name.

@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "util/file_helpers.h"
 #include "util/path_operations.h"
 
@@ -87,6 +88,16 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     failedFile = &transformFile;
   }
   if (!config || !transform) {
+    if (ActionObserver* observer = _Context.observer) {
+      observer->fileHandled({.action = FileAction::Failed,
+                             .reason = ActionReason::ConfigUnreadable,
+                             .destinationDir = _DestinationDir,
+                             .target = name(),
+                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName),
+                             .source = configFile,
+                             .errorText = failure,
+                             .messages = {kMessageTransform, kMessageConfigFileUnreadable}});
+    }
     PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -43,6 +44,10 @@ class DeployTarget {
   DeployTarget& transformConfFiles();
 
   const FileList& getWhiteList() const { return _WhiteList; }
+  /// The target's name; "" when it has none.
+  std::string_view name() const {
+    return _TargetName ? std::string_view(*_TargetName) : std::string_view();
+  }
   const FileCollector& getIncludeOnceCollection() const { return _IncludeOnceCollection; }
 
   /// Keeps a white-listed entry from being deployed in this run (its place is

@@ -29,12 +29,22 @@ void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
 /// letter case, as on Windows. Where the file system keeps letter case apart,
 /// a second file whose name differs only in case (A.txt beside a.txt) would
 /// be left out without a word: it is reported instead.
-void AddToWhiteList(const PublishContext& context, FileList& whiteList, const FileItemPtr& entry) {
+void AddToWhiteList(const PublishContext& context, std::string_view destinationDir,
+                    std::string_view target, FileList& whiteList, const FileItemPtr& entry) {
   StdOutPrinter& printer = context.printer;
   const int present = whiteList.seek(*entry);
   if (present != 0 && !context.fileSystem.namesIgnoreCase()) {
     const FileItemPtr& planned = whiteList.get(present);
     if (planned->getFQName() != entry->getFQName()) {
+      if (ActionObserver* observer = context.observer) {
+        observer->fileHandled({.action = FileAction::Failed,
+                               .reason = ActionReason::NameDiffersInCase,
+                               .destinationDir = destinationDir,
+                               .target = target,
+                               .path = entry->getFQName(),
+                               .source = entry->getFQName(),
+                               .messages = {kMessageNameDiffersInCase}});
+      }
       PrintOutLine(printer, kMessageNameDiffersInCase, entry->getFQName(), planned->getFQName());
       return;
     }
@@ -49,8 +59,18 @@ DeployTarget& DeployTarget::plan() {
   _WhiteList = FileList();
   _HeldBack.clear();
   _BlackList = FileList(_ExcludeCollector.getFiles());
-  for (const FileItemPtr& entry : _BlackList.getFiles())
+  for (const FileItemPtr& entry : _BlackList.getFiles()) {
+    if (ActionObserver* observer = _Context.observer) {
+      observer->fileHandled({.action = FileAction::Excluded,
+                             .reason = ActionReason::ExcludePattern,
+                             .destinationDir = _DestinationDir,
+                             .target = name(),
+                             .path = entry->getFQName(),
+                             .source = entry->getFQName(),
+                             .messages = {kMessageExclude}});
+    }
     PrintExcluded(_Context.printer, *entry, true);
+  }
   blackOrWhiteIncludeOnce();
   addToWhiteListIfNotBlacklisted(_DefaultCollector);
   addToWhiteListIfNotBlacklisted(_IncludeCollector);
@@ -68,10 +88,19 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
     const std::string place = DestinationPlaceOf(destinationDir, entry->RelName);
     const bool present = LiesStrictlyBelow(place, destinationDir) && fileSystem.fileExists(place);
     if (present) {
+      if (ActionObserver* observer = _Context.observer) {
+        observer->fileHandled({.action = FileAction::KeptIncludeOnce,
+                               .reason = ActionReason::AlreadyPublished,
+                               .destinationDir = destinationDir,
+                               .target = name(),
+                               .path = place,
+                               .source = entry->getFQName(),
+                               .messages = {kMessageExclude}});
+      }
       PrintExcluded(_Context.printer, *entry, false);
       _BlackList.add(entry);
     } else {
-      AddToWhiteList(_Context, _WhiteList, entry);
+      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry);
     }
   }
   return *this;
@@ -80,7 +109,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
 DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
   for (const FileItemPtr& entry : collector.getFiles()) {
     if (!_BlackList.find(*entry)) {
-      AddToWhiteList(_Context, _WhiteList, entry);
+      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry);
     } else {
       PrintExcluded(_Context.printer, *entry, false);
     }

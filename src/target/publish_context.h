@@ -1,17 +1,42 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include "messages/std_out_printer.h"
+
 #include "platform/file_system.h"
+#include "target/action_observer.h"
 
 namespace deploycore {
 
 /// What every part of one publishing run works with, handed down by the
 /// driver: the file system it reads and changes, and the printer it reports
 /// through. The parts keep it by value; both refer to objects that outlive
-/// the run.
+/// the run. The observer, when there is one, is told what was planned and
+/// done (the host's own view of the run; see ActionObserver).
 struct PublishContext {
   platform::FileSystem& fileSystem;
   StdOutPrinter& printer;
+  ActionObserver* observer = nullptr;
 };
+
+/// Tells the observer, if there is one, of a folder or entry the run could not
+/// read (`error` 0 for a name it skips), right before its line `message`.
+inline void TellUnread(const PublishContext& context, std::string_view destinationDir,
+                       std::string_view target, std::string_view path, bool folder,
+                       ActionReason reason, std::uint32_t error, int message) {
+  if (context.observer == nullptr) return;
+  const std::string errorText = error == 0 ? std::string() : context.fileSystem.errorText(error);
+  context.observer->fileHandled({.action = FileAction::Failed,
+                                 .reason = reason,
+                                 .destinationDir = destinationDir,
+                                 .target = target,
+                                 .path = path,
+                                 .folder = folder,
+                                 .errorCode = error,
+                                 .errorText = errorText,
+                                 .messages = {message}});
+}
 
 }  // namespace deploycore

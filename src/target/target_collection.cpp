@@ -40,11 +40,15 @@ void DeployTarget::_reportGaps(const FileCollector& collector) {
   for (const UnreadFolder& folder : gaps.unreadFolders) {
     if (!_ReportedGaps.insert(folder.path).second) continue;
     _UnreadFolders.push_back(folder.relName);
+    TellUnread(_Context, _DestinationDir, name(), folder.path, true, ActionReason::FolderUnreadable,
+               folder.error, kMessageSourceFolderUnreadable);
     PrintOutLine(_Context.printer, kMessageSourceFolderUnreadable, folder.error, folder.path,
                  _Context.fileSystem.errorText(folder.error));
   }
   for (const UnnamableEntry& entry : gaps.unnamable) {
     if (_ReportedGaps.insert(entry.folder + entry.name).second) {
+      TellUnread(_Context, _DestinationDir, name(), entry.folder + entry.name, false,
+                 ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry);
       PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
     }
   }

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/native_path.h"
@@ -516,12 +517,15 @@ class PosixFileSystem final : public FileSystem {
   /// Copies the `size` bytes the source had when it was opened, in the kernel
   /// where it can: copy_file_range (which shares the blocks where the file
   /// system offers reflinks), else sendfile, else through a buffer. A file
-  /// that lists no size (a pseudo file) is read to its end.
+  /// that lists no size (a pseudo file) is read to its end. In chunks, so
+  /// that an interrupt stops a large copy within one.
   bool copyContent(int in, int out, off_t size) {
+    constexpr off_t kChunk = off_t{8} << 20;
     off_t done = 0;
     while (done < size) {
-      const ssize_t copied =
-          ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(size - done), 0);
+      if (CancelRequested()) return fail(static_cast<int>(CancelledError()));
+      const ssize_t copied = ::copy_file_range(
+          in, nullptr, out, nullptr, static_cast<std::size_t>(std::min(size - done, kChunk)), 0);
       if (copied > 0) {
         done += copied;
         continue;
@@ -533,7 +537,8 @@ class PosixFileSystem final : public FileSystem {
     }
     if (size > 0 && done >= size) return true;
     for (;;) {
-      const ssize_t sent = ::sendfile(out, in, nullptr, 1 << 30);
+      if (CancelRequested()) return fail(static_cast<int>(CancelledError()));
+      const ssize_t sent = ::sendfile(out, in, nullptr, static_cast<std::size_t>(kChunk));
       if (sent > 0) {
         done += sent;
         if (size > 0 && done >= size) return true;
@@ -546,6 +551,7 @@ class PosixFileSystem final : public FileSystem {
     }
     char buffer[65536];
     for (;;) {
+      if (CancelRequested()) return fail(static_cast<int>(CancelledError()));
       const ssize_t got = ::read(in, buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return fail(errno);

@@ -18,6 +18,7 @@
 // SPARSE_FILE, TEMPORARY...) gives no letter. So a folder made by
 // CreateDirectoryA is "D", a junction or a link to a folder "DL", never "D".
 
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
@@ -39,6 +40,13 @@
 namespace platform {
 
 namespace {
+
+/// Called by CopyFileExA between the chunks of a copy: stops it once an
+/// interrupt is requested.
+DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                            DWORD, HANDLE, HANDLE, LPVOID) {
+  return CancelRequested() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
 
 /// Closes a handle when it goes out of scope.
 class Handle {
@@ -284,7 +292,13 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal);
     }
-    return ::CopyFileA(source.c_str(), target.c_str(), FALSE) || fail(::GetLastError());
+    // The progress routine stops a copy within a chunk once an interrupt is
+    // requested; the copy then fails and leaves no partial target.
+    const BOOL copied =
+        ::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr, 0);
+    if (copied) return true;
+    const DWORD error = ::GetLastError();
+    return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error);
   }
 
   bool moveFileReplacing(const std::string& source, const std::string& target) override {

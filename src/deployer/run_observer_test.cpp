@@ -1,0 +1,257 @@
+// The observer of a whole run: what it is told matches the lines, file by
+// file, and an interrupt stops the run between files and within a copy.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "deployer/deployer.h"
+#include "messages/host_printer_slot.h"
+#include "messages/recording_printer_test_support.h"
+#include "platform/cancellation.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/temp_folder.h"
+#include "target/action_observer.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using platform::testing::FaultInjectingFileSystem;
+using platform::testing::FileOperation;
+using platform::testing::TempFolder;
+
+/// One event as "<action> <reason> <path relative to the project folder>
+/// <messages>".
+struct RecordingObserver : ActionObserver {
+  explicit RecordingObserver(std::string root) : projectDir(std::move(root)) {}
+
+  void targetPlanned(const TargetPlan& plan) override {
+    for (const PlannedFile& file : plan.files) {
+      planned.push_back(std::string(plan.target) + " " + relative(file.destination) + " " +
+                        (file.size ? std::to_string(*file.size) : "?") +
+                        (file.toCopy ? " copy" : " keep"));
+    }
+  }
+  void fileHandled(const FileEvent& event) override {
+    std::string text = std::string(ActionName(event.action)) + " " + ReasonName(event.reason) +
+                       " " + relative(std::string(event.path));
+    for (int number : event.messages) text += " " + std::to_string(number);
+    events.push_back(text);
+    bytes += event.bytes;
+  }
+
+  std::string relative(const std::string& path) const {
+    return path.rfind(projectDir, 0) == 0 ? path.substr(projectDir.size()) : path;
+  }
+  static const char* ActionName(FileAction action) {
+    switch (action) {
+      case FileAction::Copied:
+        return "copied";
+      case FileAction::Merged:
+        return "merged";
+      case FileAction::UpToDate:
+        return "up-to-date";
+      case FileAction::Deleted:
+        return "deleted";
+      case FileAction::KeptIncludeOnce:
+        return "kept";
+      case FileAction::Failed:
+        return "failed";
+      case FileAction::Excluded:
+        return "excluded";
+    }
+    return "?";
+  }
+  static const char* ReasonName(ActionReason reason) {
+    switch (reason) {
+      case ActionReason::New:
+        return "new";
+      case ActionReason::SourceChanged:
+        return "source-changed";
+      case ActionReason::TransformChanged:
+        return "transform-changed";
+      case ActionReason::Current:
+        return "current";
+      case ActionReason::NotPlanned:
+        return "not-planned";
+      case ActionReason::AlreadyPublished:
+        return "already-published";
+      case ActionReason::ExcludePattern:
+        return "exclude-pattern";
+      case ActionReason::Error:
+        return "error";
+      case ActionReason::FolderNotMade:
+        return "folder-not-made";
+      case ActionReason::OutsideDestination:
+        return "outside";
+      case ActionReason::ConfigUnreadable:
+        return "config-unreadable";
+      case ActionReason::NameDiffersInCase:
+        return "case";
+      case ActionReason::Interrupted:
+        return "interrupted";
+      case ActionReason::SourceChangedWhileCopied:
+        return "source-changed-while-copied";
+      case ActionReason::FolderUnreadable:
+        return "folder-unreadable";
+      case ActionReason::UnnamableEntry:
+        return "unnamable-entry";
+    }
+    return "?";
+  }
+
+  std::string projectDir;
+  std::vector<std::string> planned;
+  std::vector<std::string> events;
+  std::uint64_t bytes = 0;
+};
+
+class RunObserverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Deployer::setPrinter(nullptr);
+    platform::ResetCancel();
+    ASSERT_TRUE(folder.writeFile("shop.deploy", R"(<Deploy><Platform name="app">
+      <Target name="t" deploy="all" exclude="t\notes.md; t\web.config.deploy" include-once="t\once.txt"/>
+    </Platform></Deploy>)"));
+    ASSERT_TRUE(folder.writeFile("t\\a.txt", "aaaa"));
+    ASSERT_TRUE(folder.writeFile("t\\b.txt", "bb"));
+    ASSERT_TRUE(folder.writeFile("t\\notes.md", "notes"));
+    ASSERT_TRUE(folder.writeFile("t\\once.txt", "once"));
+    ASSERT_TRUE(folder.writeFile("t\\web.config", "<configuration><a x=\"1\"/></configuration>"));
+    ASSERT_TRUE(
+        folder.writeFile("t\\web.config.deploy", "<configuration><a x=\"2\"/></configuration>"));
+    ASSERT_TRUE(folder.writeFile(".deploy\\default\\app\\t\\once.txt", "edited"));
+    ASSERT_TRUE(folder.writeFile(".deploy\\default\\app\\old.txt", "old"));
+  }
+  void TearDown() override {
+    platform::ResetCancel();
+    SetHostPrinter(nullptr);
+    Deployer::setPrinter(nullptr);
+  }
+
+  bool run(platform::FileSystem& fileSystem, RecordingObserver& observer) {
+    testing_support::TestProjectModel model;
+    model.baseDirs["t"] = folder.path() + "t\\";
+    return Deployer::run(fileSystem, folder.path(), "Shop.proj", &model, "", nullptr, &observer);
+  }
+
+  /// The lines of one message number, as recorded.
+  std::size_t countLines(const std::string& start) const {
+    std::size_t count = 0;
+    for (const auto& [level, text] : printer.lines()) count += text.rfind(start, 0) == 0;
+    return count;
+  }
+
+  TempFolder folder;
+  testing_support::RecordingPrinter printer;
+};
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
+  const std::string dest = ".deploy\\default\\app\\";
+  FaultInjectingFileSystem faults(platform::NativeFileSystem());
+  faults.failWhere(
+      FileOperation::CopyFile,
+      [](const std::string& path) { return path.find("b.txt") != std::string::npos; }, 5);
+  RecordingObserver first(folder.path());
+  ASSERT_TRUE(run(faults, first));
+  EXPECT_EQ(Sorted(first.events), Sorted({
+                                      "excluded exclude-pattern t\\notes.md 26",
+                                      "excluded exclude-pattern t\\web.config.deploy 26",
+                                      "kept already-published " + dest + "t\\once.txt 26",
+                                      "deleted not-planned " + dest + "old.txt 20",
+                                      "copied new " + dest + "t\\a.txt 1",
+                                      "failed error " + dest + "t\\b.txt 2",
+                                      "merged new " + dest + "t\\web.config 21 1",
+                                  }));
+  // The plan holds the sizes the listing gave; the kept include-once file is
+  // not planned.
+  const std::string configSize =
+      std::to_string(std::string("<configuration><a x=\"1\"/></configuration>").size());
+  EXPECT_EQ(Sorted(first.planned),
+            Sorted({"t " + dest + "t\\a.txt 4 copy", "t " + dest + "t\\b.txt 2 copy",
+                    "t " + dest + "t\\web.config " + configSize + " copy"}));
+  // As many events as lines of each kind.
+  EXPECT_EQ(countLines("Copy "), 2u);  // a.txt, web.config
+  EXPECT_EQ(countLines("Delete "), 1u);
+  EXPECT_EQ(countLines("Error "), 1u);
+  const std::string merged = *folder.readFile(dest + "t\\web.config");
+  EXPECT_EQ(first.bytes, 4u + merged.size());
+
+  faults.clearFaults();
+  ASSERT_TRUE(folder.setWriteTime("t\\a.txt", std::chrono::hours(1)));
+  ASSERT_TRUE(folder.setWriteTime("t\\web.config.deploy", std::chrono::hours(1)));
+  printer.clear();
+  RecordingObserver second(folder.path());
+  ASSERT_TRUE(run(faults, second));
+  EXPECT_EQ(Sorted(second.events), Sorted({
+                                       "excluded exclude-pattern t\\notes.md 26",
+                                       "excluded exclude-pattern t\\web.config.deploy 26",
+                                       "kept already-published " + dest + "t\\once.txt 26",
+                                       "copied source-changed " + dest + "t\\a.txt 1",
+                                       "copied new " + dest + "t\\b.txt 1",
+                                       "merged transform-changed " + dest + "t\\web.config 21 1",
+                                   }));
+
+  // The merged copy was written after its transform file's time.
+  ASSERT_TRUE(folder.setWriteTime(dest + "t\\web.config", std::chrono::hours(2)));
+  printer.clear();
+  RecordingObserver third(folder.path());
+  ASSERT_TRUE(run(faults, third));
+  EXPECT_EQ(Sorted(third.events), Sorted({
+                                      "excluded exclude-pattern t\\notes.md 26",
+                                      "excluded exclude-pattern t\\web.config.deploy 26",
+                                      "kept already-published " + dest + "t\\once.txt 26",
+                                      "up-to-date current " + dest + "t\\a.txt 29",
+                                      "up-to-date current " + dest + "t\\b.txt 29",
+                                      "up-to-date current " + dest + "t\\web.config 29",
+                                  }));
+  EXPECT_EQ(countLines("Up to date "), 3u);
+}
+
+TEST_F(RunObserverTest, AnInterruptDuringACopyRemovesItsTemporaryFileAndStopsTheRun) {
+  const std::string dest = ".deploy\\default\\app\\";
+  FaultInjectingFileSystem interrupting(platform::NativeFileSystem());
+  // The interrupt arrives while a.txt is being copied (no fault: the copy
+  // itself must notice it).
+  interrupting.failWhere(
+      FileOperation::CopyFile,
+      [](const std::string& path) {
+        if (path.find("a.txt") != std::string::npos) platform::RequestCancel();
+        return false;
+      },
+      0);
+  RecordingObserver observer(folder.path());
+  EXPECT_FALSE(run(interrupting, observer));
+  EXPECT_EQ(observer.events.back(), "failed interrupted " + dest + "t\\a.txt 2");
+  EXPECT_EQ(std::count_if(observer.events.begin(), observer.events.end(),
+                          [](const std::string& e) { return e.rfind("copied", 0) == 0; }),
+            0);
+  for (const std::string& entry : folder.listTree()) {
+    EXPECT_EQ(entry.find("~"), std::string::npos) << entry;
+  }
+  EXPECT_FALSE(folder.exists(dest + "t\\a.txt"));
+
+  // The next run copies what is left.
+  platform::ResetCancel();
+  interrupting.clearFaults();
+  RecordingObserver next(folder.path());
+  EXPECT_TRUE(run(interrupting, next));
+  EXPECT_TRUE(folder.exists(dest + "t\\a.txt"));
+  EXPECT_TRUE(folder.exists(dest + "t\\b.txt"));
+}
+
+}  // namespace
+}  // namespace deploycore

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace deploycore {
+
+/// What a run did with one file (or folder) it handled.
+enum class FileAction {
+  Copied,           ///< copied unchanged (message 1)
+  Merged,           ///< written as the configuration merged with its transform file (21, 1)
+  UpToDate,         ///< the destination's copy is current (29)
+  Deleted,          ///< removed by the cleanup (20)
+  KeptIncludeOnce,  ///< an include-once file already published, left as it is (26)
+  Failed,           ///< not copied, written, deleted or read (2, 5, 19, 31, 34, 35, 36, 37, 38, 39)
+  Excluded,         ///< kept out by an exclude pattern (26)
+};
+
+/// Why it did so.
+enum class ActionReason {
+  New,                       ///< the destination has no copy
+  SourceChanged,             ///< the source's last-write time differs from the copy's
+  TransformChanged,          ///< the configuration's transform file is newer than the copy
+  Current,                   ///< nothing changed since the copy was made
+  NotPlanned,                ///< no target plans or protects it
+  AlreadyPublished,          ///< include-once: the destination has it already
+  ExcludePattern,            ///< an exclude pattern names it
+  Error,                     ///< the operating system refused (see the error code and text)
+  FolderNotMade,             ///< a folder on its way could not be made
+  OutsideDestination,        ///< its place would lie outside the destination folder
+  ConfigUnreadable,          ///< the configuration or its transform file cannot be read
+  NameDiffersInCase,         ///< another planned file has this name in other letters
+  Interrupted,               ///< the run was interrupted while this file was being copied
+  SourceChangedWhileCopied,  ///< the source changed while it was copied; the copy was dropped
+  FolderUnreadable,          ///< a folder that cannot be listed (source or destination)
+  UnnamableEntry,            ///< a name that holds a backslash, which is skipped
+};
+
+/// One file of a target's plan (its white list), with the copy decision.
+struct PlannedFile {
+  std::string relativeName;           ///< .\web\index.html
+  std::string source;                 ///< the file whose content is published
+  std::string destination;            ///< its place below the destination folder
+  std::optional<std::uint64_t> size;  ///< the source's size where its listing tells it
+  bool toCopy = false;                ///< decided to be copied (or merged) in this run
+};
+
+/// A target's plan, told once per target after the copy decisions.
+struct TargetPlan {
+  std::string_view destinationDir{};  ///< the platform's destination folder
+  std::string_view target{};          ///< the target's name ("" when it has none)
+  std::vector<PlannedFile> files;
+};
+
+/// One action on one file, with what the lines of the run said about it.
+struct FileEvent {
+  FileAction action = FileAction::Copied;
+  ActionReason reason = ActionReason::New;
+  std::string_view destinationDir{};  ///< the platform's destination folder
+  std::string_view target{};          ///< the target's name; "" for the cleanup
+  std::string_view path{};            ///< the destination path; the source for an excluded file
+  std::string_view source{};          ///< the source file, "" where there is none (cleanup)
+  std::uint64_t bytes = 0;            ///< bytes written (copied or merged)
+  bool folder = false;                ///< a folder entry (cleanup)
+  std::uint32_t errorCode = 0;
+  std::string_view errorText{};
+  std::vector<int> messages{};  ///< the message numbers printed for this action, in order
+};
+
+/// Told, as the core works, what was planned and what happened to each file:
+/// every file the run handles is told once per action, as its lines name it.
+/// Optional: the core makes no event at all without one. Told on the run's
+/// own thread; an observer must not throw.
+class ActionObserver {
+ public:
+  virtual ~ActionObserver() = default;
+  virtual void targetPlanned(const TargetPlan& plan) = 0;
+  /// Told right before the action's own verbose line (message 1, 20 or 29)
+  /// is printed, so that a host may decide on that line; a failure is told
+  /// beside its error line.
+  virtual void fileHandled(const FileEvent& event) = 0;
+};
+
+}  // namespace deploycore
