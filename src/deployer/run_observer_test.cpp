@@ -50,63 +50,6 @@ struct RecordingObserver : ActionObserver {
   std::string relative(const std::string& path) const {
     return path.rfind(projectDir, 0) == 0 ? path.substr(projectDir.size()) : path;
   }
-  static const char* ActionName(FileAction action) {
-    switch (action) {
-      case FileAction::Copied:
-        return "copied";
-      case FileAction::Merged:
-        return "merged";
-      case FileAction::UpToDate:
-        return "up-to-date";
-      case FileAction::Deleted:
-        return "deleted";
-      case FileAction::KeptIncludeOnce:
-        return "kept";
-      case FileAction::Failed:
-        return "failed";
-      case FileAction::Excluded:
-        return "excluded";
-    }
-    return "?";
-  }
-  static const char* ReasonName(ActionReason reason) {
-    switch (reason) {
-      case ActionReason::New:
-        return "new";
-      case ActionReason::SourceChanged:
-        return "source-changed";
-      case ActionReason::TransformChanged:
-        return "transform-changed";
-      case ActionReason::Current:
-        return "current";
-      case ActionReason::NotPlanned:
-        return "not-planned";
-      case ActionReason::AlreadyPublished:
-        return "already-published";
-      case ActionReason::ExcludePattern:
-        return "exclude-pattern";
-      case ActionReason::Error:
-        return "error";
-      case ActionReason::FolderNotMade:
-        return "folder-not-made";
-      case ActionReason::OutsideDestination:
-        return "outside";
-      case ActionReason::ConfigUnreadable:
-        return "config-unreadable";
-      case ActionReason::NameDiffersInCase:
-        return "case";
-      case ActionReason::Interrupted:
-        return "interrupted";
-      case ActionReason::SourceChangedWhileCopied:
-        return "source-changed-while-copied";
-      case ActionReason::FolderUnreadable:
-        return "folder-unreadable";
-      case ActionReason::UnnamableEntry:
-        return "unnamable-entry";
-    }
-    return "?";
-  }
-
   std::string projectDir;
   std::vector<std::string> planned;
   std::vector<std::string> events;
@@ -167,15 +110,16 @@ TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
       [](const std::string& path) { return path.find("b.txt") != std::string::npos; }, 5);
   RecordingObserver first(folder.path());
   ASSERT_TRUE(run(faults, first));
-  EXPECT_EQ(Sorted(first.events), Sorted({
-                                      "excluded exclude-pattern t\\notes.md 26",
-                                      "excluded exclude-pattern t\\web.config.deploy 26",
-                                      "kept already-published " + dest + "t\\once.txt 26",
-                                      "deleted not-planned " + dest + "old.txt 20",
-                                      "copied new " + dest + "t\\a.txt 1",
-                                      "failed error " + dest + "t\\b.txt 2",
-                                      "merged new " + dest + "t\\web.config 21 1",
-                                  }));
+  EXPECT_EQ(Sorted(first.events),
+            Sorted({
+                "excluded exclude-pattern t\\notes.md 26",
+                "excluded exclude-pattern t\\web.config.deploy 26",
+                "kept-include-once already-published " + dest + "t\\once.txt 26",
+                "deleted not-planned " + dest + "old.txt 20",
+                "copied new " + dest + "t\\a.txt 1",
+                "failed error " + dest + "t\\b.txt 2",
+                "merged new " + dest + "t\\web.config 21 1",
+            }));
   // The plan holds the sizes the listing gave; the kept include-once file is
   // not planned.
   const std::string configSize =
@@ -196,28 +140,30 @@ TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
   printer.clear();
   RecordingObserver second(folder.path());
   ASSERT_TRUE(run(faults, second));
-  EXPECT_EQ(Sorted(second.events), Sorted({
-                                       "excluded exclude-pattern t\\notes.md 26",
-                                       "excluded exclude-pattern t\\web.config.deploy 26",
-                                       "kept already-published " + dest + "t\\once.txt 26",
-                                       "copied source-changed " + dest + "t\\a.txt 1",
-                                       "copied new " + dest + "t\\b.txt 1",
-                                       "merged transform-changed " + dest + "t\\web.config 21 1",
-                                   }));
+  EXPECT_EQ(Sorted(second.events),
+            Sorted({
+                "excluded exclude-pattern t\\notes.md 26",
+                "excluded exclude-pattern t\\web.config.deploy 26",
+                "kept-include-once already-published " + dest + "t\\once.txt 26",
+                "copied source-changed " + dest + "t\\a.txt 1",
+                "copied new " + dest + "t\\b.txt 1",
+                "merged transform-changed " + dest + "t\\web.config 21 1",
+            }));
 
   // The merged copy was written after its transform file's time.
   ASSERT_TRUE(folder.setWriteTime(dest + "t\\web.config", std::chrono::hours(2)));
   printer.clear();
   RecordingObserver third(folder.path());
   ASSERT_TRUE(run(faults, third));
-  EXPECT_EQ(Sorted(third.events), Sorted({
-                                      "excluded exclude-pattern t\\notes.md 26",
-                                      "excluded exclude-pattern t\\web.config.deploy 26",
-                                      "kept already-published " + dest + "t\\once.txt 26",
-                                      "up-to-date current " + dest + "t\\a.txt 29",
-                                      "up-to-date current " + dest + "t\\b.txt 29",
-                                      "up-to-date current " + dest + "t\\web.config 29",
-                                  }));
+  EXPECT_EQ(Sorted(third.events),
+            Sorted({
+                "excluded exclude-pattern t\\notes.md 26",
+                "excluded exclude-pattern t\\web.config.deploy 26",
+                "kept-include-once already-published " + dest + "t\\once.txt 26",
+                "up-to-date current " + dest + "t\\a.txt 29",
+                "up-to-date current " + dest + "t\\b.txt 29",
+                "up-to-date current " + dest + "t\\web.config 29",
+            }));
   EXPECT_EQ(countLines("Up to date "), 3u);
 }
 

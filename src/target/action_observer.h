@@ -84,4 +84,10 @@ class ActionObserver {
   virtual void fileHandled(const FileEvent& event) = 0;
 };
 
+/// The names hosts show them by: "copied", "merged", "up-to-date",
+/// "deleted", "kept-include-once", "failed", "excluded"; "new",
+/// "source-changed", "transform-changed", "current", ...
+const char* ActionName(FileAction action);
+const char* ReasonName(ActionReason reason);
+
 }  // namespace deploycore

@@ -63,29 +63,39 @@ class CommandLine {
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");
-    addProjectSubcommand(
+    publish.add_flag("--bytes", _Invocation.rawBytes,
+                     "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
+    addReport(publish);
+    addLibrary(publish)->excludes("--dry-run")->excludes("--durable");
+    CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,
         "  deploycore prepare shop/Shop.proj -c release\n"
         "  deploycore prepare shop/Shop.proj -c release --model shop/ci.model.json");
-    addProjectSubcommand(
+    CLI::App& finalize = addProjectSubcommand(
         "finalize", "Run the finalize command of every target of the deploy file (from the model)",
         Subcommand::Finalize,
         "  deploycore finalize shop/Shop.proj -c release\n"
         "  deploycore prepare shop/Shop.proj && deploycore publish shop/Shop.proj &&\n"
         "    deploycore finalize shop/Shop.proj");
+    for (CLI::App* step : {&prepare, &finalize}) {
+      addReport(*step);
+      addLibrary(*step);
+    }
     addProjectSubcommand("targets",
                          "Show the platforms and targets of the deploy file with their rules",
                          Subcommand::Targets,
                          "  deploycore targets shop/Shop.proj\n"
                          "  deploycore targets shop/Shop.proj -c release\n"
                          "  deploycore targets shop/Shop.proj --model shop/Shop.model.json");
-    addProjectSubcommand("check",
-                         "Check the deploy file: unknown names, platforms without targets, "
-                         "patterns that match no file, unused transform files",
-                         Subcommand::Check,
-                         "  deploycore check shop/Shop.proj -c release\n"
-                         "  deploycore check shop/Shop.proj && deploycore publish shop/Shop.proj");
+    CLI::App& check = addProjectSubcommand(
+        "check",
+        "Check the deploy file: unknown names, platforms without targets, "
+        "patterns that match no file, unused transform files",
+        Subcommand::Check,
+        "  deploycore check shop/Shop.proj -c release\n"
+        "  deploycore check shop/Shop.proj && deploycore publish shop/Shop.proj");
+    addReport(check);
     addTransform();
   }
 
@@ -99,6 +109,12 @@ class CommandLine {
       if (parsed.model && parsed.model->count() > 0) _Invocation.modelFile = _ModelFile;
     }
     if (_OutOption->count() > 0) _Invocation.outFile = _OutFile;
+    for (CLI::Option* report : _ReportOptions) {
+      if (report->count() > 0) _Invocation.reportFile = _ReportFile;
+    }
+    for (CLI::Option* library : _LibraryOptions) {
+      if (library->count() > 0) _Invocation.libraryFile = _LibraryFile;
+    }
   }
 
  private:
@@ -108,10 +124,26 @@ class CommandLine {
     CLI::Option* model;
   };
 
+  void addReport(CLI::App& command) {
+    _ReportOptions.push_back(command.add_option(
+        "--report", _ReportFile,
+        "Write a JSON report of the run to FILE when the command ends (\"-\": to standard "
+        "output, the lines then go to standard error)"));
+  }
+
+  CLI::Option* addLibrary(CLI::App& command) {
+    CLI::Option* library = command.add_option(
+        "--library", _LibraryFile,
+        "Load this library file (the DLL) and call it as a host does, instead of the core "
+        "linked into the command; the summary and report then count the printed lines");
+    _LibraryOptions.push_back(library);
+    return library;
+  }
+
   void addLevels() {
     auto* verbose = _App.add_flag("-v,--verbose", _Invocation.verbosity.verbose,
-                                  "Also show the verbose lines (each file copied, deleted, "
-                                  "transformed)");
+                                  "Also show every file up to date and the other verbose lines "
+                                  "(without it: only what changed, what failed, the summary)");
     auto* debug = _App.add_flag("-d,--debug", _Invocation.verbosity.debug,
                                 "Also show the verbose and the debug lines (what each rule found)");
     _App.add_flag("-q,--quiet", _Invocation.verbosity.quiet,
@@ -171,6 +203,10 @@ class CommandLine {
   std::string _ModelFile;
   std::string _OutFile;
   CLI::Option* _OutOption = nullptr;
+  std::string _ReportFile;
+  std::vector<CLI::Option*> _ReportOptions;
+  std::string _LibraryFile;
+  std::vector<CLI::Option*> _LibraryOptions;
 };
 
 }  // namespace
@@ -195,6 +231,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, Invocatio
     return kExitUsage;
   }
   commandLine.finish();
+  invocation.arguments.assign(argv, argv + argc);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "console_output.h"
 
@@ -29,7 +30,16 @@ struct Invocation {
   std::string configuration;
   std::optional<std::string> modelFile;
   bool dryRun = false;
-  bool strict = false;   ///< publish: stop before any change when the check warns
+  bool strict = false;    ///< publish: stop before any change when the check warns
+  bool rawBytes = false;  ///< publish: the summary's sizes in bytes
+  /// publish, prepare, finalize, check: where the JSON report goes ("-":
+  /// standard output, the lines then go to standard error).
+  std::optional<std::string> reportFile;
+  /// publish, prepare, finalize: the library file to load and call as a host
+  /// does, instead of the core linked into the command.
+  std::optional<std::string> libraryFile;
+  /// The command line as given, for the report.
+  std::vector<std::string> arguments;
   bool durable = false;  ///< publish: flush every file before it is moved into place
   // transform
   std::string configFile;

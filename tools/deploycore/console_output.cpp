@@ -4,13 +4,13 @@
 
 namespace deploycore::cli {
 
-bool Shows(const Verbosity& verbosity, Level level, std::string_view text) {
+bool Shows(const Verbosity& verbosity, Level level, std::string_view text, bool changed) {
   if (verbosity.quiet) return IsErrorLine(WithoutLineEnd(text));
   switch (level) {
     case Level::Out:
       return true;
     case Level::Verbose:
-      return verbosity.verbose || verbosity.debug;
+      return changed || verbosity.verbose || verbosity.debug;
     case Level::Debug:
       return verbosity.debug;
   }
@@ -39,7 +39,13 @@ std::string_view WithoutLineEnd(std::string_view text) {
 void ConsoleOutput::print(Level level, std::string_view text) {
   const std::string_view line = WithoutLineEnd(text);
   for (const Observer& observer : _Observers) observer(level, line);
-  if (!Shows(_Verbosity, level, text)) return;
+  bool changed = _NextChanged;
+  _NextChanged = false;
+  if (_ByMessageNumber && level == Level::Verbose) {
+    const int number = MessageNumberOf(line);
+    changed = number == 1 || number == 20;
+  }
+  if (!Shows(_Verbosity, level, text, changed)) return;
   if (_BeforeShow) _BeforeShow();
   _Out << ConsoleText(text);
 }

@@ -11,16 +11,19 @@ namespace deploycore::cli {
 /// The level a text of the library was sent at.
 enum class Level { Out, Verbose, Debug };
 
-/// What the user asked to see: out lines always; -v adds verbose lines, -d
-/// verbose and debug lines; -q keeps only the lines that report errors.
+/// What the user asked to see: out lines and the verbose lines of what
+/// changed (a file copied, merged or deleted) always; -v adds the other
+/// verbose lines (every file up to date), -d the debug lines too; -q keeps
+/// only the lines that report errors.
 struct Verbosity {
   bool quiet = false;
   bool verbose = false;
   bool debug = false;
 };
 
-/// True when a text of this level is shown with this verbosity.
-bool Shows(const Verbosity& verbosity, Level level, std::string_view text);
+/// True when a text of this level is shown with this verbosity; `changed`:
+/// the text is the verbose line of a file copied, merged or deleted.
+bool Shows(const Verbosity& verbosity, Level level, std::string_view text, bool changed = false);
 
 /// A text of the library as the console takes it: every carriage return and
 /// line feed pair becomes a line feed (which a Windows console stream in text
@@ -47,6 +50,13 @@ class ConsoleOutput {
   /// One text from the library.
   void print(Level level, std::string_view text);
 
+  /// The next text is the line of a file copied, merged or deleted (the
+  /// core's observer says so right before the line).
+  void markNextLineChanged() { _NextChanged = true; }
+  /// Without an observer (a library loaded from a file): a verbose line is
+  /// taken for a change by its message number (1 or 20), read from its text.
+  void judgeChangesByMessageNumber() { _ByMessageNumber = true; }
+
   const Verbosity& verbosity() const { return _Verbosity; }
 
  private:
@@ -54,6 +64,8 @@ class ConsoleOutput {
   Verbosity _Verbosity;
   std::vector<Observer> _Observers;
   BeforeShow _BeforeShow;
+  bool _NextChanged = false;
+  bool _ByMessageNumber = false;
 };
 
 }  // namespace deploycore::cli

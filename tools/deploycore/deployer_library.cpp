@@ -5,6 +5,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#else
+#include <dlfcn.h>
 #endif
 
 namespace deploycore::cli {
@@ -19,14 +21,10 @@ class LinkedLibrary final : public DeployerLibrary {
   }
 };
 
-#if defined(_WIN32)
-constexpr const char* kLibraryFile = "vantrel-software.qlm.deployment-core.dll";
-
 using DeployerEntry = const DeployerClass*(DEPLOYER_CALL*)(void);
 using SetPrinterEntry = const DeployerHostPrinter*(DEPLOYER_CALL*)(const DeployerHostPrinter*);
 
-/// The DLL, loaded by its full path beside the command and kept loaded for
-/// the life of the process, as a host keeps it.
+/// A library loaded from a file, by its two entry points.
 class LoadedLibrary final : public DeployerLibrary {
  public:
   LoadedLibrary(DeployerEntry deployerEntry, SetPrinterEntry setPrinterEntry)
@@ -41,17 +39,36 @@ class LoadedLibrary final : public DeployerLibrary {
   SetPrinterEntry _SetPrinter;
 };
 
-std::string FolderOfThisProgram() {
-  char buffer[MAX_PATH + 1] = {};
-  const DWORD length = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  std::string path(buffer, length);
-  const std::size_t split = path.find_last_of("\\/");
-  return split == std::string::npos ? std::string() : path.substr(0, split + 1);
+#if defined(_WIN32)
+using Module = HMODULE;
+
+Module Load(const std::string& file, std::string& error) {
+  HMODULE module = ::LoadLibraryA(file.c_str());
+  if (module == nullptr) {
+    error = file + " can not be loaded (error " + std::to_string(::GetLastError()) + ")";
+  }
+  return module;
 }
 
 template <typename Entry>
-Entry EntryOf(HMODULE module, const char* name) {
+Entry EntryOf(Module module, const char* name) {
   return reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+#else
+using Module = void*;
+
+Module Load(const std::string& file, std::string& error) {
+  void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    error = file + " can not be loaded (" + (reason ? reason : "unknown reason") + ")";
+  }
+  return module;
+}
+
+template <typename Entry>
+Entry EntryOf(Module module, const char* name) {
+  return reinterpret_cast<Entry>(::dlsym(module, name));
 }
 #endif
 
@@ -61,14 +78,10 @@ std::unique_ptr<DeployerLibrary> LinkedDeployerLibrary() {
   return std::make_unique<LinkedLibrary>();
 }
 
-std::unique_ptr<DeployerLibrary> HostDeployerLibrary(std::string& error) {
-#if defined(_WIN32)
-  const std::string file = FolderOfThisProgram() + kLibraryFile;
-  HMODULE module = ::LoadLibraryA(file.c_str());
-  if (module == nullptr) {
-    error = file + " can not be loaded (error " + std::to_string(::GetLastError()) + ")";
-    return nullptr;
-  }
+std::unique_ptr<DeployerLibrary> LoadedDeployerLibrary(const std::string& file,
+                                                       std::string& error) {
+  const Module module = Load(file, error);
+  if (module == nullptr) return nullptr;
   const auto deployerEntry = EntryOf<DeployerEntry>(module, "DEPLOYER");
   const auto setPrinterEntry = EntryOf<SetPrinterEntry>(module, "SETDEPLOYERPRINTER");
   if (deployerEntry == nullptr || setPrinterEntry == nullptr) {
@@ -76,10 +89,6 @@ std::unique_ptr<DeployerLibrary> HostDeployerLibrary(std::string& error) {
     return nullptr;
   }
   return std::make_unique<LoadedLibrary>(deployerEntry, setPrinterEntry);
-#else
-  (void)error;
-  return LinkedDeployerLibrary();
-#endif
 }
 
 }  // namespace deploycore::cli

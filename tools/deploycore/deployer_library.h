@@ -20,10 +20,10 @@ class DeployerLibrary {
 /// process (so that a file-system override of the command reaches it).
 std::unique_ptr<DeployerLibrary> LinkedDeployerLibrary();
 
-/// The library the way a host reaches it: on Windows the DLL
-/// vantrel-software.qlm.deployment-core.dll beside the command, loaded with
-/// LoadLibraryA and GetProcAddress; elsewhere the linked one. nullptr with
-/// the reason in `error` when it cannot be loaded.
-std::unique_ptr<DeployerLibrary> HostDeployerLibrary(std::string& error);
+/// The library the way another host reaches it: the file `file` (the DLL, or
+/// the shared library on POSIX), loaded with LoadLibraryA and GetProcAddress
+/// (dlopen and dlsym on POSIX) and kept loaded for the life of the process.
+/// nullptr with the reason in `error` when it cannot be loaded.
+std::unique_ptr<DeployerLibrary> LoadedDeployerLibrary(const std::string& file, std::string& error);
 
 }  // namespace deploycore::cli

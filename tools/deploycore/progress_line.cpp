@@ -1,45 +1,51 @@
 #include "progress_line.h"
 
-#include <string>
+#include <algorithm>
 
-#include "message_matcher.h"
+#include "human_size.h"
 
 namespace deploycore::cli {
 
 namespace {
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-constexpr int kCopyPhaseStarts = 18;
 }  // namespace
 
-void ProgressLine::observe(std::string_view line) {
-  if (!_Enabled) return;
-  const int number = MessageNumberOf(line);
-  if (number == kCopyPhaseStarts) _Copying = true;
-  if (!_Copying) return;
-  switch (number) {
-    case 1:
-      ++_Copied;
-      break;
-    case 29:
-      ++_UpToDate;
-      break;
-    case 2:
-    case 5:
-      ++_Failed;
-      break;
-    default:
-      return;
+std::string ProgressText(const Progress& progress, double seconds) {
+  std::string text = "Copying: " + std::to_string(progress.filesDone) + "/" +
+                     std::to_string(progress.filesPlanned) + " files, " +
+                     HumanSize(progress.bytesDone) + "/" + HumanSize(progress.bytesPlanned);
+  if (progress.bytesDone > 0 && seconds > 0) {
+    const double rate = static_cast<double>(progress.bytesDone) / seconds;
+    const std::uint64_t left =
+        progress.bytesPlanned > progress.bytesDone ? progress.bytesPlanned - progress.bytesDone : 0;
+    text += ", " + HumanRate(progress.bytesDone, seconds) + ", " +
+            HumanDuration(static_cast<double>(left) / rate) + " left";
   }
+  return text;
+}
+
+void ProgressLine::planned(std::uint64_t files, std::uint64_t bytes) {
+  _Progress.filesPlanned += files;
+  _Progress.bytesPlanned += bytes;
+}
+
+void ProgressLine::fileDone(std::uint64_t bytes) {
+  if (!_Enabled) return;
   const auto now = std::chrono::steady_clock::now();
+  if (!_Started) {
+    _Started = true;
+    _Start = now;
+  }
+  ++_Progress.filesDone;
+  _Progress.bytesDone += bytes;
   if (_Shown != 0 && now - _LastDraw < kRedrawInterval) return;
   _LastDraw = now;
   draw();
 }
 
 void ProgressLine::draw() {
-  const std::string text = "Copying: " + std::to_string(_Copied + _UpToDate + _Failed) + " done (" +
-                           std::to_string(_Copied) + " copied, " + std::to_string(_UpToDate) +
-                           " up to date, " + std::to_string(_Failed) + " failed)";
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - _Start;
+  const std::string text = ProgressText(_Progress, elapsed.count());
   _Out << '\r' << text;
   if (text.size() < _Shown) _Out << std::string(_Shown - text.size(), ' ') << '\r' << text;
   _Out.flush();

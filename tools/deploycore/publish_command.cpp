@@ -1,8 +1,11 @@
-// publish: one run of the library over the project, with a summary of what it
-// did. A dry run hands a DryRunFileSystem to the core linked into the
-// command, so the very same run happens with every change only pretended.
+// publish: one run of the core over the project, with a summary of what it
+// did, made from what the core's observer was told. A dry run hands a
+// DryRunFileSystem to the core, so the very same run happens with every
+// change only pretended. With --library the run goes through a library
+// loaded from a file, and the summary counts its printed lines.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -13,6 +16,7 @@
 #include "deployer/c_interface.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
+#include "interrupts.h"
 #include "platform/dry_run_file_system.h"
 #include "platform/durable_file_system.h"
 #include "platform/file_system.h"
@@ -20,16 +24,18 @@
 #include "progress_line.h"
 #include "project_location.h"
 #include "publish_summary.h"
+#include "run_record.h"
+#include "run_report.h"
 #include "terminal.h"
 
 namespace deploycore::cli {
 
 namespace {
 
-bool WantsProgress(const Verbosity& verbosity) {
+bool WantsProgress(const Verbosity& verbosity, std::FILE* lines) {
   const char* term = std::getenv("TERM");
   const bool dumb = term != nullptr && std::string(term) == "dumb";
-  return !verbosity.quiet && !dumb && IsTerminal(stdout) && !RunsInContinuousIntegration();
+  return !verbosity.quiet && !dumb && IsTerminal(lines) && !RunsInContinuousIntegration();
 }
 
 /// The size of a file the run copied or wrote, as the file system the run
@@ -63,8 +69,8 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
 /// false when they stop the run (--strict). An unreadable deploy file is left
 /// to the library to report.
 bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
-                 const ProjectModel& model, std::ostream& err) {
-  const CheckWarnings warnings = CheckDeployFile(project, model).warnings;
+                 const ProjectModel& model, std::ostream& err, CheckWarnings& warnings) {
+  warnings = CheckDeployFile(project, model).warnings;
   const bool stop = invocation.strict && !warnings.empty();
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
@@ -76,72 +82,139 @@ bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
   return !stop;
 }
 
-}  // namespace
+/// The planned copies of a target: how many files, how many bytes.
+void AddPlannedCopies(const TargetPlan& plan, ProgressLine& progress) {
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+  for (const PlannedFile& file : plan.files) {
+    if (!file.toCopy) continue;
+    ++files;
+    bytes += file.size.value_or(0);
+  }
+  progress.planned(files, bytes);
+}
 
-int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+/// A planned copy that is done, well or not (a failure of the plan phase
+/// was never a planned copy).
+bool EndsAPlannedCopy(const FileEvent& event) {
+  switch (event.action) {
+    case FileAction::Copied:
+    case FileAction::Merged:
+      return true;
+    case FileAction::Failed:
+      return event.reason == ActionReason::Error || event.reason == ActionReason::FolderNotMade ||
+             event.reason == ActionReason::Interrupted;
+    default:
+      return false;
+  }
+}
+
+/// Lets the console and the progress line follow what the core tells.
+void FollowTheCore(RunRecord& record, ConsoleOutput& output, ProgressLine& progress) {
+  record.onPlan([&progress](const TargetPlan& plan) { AddPlannedCopies(plan, progress); });
+  record.onFile([&output, &progress](const FileEvent& event) {
+    const FileAction action = event.action;
+    if (action == FileAction::Copied || action == FileAction::Merged ||
+        action == FileAction::Deleted) {
+      output.markNextLineChanged();
+    }
+    if (EndsAPlannedCopy(event)) progress.fileDone(event.bytes);
+  });
+}
+
+int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
+            ReportFacts& facts) {
   const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
+  facts.projectFile = project.projectFile.string();
+  facts.configuration = project.configuration.empty() ? "default" : project.configuration;
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
-  if (!PassesCheck(invocation, project, model, err)) return kExitWarnings;
+  if (!PassesCheck(invocation, project, model, err, facts.warnings)) return kExitWarnings;
 
+  // The core linked into the command, unless --library names a file to load
+  // as a host does: then the command sees only the printed lines.
   std::unique_ptr<DeployerLibrary> library;
-  std::optional<platform::DryRunFileSystem> dryRun;
-  std::optional<platform::DurableFileSystem> durable;
-  // Only a core in this process can be given another file system (on Windows
-  // the DLL holds a core of its own).
-  if (invocation.dryRun) {
-    library = LinkedDeployerLibrary();
-    dryRun.emplace(platform::NativeFileSystem());
-  } else if (invocation.durable) {
-    library = LinkedDeployerLibrary();
-    durable.emplace(platform::NativeFileSystem());
-  } else {
+  if (invocation.libraryFile) {
     std::string error;
-    library = HostDeployerLibrary(error);
+    library = LoadedDeployerLibrary(*invocation.libraryFile, error);
     if (!library) {
       err << "deploycore: error: " << error << "\n";
       return kExitFailed;
     }
+    facts.core = *invocation.libraryFile;
+  } else {
+    library = LinkedDeployerLibrary();
   }
+  const bool loaded = invocation.libraryFile.has_value();
+  // The linked core may be handed another file system: one that pretends
+  // (dry run) or one that flushes every file (durable).
+  std::optional<platform::DryRunFileSystem> dryRun;
+  std::optional<platform::DurableFileSystem> durable;
+  if (invocation.dryRun) {
+    dryRun.emplace(platform::NativeFileSystem());
+  } else if (invocation.durable) {
+    durable.emplace(platform::NativeFileSystem());
+  }
+  platform::FileSystem& used = dryRun    ? static_cast<platform::FileSystem&>(*dryRun)
+                               : durable ? static_cast<platform::FileSystem&>(*durable)
+                                         : platform::NativeFileSystem();
 
   ConsoleOutput output(out, invocation.verbosity);
-  PublishSummary summary(project.projectDir);
-  ProgressLine progress(out, WantsProgress(invocation.verbosity));
-  output.addObserver([&](Level, std::string_view line) {
-    summary.observe(line);
-    progress.observe(line);
-  });
+  PublishSummary lineSummary(project.projectDir);
+  ProgressLine progress(
+      out, !loaded && WantsProgress(invocation.verbosity,
+                                    ReportGoesToStandardOutput(invocation) ? stderr : stdout));
+  if (loaded) {
+    output.addObserver([&](Level, std::string_view line) { lineSummary.observe(line); });
+    output.judgeChangesByMessageNumber();
+  } else {
+    FollowTheCore(facts.record, output, progress);
+  }
   output.setBeforeShow([&] { progress.clear(); });
   PrinterBridge printer(output);
   ProjectModelBridge modelBridge(model);
 
+  // A loaded library has a core of its own, which an interrupt cannot reach:
+  // there it ends the process as it always does.
+  std::optional<InterruptGuard> interrupts;
+  if (!loaded) interrupts.emplace();
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
-  platform::FileSystem* handed = dryRun    ? static_cast<platform::FileSystem*>(&*dryRun)
-                                 : durable ? static_cast<platform::FileSystem*>(&*durable)
-                                           : nullptr;
   const bool published =
-      (handed ? RunOnFileSystem(*handed, project.projectDir.c_str(), project.fileName.c_str(),
-                                modelBridge.get(), project.configuration.c_str())
-              : library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
-                                         modelBridge.get(), project.configuration.c_str(),
-                                         nullptr)) != 0;
+      (loaded
+           ? library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
+                                      modelBridge.get(), project.configuration.c_str(), nullptr)
+           : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
+                             modelBridge.get(), project.configuration.c_str(), &facts.record)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
   progress.clear();
   out.flush();
   const std::optional<platform::FolderFlushFailure> unflushed =
       durable ? durable->flushChangedFolders() : std::nullopt;
+  const bool interrupted = Interrupted();
+  interrupts.reset();
 
+  const PublishCounts counts =
+      loaded ? lineSummary.counts([&used](const std::string& path) { return SizeOf(used, path); })
+             : facts.record.counts();
+  facts.totals = counts;
+  facts.totalsFromLines = loaded;
+  const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, interrupted};
+  if (interrupted) {
+    if (!invocation.verbosity.quiet) {
+      out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
+    }
+    err << "deploycore: error: interrupted; the files copied so far are in place, and the next "
+           "run copies the rest\n";
+    return InterruptExitCode();
+  }
   if (!published) {
     ExplainFailure(project, modelBridge, err);
     return kExitFailed;
   }
-  platform::FileSystem& used = handed ? *handed : platform::NativeFileSystem();
-  const PublishCounts counts =
-      summary.counts([&used](const std::string& path) { return SizeOf(used, path); });
   if (!invocation.verbosity.quiet) {
-    out << PublishSummary::Format(counts, elapsed.count(), invocation.dryRun) << "\n";
+    out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
   }
   if (unflushed) {
     err << "deploycore: error: the folder " << platform::ToNativePath(unflushed->path)
@@ -155,6 +228,14 @@ int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& er
     return kExitPartly;
   }
   return kExitPublished;
+}
+
+}  // namespace
+
+int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  return ReportedRun(invocation, out, err, [&](std::ostream& lines, ReportFacts& facts) {
+    return Publish(invocation, lines, err, facts);
+  });
 }
 
 }  // namespace deploycore::cli

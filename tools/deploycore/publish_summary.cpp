@@ -1,8 +1,10 @@
 #include "publish_summary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "human_size.h"
 #include "message_matcher.h"
 #include "messages/message_table.h"
 
@@ -102,15 +104,28 @@ PublishCounts PublishSummary::counts(
   return counts;
 }
 
-std::string PublishSummary::Format(const PublishCounts& counts, double seconds, bool dryRun) {
+std::string PublishSummary::Format(const PublishCounts& counts, double seconds, Style style) {
   char time[32];
   std::snprintf(time, sizeof time, "%.2f", seconds);
+  std::string size;
+  std::string rate;
+  if (style.rawBytes) {
+    size = std::to_string(counts.bytes) + " bytes";
+    rate = seconds > 0 ? std::to_string(static_cast<std::uint64_t>(
+                             std::llround(static_cast<double>(counts.bytes) / seconds))) +
+                             " bytes/s"
+                       : "-";
+  } else {
+    size = HumanSize(counts.bytes);
+    rate = HumanRate(counts.bytes, seconds);
+  }
   std::string text = "Summary: " + std::to_string(counts.copied) + " copied, " +
                      std::to_string(counts.transformed) + " transformed, " +
                      std::to_string(counts.upToDate) + " up to date, " +
                      std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.failed) +
-                     " failed; " + std::to_string(counts.bytes) + " bytes copied in " + time + " s";
-  if (dryRun) text += " (dry run: nothing was changed on disk)";
+                     " failed; " + size + " copied in " + time + " s (" + rate + ")";
+  if (style.dryRun) text += " (dry run: nothing was changed on disk)";
+  if (style.interrupted) text += "; interrupted";
   return text;
 }
 

@@ -21,9 +21,11 @@ struct PublishCounts {
   std::uint64_t bytes = 0;  ///< size of what was copied and written
 };
 
-/// Counts a publishing run from the lines the library prints: they are the
-/// library's promised output, the same whether it is linked in or loaded as
-/// a DLL, and name each file the run handled once.
+/// Counts a publishing run from the lines the library prints, for a library
+/// loaded from a file (--library), whose core the command cannot observe:
+/// the lines name each file the run handled once. A name that garbles its
+/// line's filling (a file named %2.txt) can make these figures wrong; the
+/// linked core's figures come from its observer instead (RunRecord).
 class PublishSummary {
  public:
   /// `projectDir`: the project folder as handed to the library (native, with
@@ -41,9 +43,15 @@ class PublishSummary {
   /// Destination paths of the files copied or written, in order.
   const std::vector<std::string>& writtenFiles() const { return _WrittenFiles; }
 
-  /// "Summary: 3 copied, 1 transformed, 2 up to date, 0 deleted, 0 failed; 1234 bytes
-  /// copied in 0.05 s" (with a note for a dry run).
-  static std::string Format(const PublishCounts& counts, double seconds, bool dryRun);
+  /// "Summary: 3 copied, 1 transformed, 2 up to date, 0 deleted, 0 failed; 1.2 KiB
+  /// copied in 0.05 s (24.1 KiB/s)" (in bytes with `rawBytes`; with notes for a
+  /// dry run and an interrupted run).
+  struct Style {
+    bool dryRun = false;
+    bool rawBytes = false;
+    bool interrupted = false;
+  };
+  static std::string Format(const PublishCounts& counts, double seconds, Style style);
 
  private:
   void observeCopy(std::string_view line);

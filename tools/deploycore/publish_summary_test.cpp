@@ -116,12 +116,18 @@ TEST(PublishSummaryFormatTest, SaysEveryFigure) {
   counts.deleted = 2;
   counts.failed = 0;
   counts.bytes = 45678;
-  EXPECT_EQ(PublishSummary::Format(counts, 0.125, false),
+  EXPECT_EQ(PublishSummary::Format(counts, 0.125, {.rawBytes = true}),
             "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 45678 bytes "
-            "copied in 0.12 s");
-  EXPECT_EQ(PublishSummary::Format(PublishCounts{}, 1.5, true),
-            "Summary: 0 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed; 0 bytes copied "
-            "in 1.50 s (dry run: nothing was changed on disk)");
+            "copied in 0.12 s (365424 bytes/s)");
+  EXPECT_EQ(PublishSummary::Format(counts, 0.125, {}),
+            "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 44.6 KiB "
+            "copied in 0.12 s (356.9 KiB/s)");
+  EXPECT_EQ(PublishSummary::Format(PublishCounts{}, 1.5, {.dryRun = true}),
+            "Summary: 0 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed; 0 B copied "
+            "in 1.50 s (0 B/s) (dry run: nothing was changed on disk)");
+  EXPECT_EQ(PublishSummary::Format(counts, 0.0, {.interrupted = true}),
+            "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 44.6 KiB "
+            "copied in 0.00 s (-); interrupted");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "project_location.h"
+#include "run_report.h"
 
 namespace deploycore::cli {
 
@@ -35,19 +36,30 @@ bool DeployFileIsReadable(const ProjectLocation& project, std::ostream& err) {
 
 }  // namespace
 
-int RunTargetStep(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunStep(const Invocation& invocation, std::ostream& out, std::ostream& err,
+            ReportFacts& facts) {
   const TargetStep step =
       invocation.subcommand == Subcommand::Prepare ? TargetStep::Prepare : TargetStep::Finalize;
   const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
+  facts.projectFile = project.projectFile.string();
+  facts.configuration = project.configuration.empty() ? "default" : project.configuration;
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   if (!DeployFileIsReadable(project, err)) return kExitFailed;
 
-  std::string error;
-  std::unique_ptr<DeployerLibrary> library = HostDeployerLibrary(error);
-  if (!library) {
-    err << "deploycore: error: " << error << "\n";
-    return kExitFailed;
+  std::unique_ptr<DeployerLibrary> library;
+  if (invocation.libraryFile) {
+    std::string error;
+    library = LoadedDeployerLibrary(*invocation.libraryFile, error);
+    if (!library) {
+      err << "deploycore: error: " << error << "\n";
+      return kExitFailed;
+    }
+    facts.core = *invocation.libraryFile;
+  } else {
+    library = LinkedDeployerLibrary();
   }
   TargetCommandHost host(model, step, project.configuration, out, err, invocation.verbosity.quiet);
   DeploymentHostBridge bridge(host);
@@ -62,6 +74,14 @@ int RunTargetStep(const Invocation& invocation, std::ostream& out, std::ostream&
         << " command.\n";
   }
   return kExitPublished;
+}
+
+}  // namespace
+
+int RunTargetStep(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  return ReportedRun(invocation, out, err, [&](std::ostream& lines, ReportFacts& facts) {
+    return RunStep(invocation, lines, err, facts);
+  });
 }
 
 }  // namespace deploycore::cli

@@ -83,9 +83,46 @@ check_release_tree() {
     fail "web.config lacks the added element"
 }
 
+# The report's documented shape.
+schema="$(dirname "$(dirname "$example")")/docs/report.schema.json"
+ensure_jsonschema() {
+  python3 -c 'import jsonschema' 2>/dev/null && return
+  { apt-get update && apt-get install -y python3-jsonschema; } >/dev/null 2>&1 ||
+    fail "python3-jsonschema is missing and could not be installed"
+}
+# Validates a report against the schema.
+validate_report() {
+  ensure_jsonschema
+  python3 - "$schema" "$1" <<'PY' || fail "the report $1 does not validate against $schema"
+import json, sys, jsonschema
+jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))
+PY
+}
+# Asserts a Python expression about the report `d` (its totals `t`).
+expect_report() {
+  python3 - "$1" "$2" <<'PY' || fail "the report $1 fails: $2"
+import json, sys
+d = json.load(open(sys.argv[1]))
+t = d["totals"]
+sys.exit(0 if eval(sys.argv[2]) else 1)
+PY
+}
+# The summary's figures (run with --bytes) equal the report's totals.
+expect_totals_as_summary() {
+  summary="$(grep '^Summary: ' "${2:-$work/out}")"
+  python3 - "$1" "$summary" <<'PY' || fail "the report's totals differ from the summary: $summary"
+import json, re, sys
+t = json.load(open(sys.argv[1]))["totals"]
+m = re.match(r"Summary: (\d+) copied, (\d+) transformed, (\d+) up to date, (\d+) deleted, "
+             r"(\d+) failed; (\d+) bytes", sys.argv[2])
+keys = ("copied", "transformed", "upToDate", "deleted", "failed", "bytes")
+sys.exit(0 if m and [t[k] for k in keys] == [int(g) for g in m.groups()] else 1)
+PY
+}
+
 case "$case_name" in
   publish-and-second-run)
-    run publish "$project" -c release
+    run publish "$project" -c release --bytes
     expect_status 0
     check_release_tree
     bytes="$(deployed_bytes)"
@@ -93,7 +130,7 @@ case "$case_name" in
     expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $bytes bytes copied in "
     before="$(listing)"
 
-    run publish "$project" -c release
+    run publish "$project" -c release --bytes
     expect_status 0
     expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; 0 bytes copied in "
     [ "$(listing)" = "$before" ] || fail "the second run changed the disk"
@@ -103,7 +140,7 @@ case "$case_name" in
     echo "/* changed */" >>"$shop/web/css/site.css"
     rm "$shop/tools/migrate.cmd"
     echo '{"Port": 8080}' >"$release/backend/service/appsettings.json"
-    run publish "$project" -c release -v
+    run publish "$project" -c release -v --bytes
     expect_status 0
     expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
     expect_out "Delete "
@@ -378,10 +415,130 @@ JSON
     expect_err "broken.deploy is not well-formed XML"
     ;;
 
+  report)
+    run publish "$project" -c release --bytes --report "$work/report.json"
+    expect_status 0
+    validate_report "$work/report.json"
+    expect_totals_as_summary "$work/report.json"
+    expect_report "$work/report.json" 'd["format"] == 1 and d["exitCode"] == 0 and t["copied"] == 13 and t["countedFrom"] == "observer"'
+    expect_report "$work/report.json" 'sum(f["action"] == "copied" for f in d["files"]) == t["copied"] and sum(f["bytes"] for f in d["files"]) == t["bytes"]'
+    expect_report "$work/report.json" '[p["name"] for p in d["platforms"]] == ["frontend", "backend"] and d["configuration"] == "release"'
+    expect_report "$work/report.json" 'any(f["action"] == "merged" and f["messages"] == [21, 1] for f in d["files"])'
+    expect_report "$work/report.json" 'any(f["action"] == "excluded" and f["path"].endswith("notes.md") for f in d["files"])'
+
+    # To standard output: the document alone there, the lines on standard error.
+    run publish "$project" -c release --report -
+    expect_status 0
+    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/out" || fail "standard output holds more than the document"
+    validate_report "$work/out"
+    expect_err "Summary: 0 copied, 0 transformed, 12 up to date"
+    expect_report "$work/out" 't["upToDate"] == 12 and t["copied"] == 0'
+
+    # A run that fails partly, and one that fails as a whole, still report.
+    echo "<configuration>" >"$shop/web/web.config.release.deploy"
+    touch "$shop/web/web.config"
+    run publish "$project" -c release --bytes --report "$work/partly.json"
+    expect_status 3
+    validate_report "$work/partly.json"
+    expect_totals_as_summary "$work/partly.json"
+    expect_report "$work/partly.json" 'd["exitCode"] == 3 and any(f["action"] == "failed" and f["reason"] == "config-unreadable" for f in d["files"])'
+    sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
+    run publish "$project" -c release --report "$work/failed.json"
+    expect_status 1
+    validate_report "$work/failed.json"
+    expect_report "$work/failed.json" 'd["exitCode"] == 1 and d["files"] == []'
+    run check "$project" -c release --report "$work/check.json"
+    expect_status 4
+    validate_report "$work/check.json"
+    expect_report "$work/check.json" 'd["subcommand"] == "check" and len(d["warnings"]) > 0 and t is None'
+    run publish "$project" -c release --report "$work/no-such-folder/r.json"
+    expect_status 1
+    expect_err "the report "
+    ;;
+
+  percent-name)
+    # A name that is a placeholder of the message texts garbles its line;
+    # the figures come from the core, not from the lines.
+    printf 'twelve bytes' >"$shop/tools/%2.txt"
+    printf 'one' >"$shop/tools/%1 from x.txt"
+    run publish "$project" -c release --bytes --report "$work/report.json"
+    expect_status 0
+    expect_file "$release/backend/tools/%2.txt"
+    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    validate_report "$work/report.json"
+    expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
+    ;;
+
+  library)
+    library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
+    [ -n "$runner" ] && library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.dll"
+    run publish "$project" -c release --bytes --library "$library_file" --report "$work/report.json"
+    expect_status 0
+    check_release_tree
+    expect_out "Copy "
+    expect_no_out "Up to date "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    validate_report "$work/report.json"
+    expect_report "$work/report.json" 't["countedFrom"] == "lines" and d["core"].endswith("deployment-core." + ("dll" if d["core"].endswith("dll") else "so"))'
+    run publish "$project" -c release --library "$library_file" -v
+    expect_status 0
+    expect_out "Up to date "
+    run publish "$project" -c release --library "$work/none.dll"
+    expect_status 1
+    expect_err "can not be loaded"
+    run publish "$project" -c release --library "$library_file" --dry-run
+    expect_status 2
+    ;;
+
+  interrupt)
+    # Large files, so that the interrupt finds a copy in progress.
+    for i in 1 2 3 4; do truncate -s 300M "$shop/tools/big$i.bin"; done
+    "$command" publish "$project" -c release --bytes --report "$work/interrupted.json" \
+      >"$work/out" 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 1 2000); do
+      compgen -G "$release/backend/tools/~dc*.tmp" >/dev/null && break
+      sleep 0.005
+    done
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    expect_status 130
+    expect_out "; interrupted"
+    expect_err "interrupted"
+    [ -z "$(find "$shop/.deploy" -name '~*')" ] || fail "a temporary file was left: $(find "$shop/.deploy" -name '~*')"
+    validate_report "$work/interrupted.json"
+    expect_totals_as_summary "$work/interrupted.json"
+    expect_report "$work/interrupted.json" 'd["interrupted"] and d["exitCode"] == 130 and any(f["reason"] == "interrupted" for f in d["files"])'
+
+    # The next run copies only what the interrupted one left.
+    run publish "$project" -c release --bytes --report "$work/next.json"
+    expect_status 0
+    python3 - "$work/interrupted.json" "$work/next.json" <<'PY' || fail "the next run did not copy exactly what was left"
+import json, sys
+def written(path):
+    return {f["path"] for f in json.load(open(path))["files"] if f["action"] in ("copied", "merged")}
+before, after = written(sys.argv[1]), written(sys.argv[2])
+sys.exit(0 if not before & after and len(before | after) == 18 else 1)
+PY
+    for i in 1 2 3 4; do cmp -s "$shop/tools/big$i.bin" "$release/backend/tools/big$i.bin" || fail "big$i.bin differs"; done
+    run publish "$project" -c release --bytes
+    expect_out "Summary: 0 copied, 0 transformed, 16 up to date"
+    ;;
+
   quiet-and-verbose)
+    # By default what changed and the summary, in sizes for people.
     run publish "$project" -c release
     expect_status 0
+    expect_out "Copy "
+    expect_no_out "Up to date "
+    grep -qE '^Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; [0-9.]+ KiB copied in [0-9.]+ s \(' "$work/out" ||
+      fail "the summary gives no size for people"
+    run publish "$project" -c release
     expect_no_out "Copy "
+    expect_no_out "Up to date "
+    run publish "$project" -c release -v
+    expect_out "Up to date "
     # Line ends aside (CR LF on Windows), no carriage return: no progress line in a file.
     if sed 's/\r$//' "$work/out.raw" | grep -q $'\r'; then fail "a progress line went into a file"; fi
 

@@ -1,0 +1,63 @@
+#include "target/action_observer.h"
+
+namespace deploycore {
+
+const char* ActionName(FileAction action) {
+  switch (action) {
+    case FileAction::Copied:
+      return "copied";
+    case FileAction::Merged:
+      return "merged";
+    case FileAction::UpToDate:
+      return "up-to-date";
+    case FileAction::Deleted:
+      return "deleted";
+    case FileAction::KeptIncludeOnce:
+      return "kept-include-once";
+    case FileAction::Failed:
+      return "failed";
+    case FileAction::Excluded:
+      return "excluded";
+  }
+  return "unknown";
+}
+
+const char* ReasonName(ActionReason reason) {
+  switch (reason) {
+    case ActionReason::New:
+      return "new";
+    case ActionReason::SourceChanged:
+      return "source-changed";
+    case ActionReason::TransformChanged:
+      return "transform-changed";
+    case ActionReason::Current:
+      return "current";
+    case ActionReason::NotPlanned:
+      return "not-planned";
+    case ActionReason::AlreadyPublished:
+      return "already-published";
+    case ActionReason::ExcludePattern:
+      return "exclude-pattern";
+    case ActionReason::Error:
+      return "error";
+    case ActionReason::FolderNotMade:
+      return "folder-not-made";
+    case ActionReason::OutsideDestination:
+      return "outside-destination";
+    case ActionReason::ConfigUnreadable:
+      return "config-unreadable";
+    case ActionReason::NameDiffersInCase:
+      return "name-differs-in-case";
+    case ActionReason::Interrupted:
+      return "interrupted";
+    case ActionReason::SourceChangedWhileCopied:
+      return "source-changed-while-copied";
+    case ActionReason::FolderUnreadable:
+      return "folder-unreadable";
+    case ActionReason::UnnamableEntry:
+      return "unnamable-entry";
+  }
+  return "unknown";
+}
+
+}  // namespace deploycore

@@ -1,0 +1,52 @@
+#include "run_record.h"
+
+#include "platform/native_path.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+std::string Shown(std::string_view path) { return platform::ToHostText(path); }
+
+}  // namespace
+
+void RunRecord::targetPlanned(const TargetPlan& plan) {
+  PlanRecord record{Shown(plan.destinationDir), std::string(plan.target), plan.files};
+  for (PlannedFile& file : record.files) {
+    file.source = Shown(file.source);
+    file.destination = Shown(file.destination);
+  }
+  _Plans.push_back(std::move(record));
+  for (const PlanListener& listener : _PlanListeners) listener(plan);
+}
+
+void RunRecord::fileHandled(const FileEvent& event) {
+  _Files.push_back({event.action, event.reason, Shown(event.destinationDir),
+                    std::string(event.target), Shown(event.path), Shown(event.source), event.bytes,
+                    event.folder, event.errorCode, std::string(event.errorText), event.messages});
+  switch (event.action) {
+    case FileAction::Copied:
+      ++_Counts.copied;
+      _Counts.bytes += event.bytes;
+      break;
+    case FileAction::Merged:
+      ++_Counts.transformed;
+      _Counts.bytes += event.bytes;
+      break;
+    case FileAction::UpToDate:
+      ++_Counts.upToDate;
+      break;
+    case FileAction::Deleted:
+      ++_Counts.deleted;
+      break;
+    case FileAction::Failed:
+      ++_Counts.failed;
+      break;
+    case FileAction::KeptIncludeOnce:
+    case FileAction::Excluded:
+      break;
+  }
+  for (const FileListener& listener : _FileListeners) listener(event);
+}
+
+}  // namespace deploycore::cli

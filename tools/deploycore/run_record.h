@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "publish_summary.h"
+#include "target/action_observer.h"
+
+namespace deploycore::cli {
+
+/// One action on one file, kept for the report (paths as the lines show them).
+struct FileRecord {
+  FileAction action = FileAction::Copied;
+  ActionReason reason = ActionReason::New;
+  std::string destinationDir;
+  std::string target;
+  std::string path;
+  std::string source;
+  std::uint64_t bytes = 0;
+  bool folder = false;
+  std::uint32_t errorCode = 0;
+  std::string errorText;
+  std::vector<int> messages;
+};
+
+/// One target's plan, kept for the report.
+struct PlanRecord {
+  std::string destinationDir;
+  std::string target;
+  std::vector<PlannedFile> files;
+};
+
+/// What the core told the command about a publishing run: the plans, every
+/// file's action, and the summary's counts made from them (not from the
+/// printed lines). Listeners hear each event as it comes (progress, console).
+class RunRecord final : public ActionObserver {
+ public:
+  using PlanListener = std::function<void(const TargetPlan& plan)>;
+  using FileListener = std::function<void(const FileEvent& event)>;
+
+  void onPlan(PlanListener listener) { _PlanListeners.push_back(std::move(listener)); }
+  void onFile(FileListener listener) { _FileListeners.push_back(std::move(listener)); }
+
+  void targetPlanned(const TargetPlan& plan) override;
+  void fileHandled(const FileEvent& event) override;
+
+  const std::vector<PlanRecord>& plans() const { return _Plans; }
+  const std::vector<FileRecord>& files() const { return _Files; }
+  /// The summary's figures: copied, merged (transformed), up to date, deleted
+  /// (files and folders), failed, and the bytes written.
+  const PublishCounts& counts() const { return _Counts; }
+
+ private:
+  std::vector<PlanListener> _PlanListeners;
+  std::vector<FileListener> _FileListeners;
+  std::vector<PlanRecord> _Plans;
+  std::vector<FileRecord> _Files;
+  PublishCounts _Counts;
+};
+
+}  // namespace deploycore::cli

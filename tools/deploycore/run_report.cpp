@@ -1,0 +1,158 @@
+#include "run_report.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "interrupts.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "util/file_helpers.h"
+
+namespace deploycore::cli {
+
+namespace {
+
+const char* SubcommandName(Subcommand subcommand) {
+  switch (subcommand) {
+    case Subcommand::Publish:
+      return "publish";
+    case Subcommand::Prepare:
+      return "prepare";
+    case Subcommand::Finalize:
+      return "finalize";
+    case Subcommand::Targets:
+      return "targets";
+    case Subcommand::Check:
+      return "check";
+    case Subcommand::Transform:
+      return "transform";
+  }
+  return "unknown";
+}
+
+/// The plans grouped by platform (destination folder), in the order told.
+nlohmann::json Platforms(const std::vector<PlanRecord>& plans) {
+  nlohmann::json platforms = nlohmann::json::array();
+  for (const PlanRecord& plan : plans) {
+    if (platforms.empty() || platforms.back()["destination"] != plan.destinationDir) {
+      const std::string name = std::filesystem::path(plan.destinationDir).filename().string();
+      platforms.push_back({{"name", name},
+                           {"destination", plan.destinationDir},
+                           {"targets", nlohmann::json::array()}});
+    }
+    nlohmann::json files = nlohmann::json::array();
+    for (const PlannedFile& file : plan.files) {
+      files.push_back({{"relativeName", file.relativeName},
+                       {"source", file.source},
+                       {"destination", file.destination},
+                       {"size", file.size ? nlohmann::json(*file.size) : nlohmann::json()},
+                       {"toCopy", file.toCopy}});
+    }
+    platforms.back()["targets"].push_back({{"name", plan.target}, {"planned", files}});
+  }
+  return platforms;
+}
+
+nlohmann::json Files(const std::vector<FileRecord>& records) {
+  nlohmann::json files = nlohmann::json::array();
+  for (const FileRecord& record : records) {
+    nlohmann::json file = {{"action", ActionName(record.action)},
+                           {"reason", ReasonName(record.reason)},
+                           {"destinationFolder", record.destinationDir},
+                           {"target", record.target},
+                           {"path", record.path},
+                           {"source", record.source},
+                           {"bytes", record.bytes},
+                           {"folder", record.folder},
+                           {"messages", record.messages},
+                           {"error", nullptr}};
+    if (record.errorCode != 0 || !record.errorText.empty()) {
+      file["error"] = {{"code", record.errorCode}, {"text", record.errorText}};
+    }
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+}  // namespace
+
+nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& facts, int exitCode,
+                              bool interrupted, double seconds) {
+  nlohmann::json document = {{"format", 1},
+                             {"command", invocation.arguments},
+                             {"subcommand", SubcommandName(invocation.subcommand)},
+                             {"project", facts.projectFile},
+                             {"configuration", facts.configuration},
+                             {"dryRun", invocation.dryRun},
+                             {"core", facts.core},
+                             {"exitCode", exitCode},
+                             {"interrupted", interrupted},
+                             {"elapsedSeconds", seconds},
+                             {"platforms", Platforms(facts.record.plans())},
+                             {"files", Files(facts.record.files())},
+                             {"totals", nullptr},
+                             {"warnings", nlohmann::json::array()}};
+  if (facts.totals) {
+    const PublishCounts& totals = *facts.totals;
+    document["totals"] = {{"copied", totals.copied},
+                          {"transformed", totals.transformed},
+                          {"upToDate", totals.upToDate},
+                          {"deleted", totals.deleted},
+                          {"failed", totals.failed},
+                          {"bytes", totals.bytes},
+                          {"countedFrom", facts.totalsFromLines ? "lines" : "observer"}};
+  }
+  for (const CheckWarning& warning : facts.warnings) {
+    document["warnings"].push_back({{"file", warning.file},
+                                    {"line", warning.line},
+                                    {"column", warning.column},
+                                    {"text", warning.text}});
+  }
+  return document;
+}
+
+bool WriteReport(const std::string& where, const nlohmann::json& document, std::ostream& out,
+                 std::ostream& err) {
+  // Paths and texts come from the disk and may hold bytes that are no UTF-8:
+  // they are replaced rather than stop the report.
+  const std::string text =
+      document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  if (where == "-") {
+    out << text;
+    out.flush();
+    return true;
+  }
+  std::error_code ignored;
+  const std::string absolute = std::filesystem::absolute(where, ignored).string();
+  platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  std::uint32_t error = 0;
+  if (!WriteWholeFile(fileSystem, platform::FromNativePath(absolute), text, error)) {
+    err << "deploycore: error: the report " << where
+        << " can not be written: " << fileSystem.errorText(error) << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool ReportGoesToStandardOutput(const Invocation& invocation) {
+  return invocation.reportFile && *invocation.reportFile == "-";
+}
+
+int ReportedRun(const Invocation& invocation, std::ostream& out, std::ostream& err,
+                const std::function<int(std::ostream& lines, ReportFacts& facts)>& body) {
+  ReportFacts facts;
+  if (!invocation.reportFile) return body(out, facts);
+  const auto start = std::chrono::steady_clock::now();
+  int code = body(ReportGoesToStandardOutput(invocation) ? err : out, facts);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const nlohmann::json document =
+      ReportDocument(invocation, facts, code, Interrupted(), elapsed.count());
+  if (!WriteReport(*invocation.reportFile, document, out, err) && code == kExitPublished) {
+    code = kExitFailed;
+  }
+  return code;
+}
+
+}  // namespace deploycore::cli
