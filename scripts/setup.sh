@@ -22,7 +22,7 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 linux_pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libpugixml-dev libcli11-dev
-  nlohmann-json3-dev rsync clang-format)
+  nlohmann-json3-dev rsync clang-format python3-jsonschema)
 # dpkg-dev unpacks the pugixml sources that apt-get source fetches.
 win_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 dpkg-dev)
 
