@@ -292,8 +292,9 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal);
     }
-    // The progress routine stops a copy within a chunk once an interrupt is
-    // requested; the copy then fails and leaves no partial target.
+    // An interrupt requested before stops it at once, and the progress routine
+    // stops it between chunks; the copy then fails and leaves no partial target.
+    if (CancelRequested()) return fail(static_cast<DWORD>(CancelledError()));
     const BOOL copied =
         ::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr, 0);
     if (copied) return true;
