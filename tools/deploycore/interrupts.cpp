@@ -15,8 +15,6 @@ namespace deploycore::cli {
 
 namespace {
 
-constexpr int kInterruptSignal = 2;  // SIGINT's number on every system
-
 volatile std::sig_atomic_t g_Signal = 0;
 
 void Arrived(int signal) {
@@ -25,6 +23,8 @@ void Arrived(int signal) {
 }
 
 #if defined(_WIN32)
+constexpr int kInterruptSignal = 2;  // Ctrl-C ends as SIGINT would
+
 BOOL WINAPI ConsoleHandler(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (g_Signal != 0) return FALSE;  // the second one ends the process
