@@ -103,7 +103,8 @@ bool EndsAPlannedCopy(const FileEvent& event) {
       return true;
     case FileAction::Failed:
       return event.reason == ActionReason::Error || event.reason == ActionReason::FolderNotMade ||
-             event.reason == ActionReason::Interrupted;
+             event.reason == ActionReason::Interrupted ||
+             event.reason == ActionReason::SourceChangedWhileCopied;
     default:
       return false;
   }
