@@ -150,8 +150,6 @@ TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
                 "merged transform-changed " + dest + "t\\web.config 21 1",
             }));
 
-  // The merged copy was written after its transform file's time.
-  ASSERT_TRUE(folder.setWriteTime(dest + "t\\web.config", std::chrono::hours(2)));
   printer.clear();
   RecordingObserver third(folder.path());
   ASSERT_TRUE(run(faults, third));
