@@ -33,7 +33,8 @@ constexpr const char* kExitCodes =
     "deploy file, a rejected target, a failed prepare or finalize command); 2 usage\n"
     "error or bad model file (check: also no or an unreadable deploy file); 3\n"
     "published, but some files could not be copied, written or deleted; 4 check found\n"
-    "warnings (publish --strict: nothing was published).";
+    "warnings (publish --strict: nothing was published); 130 (143) publish was\n"
+    "interrupted by SIGINT or Ctrl-C (SIGTERM): what was copied stays.";
 
 constexpr const char* kExamples = "Examples:\n";
 

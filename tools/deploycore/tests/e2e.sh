@@ -337,18 +337,22 @@ LIST
     expect_out "prepare web: echo preparing the web target"
     expect_out "preparing the web target"
     expect_out "preparing the service target"
-    run finalize "$project" -c release
+    run finalize "$project" -c release --report "$work/finalize.json"
     expect_status 0
     expect_out "the web target is published"
+    validate_report "$work/finalize.json"
+    expect_report "$work/finalize.json" 'd["subcommand"] == "finalize" and d["exitCode"] == 0 and t is None'
 
     cat >"$shop/Shop.model.json" <<'JSON'
 {"targets": {"web": {"prepare": "echo \"$DEPLOYCORE_STEP $DEPLOYCORE_TARGET $DEPLOYCORE_CONFIGURATION\" > step.txt"},
              "service": {"prepare": "exit 4"},
              "tools": {"prepare": "echo never"}}}
 JSON
-    run prepare "$project" -c Release
+    run prepare "$project" -c Release --report "$work/prepare.json"
     expect_status 1
     expect_err "the prepare command of target service failed with exit code 4"
+    validate_report "$work/prepare.json"
+    expect_report "$work/prepare.json" 'd["exitCode"] == 1 and d["configuration"] == "release"'
     expect_no_out "never"
     [ "$(cat "$shop/step.txt")" = "prepare web release" ] || fail "the command's environment"
 
@@ -524,6 +528,21 @@ PY
     for i in 1 2 3 4; do cmp -s "$shop/tools/big$i.bin" "$release/backend/tools/big$i.bin" || fail "big$i.bin differs"; done
     run publish "$project" -c release --bytes
     expect_out "Summary: 0 copied, 0 transformed, 16 up to date"
+
+    # SIGTERM the same way, with exit code 143.
+    rm -rf "$shop/.deploy"
+    "$command" publish "$project" -c release >"$work/out" 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 1 2000); do
+      compgen -G "$release/backend/tools/~dc*.tmp" >/dev/null && break
+      sleep 0.005
+    done
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    expect_status 143
+    expect_out "; interrupted"
+    [ -z "$(find "$shop/.deploy" -name '~*')" ] || fail "a temporary file was left after SIGTERM"
     ;;
 
   quiet-and-verbose)
