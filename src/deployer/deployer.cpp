@@ -11,6 +11,7 @@
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "util/text.h"
+#include "util/worker_pool.h"
 
 namespace deploycore {
 
@@ -180,7 +181,7 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   }
   if (!PlatformNamesAreUsable(platforms)) return false;
 
-  const PublishContext context{fileSystem, Printer(), observer};
+  const PublishContext context{fileSystem, Printer(), observer, DefaultWorkerCount()};
   Destinations destinations;
   if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
                           destinations)) {

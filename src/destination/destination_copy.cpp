@@ -2,17 +2,25 @@
 // copied lands at its relative place below the destination folder.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "platform/ascii_case.h"
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "util/file_helpers.h"
+#include "util/ordered_work.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 #include "util/text.h"
@@ -42,13 +50,52 @@ std::string ParentFolder(const std::string& path) {
   return parent;
 }
 
+/// The places of the copies handed to workers and not yet waited for. A copy
+/// to one of them, or a folder to be probed or made there, must wait for
+/// them: on one thread it would come after them.
+class PlacesInFlight {
+ public:
+  explicit PlacesInFlight(bool namesIgnoreCase) : _IgnoreCase(namesIgnoreCase) {}
+
+  void add(const std::string& place) { _Places.insert(_key(place)); }
+  void clear() { _Places.clear(); }
+
+  /// True when `place`, or a folder above it up to the first known one, is
+  /// the place of a copy in flight.
+  bool touches(const std::string& place, const std::unordered_set<std::string>& knownFolders,
+               const std::string& destinationDir) const {
+    if (_Places.empty()) return false;
+    if (_Places.count(_key(place)) > 0) return true;
+    for (std::string folder = ParentFolder(place);
+         !folder.empty() && LiesStrictlyBelow(folder, destinationDir) &&
+         knownFolders.count(folder) == 0;
+         folder = ParentFolder(folder)) {
+      if (_Places.count(_key(folder)) > 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string _key(const std::string& path) const {
+    return _IgnoreCase ? platform::ToLowerAscii(path) : path;
+  }
+
+  bool _IgnoreCase;
+  std::unordered_set<std::string> _Places;
+};
+
 }  // namespace
 
 PlatformDestination& PlatformDestination::copyFiles() {
   _KnownFolders.clear();
+  const bool concurrent = _Context.workers > 1 && _Context.fileSystem.concurrentSafe();
+  OrderedWork work(concurrent ? _Context.workers : 1);
   for (const auto& target : _DeployTargets) {
     if (platform::CancelRequested()) break;
-    _copyDeployTarget(*target);
+    _copyDeployTarget(*target, work);
+    // One target's copies end before the next one's start: two targets may
+    // plan one place.
+    work.finish();
   }
   _KnownFolders.clear();
   return *this;
@@ -73,7 +120,7 @@ void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& 
                          .messages = std::move(messages)});
 }
 
-bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
+bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& work) {
   StdOutPrinter& printer = _Context.printer;
   const FileList& whiteList = target.getWhiteList();
   if (whiteList.len() == 0) {
@@ -81,51 +128,82 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target) {
     return true;
   }
   const std::string& destinationDir = getBaseDir();
+  PlacesInFlight inFlight(_Context.fileSystem.namesIgnoreCase());
   for (int position = 1; position <= whiteList.len(); ++position) {
     // Between files: an interrupt ends the run with every finished copy in place.
     if (platform::CancelRequested()) return false;
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
-    const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
+    std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
-      PrintOutLine(printer, kMessageOutsideDestination, entry.getFQName(), place, destinationDir);
+      work.add([&printer, &entry, place, &destinationDir] {
+        PrintOutLine(printer, kMessageOutsideDestination, entry.getFQName(), place, destinationDir);
+      });
       target.holdBack(entry);
       continue;
     }
     if (!entry.getMustCopy()) {
-      if (entry.Attr != "D") {
-        _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
-                  {kMessageUpToDate});
-      }
-      PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName);
+      work.add([this, &printer, &target, &entry, place] {
+        if (entry.Attr != "D") {
+          _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
+                    {kMessageUpToDate});
+        }
+        PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName);
+      });
       continue;
     }
+    // A copy still running to this place, or to a folder on its way, comes
+    // first, as it would on one thread.
+    if (work.concurrent() && inFlight.touches(place, _KnownFolders, destinationDir)) {
+      work.finish();
+      inFlight.clear();
+    }
+    // Folders are made here, in order; only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
-    if (!_ensureAllFoldersOfPath(place, folderError)) {
-      _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
-                folderError, {kMessageCreateDirectoryFailed});
+    if (!_ensureAllFoldersOfPath(place, folderError, work)) {
+      work.add([this, &target, &entry, place, folderError] {
+        _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
+                  folderError, {kMessageCreateDirectoryFailed});
+      });
       return false;
     }
-    _copyEntry(target, entry, place);
+    if (work.concurrent()) inFlight.add(place);
+    _copyLater(work, target, entry, std::move(place));
   }
   return true;
 }
 
-void PlatformDestination::_copyEntry(const DeployTarget& target, const FileItem& entry,
-                                     const std::string& place) {
-  StdOutPrinter& printer = _Context.printer;
-  CopyOutcome outcome;
-  std::uint64_t bytes = 0;
+void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& target,
+                                     const FileItem& entry, std::string place) {
+  struct Copy {
+    CopyOutcome outcome;
+    std::uint64_t bytes = 0;
+  };
+  auto copy = std::make_shared<Copy>();
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   const bool merged = entry.getConfigData() != nullptr;
+  std::function<void()> run;
   if (!merged) {
-    outcome = CopyFileReplacing(_Context.fileSystem, entry.FileOnDrive, place);
-    bytes = entry.Size.value_or(0);
+    run = [&fileSystem, &entry, place, copy] {
+      copy->outcome = CopyFileReplacing(fileSystem, entry.FileOnDrive, place);
+      copy->bytes = entry.Size.value_or(0);
+    };
   } else {
-    const std::string text = entry.getConfigData()->toXml();
-    WriteWholeFile(_Context.fileSystem, place, text, outcome.error, entry.getConfigTimeOf());
-    bytes = text.size();
+    run = [&fileSystem, text = entry.getConfigData()->toXml(), &entry, place, copy] {
+      WriteWholeFile(fileSystem, place, text, copy->outcome.error, entry.getConfigTimeOf());
+      copy->bytes = text.size();
+    };
   }
+  work.add(std::move(run), [this, &target, &entry, place, copy, merged] {
+    _reportCopy(target, entry, place, copy->outcome, copy->bytes, merged);
+  });
+}
+
+void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem& entry,
+                                      const std::string& place, const CopyOutcome& outcome,
+                                      std::uint64_t bytes, bool merged) {
+  StdOutPrinter& printer = _Context.printer;
   const std::uint32_t error = outcome.error;
   const int line = outcome.sourceChanged ? kMessageSourceChanged
                    : error == 0          ? kMessageCopy
@@ -154,8 +232,8 @@ void PlatformDestination::_copyEntry(const DeployTarget& target, const FileItem&
   }
 }
 
-bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
-                                                  std::uint32_t& error) {
+bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error,
+                                                  OrderedWork& work) {
   const std::string& destinationDir = getBaseDir();
   std::vector<std::string> missing;
   // Upwards until an existing folder; the destination folder exists, and
@@ -175,12 +253,15 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
   StdOutPrinter& printer = _Context.printer;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (fileSystem.createDirectory(*folder)) {
-      PrintDebugLine(printer, kMessageCreateDirectory, *folder);
+      work.add(
+          [&printer, made = *folder] { PrintDebugLine(printer, kMessageCreateDirectory, made); });
       _KnownFolders.insert(*folder);
     } else {
       const std::uint32_t code = fileSystem.lastError();
-      PrintOutLine(printer, kMessageCreateDirectoryFailed, code, *folder,
-                   fileSystem.errorText(code));
+      work.add([&printer, &fileSystem, code, failed = *folder] {
+        PrintOutLine(printer, kMessageCreateDirectoryFailed, code, failed,
+                     fileSystem.errorText(code));
+      });
       if (result) error = code;
       result = false;
     }

@@ -30,7 +30,7 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
   // Taken once, before any phase: the cleanup and the copy decisions work on
   // what the folder held now. Its read-only folders are walked too: what
   // they hold was published, and is judged and cleaned like the rest.
-  _DestinationCollection.walkReadOnlyFolders().addItem(destinationDir);
+  _DestinationCollection.walkReadOnlyFolders().useWorkers(context.workers).addItem(destinationDir);
   _DestinationList = _DestinationCollection.getFileList();
   PrintCollectedFiles(_Context.printer, _DestinationCollection, "existing");
   _reportListingGaps();

@@ -23,6 +23,8 @@ namespace deploycore {
 
 class DeployTarget;
 class KeepList;
+class OrderedWork;
+struct CopyOutcome;
 
 /// One platform of the deploy file and its destination folder: owns the
 /// platform's targets and the listing the folder held when it was made, fans
@@ -69,9 +71,16 @@ class PlatformDestination {
 
   /// Creates the missing folders above `filePath`, outermost first; false when
   /// one could not be created. Never creates the destination folder or above.
-  bool _ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error);
-  /// Copies (or writes the merged document of) one file that must be copied.
-  void _copyEntry(const DeployTarget& target, const FileItem& entry, const std::string& place);
+  /// Its lines follow the reports of `work` that came before.
+  bool _ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error,
+                               OrderedWork& work);
+  /// Hands the copy (or the merged document's write) of one file that must
+  /// be copied to a worker of `work`, and what it says to its reports.
+  void _copyLater(OrderedWork& work, const DeployTarget& target, const FileItem& entry,
+                  std::string place);
+  /// The lines and the observer's news of one finished copy.
+  void _reportCopy(const DeployTarget& target, const FileItem& entry, const std::string& place,
+                   const CopyOutcome& outcome, std::uint64_t bytes, bool merged);
   /// Decides the copy requirement of every planned file of `target`; holds
   /// back (message 31) a file whose place lies outside the destination folder.
   PlatformDestination& _checkTimeStamp(DeployTarget& target);
@@ -84,8 +93,9 @@ class PlatformDestination {
   void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
                  ActionReason reason, const std::string& place, std::uint64_t bytes,
                  std::uint32_t error, std::vector<int> messages) const;
-  /// Copies one target's planned files; false when a folder could not be made.
-  bool _copyDeployTarget(DeployTarget& target);
+  /// Copies one target's planned files through `work`; false when a folder
+  /// could not be made.
+  bool _copyDeployTarget(DeployTarget& target, OrderedWork& work);
   /// What the cleanup keeps: every planned and include-once file of every
   /// target of every destination of this folder.
   KeepList _keepList() const;

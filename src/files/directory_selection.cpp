@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "files/folder_walk.h"
 #include "platform/file_system.h"
 #include "util/path_operations.h"
 
@@ -110,7 +111,8 @@ FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePa
 }
 
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
-                       const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked) {
+                       const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
+                       unsigned workers) {
   std::string start = path;
   std::string attributes;
   if (!start.empty() && start.back() == kSeparator) {
@@ -123,22 +125,7 @@ FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path
     return SelectFile(fileSystem, start, baseDir, gaps);
   }
 
-  // Breadth first: a folder's entries, then those of each plain subfolder in
-  // the order found. Links never reach the queue (their letters always hold
-  // an "L"), so no walk can loop.
-  FileItems result;
-  std::deque<std::string> folders{std::move(start)};
-  while (!folders.empty()) {
-    FileItems entries =
-        SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
-    folders.pop_front();
-    for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->Attr, walked)) folders.push_back(entry->getFQName());
-    }
-    result.insert(result.end(), std::make_move_iterator(entries.begin()),
-                  std::make_move_iterator(entries.end()));
-  }
-  return result;
+  return WalkFolders(fileSystem, std::move(start), baseDir, gaps, walked, workers);
 }
 
 }  // namespace deploycore

@@ -38,10 +38,11 @@ FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& f
 FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
                      const std::string& baseDir, CollectionGaps* gaps = nullptr);
 /// For a folder, every entry below it (breadth first, subfolders before their
-/// content); for anything else, SelectFile. A folder that cannot be listed
-/// is noted in `gaps` (when given) and the walk goes on with the next one.
+/// content; see WalkFolders for `workers`); for anything else, SelectFile. A
+/// folder that cannot be listed is noted in `gaps` (when given) and the walk
+/// goes on with the next one.
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
                        const std::string& baseDir, CollectionGaps* gaps = nullptr,
-                       WalkedFolders walked = WalkedFolders::Plain);
+                       WalkedFolders walked = WalkedFolders::Plain, unsigned workers = 1);
 
 }  // namespace deploycore

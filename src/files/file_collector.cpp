@@ -50,6 +50,11 @@ void FileCollector::_noteGaps(CollectionGaps gaps) {
   }
 }
 
+FileCollector& FileCollector::useWorkers(unsigned workers) {
+  _Workers = workers;
+  return *this;
+}
+
 bool FileCollector::_addFound(FileItems found) {
   if (_KeptOut) {
     std::erase_if(found, [&](const FileItemPtr& entry) {
@@ -86,7 +91,7 @@ bool FileCollector::addItem(const std::string& item) {
   // (and a read-only one when told): links, junctions and hidden folders are not.
   CollectionGaps gaps;
   FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked)
+                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
                         : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));

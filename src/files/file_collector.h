@@ -36,6 +36,9 @@ class FileCollector {
   /// From now on, walks go into read-only folders too (a destination's own
   /// folders, whose files are published ones whatever their mode).
   FileCollector& walkReadOnlyFolders();
+  /// Folders are walked with up to `workers` threads (see WalkFolders); the
+  /// entries and their order are the same for any count. One by default.
+  FileCollector& useWorkers(unsigned workers);
 
   FileItems getFiles() const { return _Files; }
   FileList getFileList() const { return FileList(_Files); }
@@ -49,6 +52,7 @@ class FileCollector {
   std::string _BaseDir;
   std::optional<std::string> _DestDir;
   std::optional<std::string> _KeptOut;
+  unsigned _Workers = 1;
   FileItems _Files;
   WalkedFolders _Walked = WalkedFolders::Plain;
   CollectionGaps _Gaps;

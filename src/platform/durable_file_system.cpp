@@ -32,6 +32,7 @@ std::optional<FolderFlushFailure> DurableFileSystem::flushChangedFolders() {
 
 void DurableFileSystem::changedIn(const std::string& path) {
   std::string folder = FolderOf(path);
+  const std::lock_guard<std::mutex> lock(_NotedLock);
   if (folder.empty() || !_Noted.insert(folder).second) return;
   _ChangedFolders.push_back(std::move(folder));
 }

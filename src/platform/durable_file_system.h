@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,12 +57,14 @@ class DurableFileSystem : public FileSystem {
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;
   bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
+  bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
 
  private:
   /// Notes the folder that holds `path` as changed.
   void changedIn(const std::string& path);
 
   FileSystem& _Inner;
+  std::mutex _NotedLock;                     ///< guards the two below
   std::vector<std::string> _ChangedFolders;  ///< in the order first changed
   std::unordered_set<std::string> _Noted;
 };

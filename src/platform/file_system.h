@@ -117,6 +117,11 @@ class FileSystem {
   /// True when names that differ only in letter case name one entry here (as
   /// on Windows); false where they are different entries (as on POSIX).
   virtual bool namesIgnoreCase() const = 0;
+
+  /// True when several threads may call this file system at once, each
+  /// reading `lastError()` of its own calls. False unless a backend says so:
+  /// the core then calls it from one thread only.
+  virtual bool concurrentSafe() const { return false; }
 };
 
 /// The operating system's own file system (the backend of this build).

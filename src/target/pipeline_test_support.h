@@ -26,6 +26,7 @@
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
 #include "target/publish_context.h"
+#include "util/ordered_work.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -68,7 +69,8 @@ struct PlatformDestinationTestAccess {
   static std::size_t targetCount(const PlatformDestination& d) { return d._DeployTargets.size(); }
   static void checkTimeStamp(PlatformDestination& d, DeployTarget& t) { d._checkTimeStamp(t); }
   static bool copyDeployTarget(PlatformDestination& d, DeployTarget& t) {
-    return d._copyDeployTarget(t);
+    OrderedWork work(1);
+    return d._copyDeployTarget(t, work);
   }
 };
 

@@ -11,14 +11,21 @@
 namespace deploycore {
 
 /// What every part of one publishing run works with, handed down by the
-/// driver: the file system it reads and changes, and the printer it reports
-/// through. The parts keep it by value; both refer to objects that outlive
-/// the run. The observer, when there is one, is told what was planned and
-/// done (the host's own view of the run; see ActionObserver).
+/// driver: the file system it reads and changes, the printer it reports
+/// through, and how many threads may list and copy at once. The parts keep it
+/// by value; both references refer to objects that outlive the run. The
+/// observer, when there is one, is told what was planned and done (the host's
+/// own view of the run; see ActionObserver).
 struct PublishContext {
   platform::FileSystem& fileSystem;
   StdOutPrinter& printer;
   ActionObserver* observer = nullptr;
+  /// Threads for the folder walks and the copy (see WorkerPool); with 1, or
+  /// a file system that is not concurrentSafe, everything runs on the calling
+  /// thread. Lines, results, what the observer is told and their order are
+  /// the same for every count: the printer and the observer are called from
+  /// the calling thread only.
+  unsigned workers = 1;
 };
 
 /// Tells the observer, if there is one, of a folder or entry the run could not

@@ -25,7 +25,7 @@ bool DeployTarget::collectFiles() {
 /// on each run, one level deeper each time.
 FileCollector DeployTarget::_emptyCollector() const {
   FileCollector collector(_Context.fileSystem, _ProjectRoot, _DestinationDir);
-  collector.keepOut(PublishRoot(_ProjectRoot) + "\\");
+  collector.keepOut(PublishRoot(_ProjectRoot) + "\\").useWorkers(_Context.workers);
   return collector;
 }
 

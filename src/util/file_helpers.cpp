@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -19,8 +21,9 @@ constexpr std::size_t kMaxPathLength = 259;
 /// "~dc" + 8 hex digits + ".tmp".
 constexpr std::size_t kFullTemporaryNameLength = 15;
 
+/// Each thread steps a sequence of its own, from a seed of its own.
 std::uint32_t NextSerial() {
-  static std::uint32_t serial = std::random_device{}();
+  thread_local std::uint32_t serial = std::random_device{}();
   serial = serial * 1664525u + 1013904223u;
   return serial;
 }
@@ -41,18 +44,56 @@ std::size_t TemporaryNameLength(std::size_t folderLength, std::size_t nameLength
                                           : std::clamp<std::size_t>(room, 2, 9);
 }
 
-/// The temporary path that the last replacement moved into place, so free
-/// again: the next replacement in that folder, on that file system, takes it
-/// without asking the disk (one probe per folder instead of one per file).
+/// The temporary path that the thread's last replacement moved into place, so
+/// free again: its next replacement in that folder, on that file system,
+/// takes it without asking the disk (one probe per folder instead of one per
+/// file).
 struct FreedTemporary {
   const platform::FileSystem* fileSystem = nullptr;
   std::string path;
 };
 
 FreedTemporary& LastFreedTemporary() {
-  static FreedTemporary freed;
+  thread_local FreedTemporary freed;
   return freed;
 }
+
+/// The temporary paths that replacements of this process are using: from the
+/// probe that finds a name free to the move that frees it again, no other
+/// thread may take it.
+class TemporariesInUse {
+ public:
+  bool take(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    return _Paths.insert(path).second;
+  }
+  void release(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    _Paths.erase(path);
+  }
+
+ private:
+  std::mutex _Lock;
+  std::unordered_set<std::string> _Paths;
+};
+
+TemporariesInUse& InUse() {
+  static TemporariesInUse inUse;
+  return inUse;
+}
+
+/// Gives a taken temporary path back when the replacement is over.
+class HeldTemporary {
+ public:
+  explicit HeldTemporary(std::string path) : _Path(std::move(path)) {}
+  ~HeldTemporary() { InUse().release(_Path); }
+  HeldTemporary(const HeldTemporary&) = delete;
+  HeldTemporary& operator=(const HeldTemporary&) = delete;
+  const std::string& path() const { return _Path; }
+
+ private:
+  std::string _Path;
+};
 
 /// The freed temporary path when it can serve `target`: same file system,
 /// same folder, a name of the length this target needs, and not the
@@ -75,14 +116,15 @@ constexpr int kRandomAttempts = 16;
 
 /// A name beside `target` that nothing holds yet (see TemporaryNameLength);
 /// absent when every name tried is taken, since writing through a taken name
-/// would replace a file that is not ours.
+/// would replace a file that is not ours. The name is held (see
+/// TemporariesInUse) until the caller's HeldTemporary gives it back.
 std::optional<std::string> TemporaryPathBeside(const std::string& target,
                                                platform::FileSystem& fileSystem) {
   const std::size_t split = target.rfind('\\');
   const std::size_t folderLength = split == std::string::npos ? 0 : split + 1;
   const std::size_t nameLength = target.size() - folderLength;
   FreedTemporary& freed = LastFreedTemporary();
-  if (CanReuse(freed, fileSystem, target, folderLength, nameLength)) {
+  if (CanReuse(freed, fileSystem, target, folderLength, nameLength) && InUse().take(freed.path)) {
     std::string reused = std::move(freed.path);
     freed = FreedTemporary{};
     return reused;
@@ -99,7 +141,7 @@ std::optional<std::string> TemporaryPathBeside(const std::string& target,
     std::string candidate = length == kFullTemporaryNameLength
                                 ? folder + "~dc" + Hex(serial, 8) + ".tmp"
                                 : folder + "~" + Hex(serial, digits);
-    if (fileSystem.attributes(candidate).empty()) return candidate;
+    if (fileSystem.attributes(candidate).empty() && InUse().take(candidate)) return candidate;
   }
   return std::nullopt;
 }
@@ -149,15 +191,16 @@ CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::strin
                               const std::string& target) {
   std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
   if (!temporary) return {platform::FileExistsError()};
+  const HeldTemporary held(std::move(*temporary));
   const std::optional<FileState> before = StateOf(fileSystem, source);
-  if (!fileSystem.copyFile(source, *temporary)) return {Discard(fileSystem, *temporary)};
+  if (!fileSystem.copyFile(source, held.path())) return {Discard(fileSystem, held.path())};
   if (before &&
-      !IsWholeCopyOf(*before, StateOf(fileSystem, source), StateOf(fileSystem, *temporary))) {
-    fileSystem.deleteFile(*temporary);
+      !IsWholeCopyOf(*before, StateOf(fileSystem, source), StateOf(fileSystem, held.path()))) {
+    fileSystem.deleteFile(held.path());
     return {0, true};
   }
-  if (!fileSystem.moveFileReplacing(*temporary, target)) return {Discard(fileSystem, *temporary)};
-  Freed(fileSystem, std::move(*temporary));
+  if (!fileSystem.moveFileReplacing(held.path(), target)) return {Discard(fileSystem, held.path())};
+  Freed(fileSystem, held.path());
   return {};
 }
 
@@ -175,13 +218,14 @@ bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
     error = platform::FileExistsError();
     return false;
   }
-  if (!fileSystem.writeFile(*temporary, text) ||
-      (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, *temporary)) ||
-      !fileSystem.moveFileReplacing(*temporary, path)) {
-    error = Discard(fileSystem, *temporary);
+  const HeldTemporary held(std::move(*temporary));
+  if (!fileSystem.writeFile(held.path(), text) ||
+      (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, held.path())) ||
+      !fileSystem.moveFileReplacing(held.path(), path)) {
+    error = Discard(fileSystem, held.path());
     return false;
   }
-  Freed(fileSystem, std::move(*temporary));
+  Freed(fileSystem, held.path());
   error = 0;
   return true;
 }

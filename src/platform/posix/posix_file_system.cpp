@@ -214,10 +214,18 @@ int Compare(const struct timespec& a, const struct timespec& b) {
 }
 [[maybe_unused]] const char* ErrorTextOf(const char* result, const char*) { return result; }
 
+/// The code of the calling thread's last failed operation: threads that
+/// share the one native file system never see each other's failures.
+std::uint32_t& LastError() {
+  thread_local std::uint32_t code = 0;
+  return code;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   using FileSystem::listDirectory;
   bool namesIgnoreCase() const override { return false; }
+  bool concurrentSafe() const override { return true; }
 
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
@@ -415,7 +423,7 @@ class PosixFileSystem final : public FileSystem {
     return ::utimensat(AT_FDCWD, nativeTarget.c_str(), times, 0) == 0 || fail(errno);
   }
 
-  std::uint32_t lastError() override { return _LastError; }
+  std::uint32_t lastError() override { return LastError(); }
 
   std::string errorText(std::uint32_t code) override {
     char buffer[256] = {};
@@ -439,7 +447,7 @@ class PosixFileSystem final : public FileSystem {
   /// failure can never pass for success.
   template <typename T>
   T fail(int code, T result) {
-    _LastError = code != 0 ? static_cast<std::uint32_t>(code) : EIO;
+    LastError() = code != 0 ? static_cast<std::uint32_t>(code) : EIO;
     return result;
   }
   bool fail(int code) { return fail<bool>(code, false); }
@@ -559,8 +567,6 @@ class PosixFileSystem final : public FileSystem {
       if (!writeAll(out, buffer, static_cast<std::size_t>(got))) return false;
     }
   }
-
-  std::uint32_t _LastError = 0;
 };
 
 }  // namespace

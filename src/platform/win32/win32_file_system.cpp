@@ -148,10 +148,18 @@ std::optional<std::int64_t> StampOf(const FILETIME& written, DWORD flags) {
 /// The largest piece one ReadFile or WriteFile call moves.
 constexpr DWORD kChunk = 1u << 24;
 
+/// The code of the calling thread's last failed operation: threads that
+/// share the one native file system never see each other's failures.
+std::uint32_t& LastError() {
+  thread_local std::uint32_t code = 0;
+  return code;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   using FileSystem::listDirectory;
   bool namesIgnoreCase() const override { return true; }
+  bool concurrentSafe() const override { return true; }
 
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
@@ -340,7 +348,7 @@ class Win32FileSystem final : public FileSystem {
     return flush(path, FILE_FLAG_BACKUP_SEMANTICS);
   }
 
-  std::uint32_t lastError() override { return _LastError; }
+  std::uint32_t lastError() override { return LastError(); }
 
   std::string errorText(std::uint32_t code) override {
     char buffer[1024];
@@ -376,7 +384,7 @@ class Win32FileSystem final : public FileSystem {
   /// failure can never pass for success.
   template <typename T>
   T fail(DWORD code, T result) {
-    _LastError = code != 0 ? code : ERROR_GEN_FAILURE;
+    LastError() = code != 0 ? code : ERROR_GEN_FAILURE;
     return result;
   }
   /// A listing that failed: no rows. Nothing at the folder, or no name that
@@ -397,8 +405,6 @@ class Win32FileSystem final : public FileSystem {
     if (!file.valid()) return fail(::GetLastError());
     return ::FlushFileBuffers(file.get()) || fail(::GetLastError());
   }
-
-  std::uint32_t _LastError = 0;
 };
 
 }  // namespace

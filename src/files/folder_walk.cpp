@@ -1,0 +1,129 @@
+#include "files/folder_walk.h"
+
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "util/worker_pool.h"
+
+namespace deploycore {
+
+namespace {
+
+const std::string kFolderSelection = "D";
+
+template <typename T>
+void AppendAll(std::vector<T>& result, std::vector<T>& more) {
+  result.insert(result.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+}
+
+void AppendGaps(CollectionGaps* gaps, CollectionGaps& more) {
+  if (gaps == nullptr) return;
+  AppendAll(gaps->unreadFolders, more.unreadFolders);
+  AppendAll(gaps->unnamable, more.unnamable);
+}
+
+// Links never reach the queue (their letters always hold an "L"), so no walk
+// can loop.
+
+FileItems WalkOnThisThread(platform::FileSystem& fileSystem, std::string start,
+                           const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked) {
+  FileItems result;
+  std::deque<std::string> folders{std::move(start)};
+  while (!folders.empty()) {
+    FileItems entries =
+        SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
+    folders.pop_front();
+    for (const FileItemPtr& entry : entries) {
+      if (IsWalkedFolder(entry->Attr, walked)) folders.push_back(entry->getFQName());
+    }
+    AppendAll(result, entries);
+  }
+  return result;
+}
+
+/// One folder's part of the walk: filled by the worker that lists it, taken
+/// by the calling thread in breadth-first order.
+struct FolderListing {
+  FileItems entries;
+  CollectionGaps gaps;
+  std::vector<std::shared_ptr<FolderListing>> subfolders;  ///< in the order found
+  bool listed = false;
+};
+
+/// Workers list folders as soon as they are found; the calling thread takes
+/// the listings in the order a walk on one thread makes them.
+class ParallelWalk {
+ public:
+  ParallelWalk(platform::FileSystem& fileSystem, const std::string& baseDir, WalkedFolders walked,
+               unsigned workers)
+      : _FileSystem(fileSystem), _BaseDir(baseDir), _Walked(walked), _Pool(workers) {}
+
+  FileItems run(std::string start, CollectionGaps* gaps) {
+    std::deque<std::shared_ptr<FolderListing>> order{_listLater(std::move(start))};
+    FileItems result;
+    while (!order.empty()) {
+      std::unique_lock<std::mutex> lock(_Lock);
+      _Listed.wait(lock, [&] { return order.front()->listed; });
+      const std::shared_ptr<FolderListing> front = std::move(order.front());
+      lock.unlock();
+      order.pop_front();
+      AppendAll(result, front->entries);
+      AppendGaps(gaps, front->gaps);
+      order.insert(order.end(), front->subfolders.begin(), front->subfolders.end());
+    }
+    return result;
+  }
+
+ private:
+  std::shared_ptr<FolderListing> _listLater(std::string folder) {
+    auto listing = std::make_shared<FolderListing>();
+    _Pool.submit([this, listing, folder = std::move(folder)] { _list(*listing, folder); });
+    return listing;
+  }
+
+  void _list(FolderListing& listing, const std::string& folder) {
+    CollectionGaps gaps;
+    FileItems entries =
+        SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
+    std::vector<std::shared_ptr<FolderListing>> subfolders;
+    for (const FileItemPtr& entry : entries) {
+      if (IsWalkedFolder(entry->Attr, _Walked)) {
+        subfolders.push_back(_listLater(entry->getFQName()));
+      }
+    }
+    {
+      const std::lock_guard<std::mutex> lock(_Lock);
+      listing.entries = std::move(entries);
+      listing.gaps = std::move(gaps);
+      listing.subfolders = std::move(subfolders);
+      listing.listed = true;
+    }
+    _Listed.notify_one();
+  }
+
+  platform::FileSystem& _FileSystem;
+  const std::string& _BaseDir;
+  WalkedFolders _Walked;
+  std::mutex _Lock;
+  std::condition_variable _Listed;
+  WorkerPool _Pool;  ///< last: its threads end before the rest goes
+};
+
+}  // namespace
+
+FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
+                      const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
+                      unsigned workers) {
+  if (workers <= 1 || !fileSystem.concurrentSafe()) {
+    return WalkOnThisThread(fileSystem, std::move(start), baseDir, gaps, walked);
+  }
+  return ParallelWalk(fileSystem, baseDir, walked, workers).run(std::move(start), gaps);
+}
+
+}  // namespace deploycore

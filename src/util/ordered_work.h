@@ -1,0 +1,74 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "util/worker_pool.h"
+
+namespace deploycore {
+
+/// Work done by a pool of threads, reported on the calling thread in the
+/// order it was added (a reorder buffer): a step's report runs once its work
+/// and every earlier step are done, so what the reports say, and in which
+/// order, is what a run on one thread says. Reports run only inside `add` and
+/// `finish`, on the thread that calls them.
+///
+///   OrderedWork work(8);
+///   work.add([&] { result = copy(); }, [&] { print(result); });
+///   work.add([&] { print("nothing to do"); });
+///   work.finish();
+class OrderedWork {
+ public:
+  /// With one worker or none, `add` runs the work and its report at once.
+  explicit OrderedWork(unsigned workers);
+  /// Waits for the work that is left and runs its reports.
+  ~OrderedWork();
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  /// Hands `work` to a worker; `report` follows it in order.
+  void add(std::function<void()> work, std::function<void()> report);
+  /// A report without work: it runs right after the reports before it (at
+  /// once when none is waiting). Whatever it refers to must outlive it.
+  template <typename Report>
+  void add(Report&& report) {
+    if (_Pool.threadCount() > 0) _report(kMostWaiting);
+    if (_Pool.threadCount() == 0 || _nothingWaiting()) {
+      report();
+    } else {
+      _addReport(std::function<void()>(std::forward<Report>(report)));
+    }
+  }
+  /// Waits for every step added so far and runs the reports that are left.
+  void finish();
+  /// True when workers do the work (false: `add` runs everything at once).
+  bool concurrent() const { return _Pool.threadCount() > 0; }
+
+ private:
+  struct Step {
+    std::function<void()> report;
+    bool done = false;
+  };
+
+  /// Beyond this many steps waiting for their report, `add` waits: a long
+  /// run keeps its reports flowing and its memory small.
+  static constexpr std::size_t kMostWaiting = 4096;
+
+  bool _nothingWaiting();
+  void _addReport(std::function<void()> report);
+  /// Runs the reports of the finished steps at the front; with `until`, waits
+  /// until no more than that many steps are left.
+  void _report(std::size_t until);
+
+  std::mutex _Lock;
+  std::condition_variable _Done;
+  std::deque<std::shared_ptr<Step>> _Steps;
+  WorkerPool _Pool;  ///< last: its threads end before the steps go
+};
+
+}  // namespace deploycore
