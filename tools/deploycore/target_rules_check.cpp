@@ -19,6 +19,7 @@
 #include "target/publish_context.h"
 #include "util/split_string.h"
 #include "util/text.h"
+#include "util/worker_pool.h"
 
 namespace deploycore::cli {
 
@@ -219,7 +220,7 @@ class RulesChecker {
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
       FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
-      collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\");
+      collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useWorkers(_Context.workers);
       if (collector.addItem(pattern)) continue;
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
            "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file");
@@ -237,7 +238,8 @@ class RulesChecker {
   const ProjectModel& _Model;
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
-  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer()};
+  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(),
+                          DefaultWorkerCount()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
 };

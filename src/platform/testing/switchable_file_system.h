@@ -73,6 +73,7 @@ class SwitchableFileSystem : public FileSystem {
   bool flushFile(const std::string& path) override { return _Inner->flushFile(path); }
   bool flushFolder(const std::string& path) override { return _Inner->flushFolder(path); }
   std::uint32_t lastError() override { return _Inner->lastError(); }
+  bool concurrentSafe() const override { return _Inner->concurrentSafe(); }
   std::string errorText(std::uint32_t code) override { return _Inner->errorText(code); }
   std::string executablePath() override { return _Inner->executablePath(); }
   bool namesIgnoreCase() const override { return _Inner->namesIgnoreCase(); }

@@ -1,0 +1,268 @@
+// Publishing with many workers says and leaves exactly what publishing with
+// one says and leaves: a generated tree of many files in nested folders, with
+// failures in it, is published once with each count into a fresh destination.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+#include "target/pipeline_test_support.h"
+
+namespace deploycore {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::PipelineTest;
+using testing_support::PrintedLine;
+
+/// The native file system with a few names that fail as a disk would fail
+/// them: a source "unreadable.txt" cannot be copied, a file cannot be moved
+/// over a destination file "locked.txt" (read-only), a folder "unmakeable"
+/// cannot be made. Takes concurrent calls as the native one does: its only
+/// state is the calling thread's error and the set of threads that called.
+#ifdef _WIN32
+constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
+#else
+constexpr std::uint32_t kAccessDenied = 13;  // EACCES
+#endif
+
+class FailingNames : public platform::FileSystem {
+ public:
+  explicit FailingNames(platform::FileSystem& inner) : _Inner(inner) {}
+
+  bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
+  std::size_t threadsSeen() {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    return _Threads.size();
+  }
+
+  std::vector<platform::DirectoryRow> listDirectory(
+      const std::string& mask, const std::optional<std::string>& selection) override {
+    passOn();
+    return _Inner.listDirectory(mask, selection);
+  }
+  std::string attributes(const std::string& path) override {
+    passOn();
+    return _Inner.attributes(path);
+  }
+  bool fileExists(const std::string& path) override {
+    passOn();
+    return _Inner.fileExists(path);
+  }
+  int compareWriteTimes(const std::string& first, const std::string& second) override {
+    passOn();
+    return _Inner.compareWriteTimes(first, second);
+  }
+  bool createDirectory(const std::string& path) override {
+    if (EndsWith(path, "\\unmakeable")) return refuse();
+    passOn();
+    return _Inner.createDirectory(path);
+  }
+  bool removeDirectory(const std::string& path) override {
+    passOn();
+    return _Inner.removeDirectory(path);
+  }
+  bool deleteFile(const std::string& path) override {
+    passOn();
+    return _Inner.deleteFile(path);
+  }
+  std::optional<std::string> readFile(const std::string& path) override {
+    passOn();
+    return _Inner.readFile(path);
+  }
+  bool writeFile(const std::string& path, std::string_view bytes) override {
+    passOn();
+    return _Inner.writeFile(path, bytes);
+  }
+  bool copyFile(const std::string& source, const std::string& target) override {
+    noteThread();
+    if (EndsWith(source, "\\unreadable.txt")) return refuse();
+    passOn();
+    return _Inner.copyFile(source, target);
+  }
+  bool moveFileReplacing(const std::string& source, const std::string& target) override {
+    if (EndsWith(target, "\\locked.txt")) return refuse();
+    passOn();
+    return _Inner.moveFileReplacing(source, target);
+  }
+  bool flushFile(const std::string& path) override {
+    passOn();
+    return _Inner.flushFile(path);
+  }
+  bool flushFolder(const std::string& path) override {
+    passOn();
+    return _Inner.flushFolder(path);
+  }
+  std::uint32_t lastError() override { return Refused() != 0 ? Refused() : _Inner.lastError(); }
+  std::string errorText(std::uint32_t code) override { return _Inner.errorText(code); }
+  std::string executablePath() override { return _Inner.executablePath(); }
+  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
+
+ private:
+  static bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  }
+  static std::uint32_t& Refused() {
+    thread_local std::uint32_t code = 0;
+    return code;
+  }
+  void passOn() { Refused() = 0; }
+  bool refuse() {
+    Refused() = kAccessDenied;
+    return false;
+  }
+  void noteThread() {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    _Threads.insert(std::this_thread::get_id());
+  }
+
+  platform::FileSystem& _Inner;
+  std::mutex _Lock;
+  std::set<std::thread::id> _Threads;
+};
+
+/// The generated tree: app\d<top>\s<sub>\ with kFiles files and a folder
+/// deep\ of kDeep files each (Windows, under emulation, gets a smaller one).
+#ifdef _WIN32
+constexpr int kTop = 4, kSub = 4, kFiles = 25, kDeep = 4;
+#else
+constexpr int kTop = 8, kSub = 10, kFiles = 250, kDeep = 10;
+#endif
+
+constexpr std::string_view kConfig =
+    R"(<configuration><appSettings><add key="Mode" value="Test"/></appSettings></configuration>)";
+constexpr std::string_view kTransform =
+    R"(<configuration><appSettings><add key="Mode" value="Live"/></appSettings></configuration>)";
+
+class ParallelPublishTest : public PipelineTest {
+ protected:
+  FailingNames failing{platform::NativeFileSystem()};
+
+  void SetUp() override {
+    fileSystem.switchTo(failing);
+    for (int top = 0; top < kTop; ++top) {
+      for (int sub = 0; sub < kSub; ++sub) {
+        const std::string dir = "app\\d" + std::to_string(top) + "\\s" + std::to_string(sub) + "\\";
+        for (int file = 0; file < kFiles; ++file) {
+          const std::string name = dir + "f" + std::to_string(file) + ".txt";
+          ASSERT_TRUE(writeProjectFile(name, name));
+        }
+        for (int file = 0; file < kDeep; ++file) {
+          const std::string name = dir + "deep\\g" + std::to_string(file) + ".txt";
+          ASSERT_TRUE(writeProjectFile(name, name));
+        }
+      }
+    }
+    ASSERT_TRUE(writeProjectFile("app\\first.txt"));
+    ASSERT_TRUE(writeProjectFile("app\\d1\\s2\\unreadable.txt"));
+    ASSERT_TRUE(writeProjectFile("app\\d2\\locked.txt", "new"));
+    ASSERT_TRUE(writeProjectFile("app\\d3\\s1\\kept.txt", "source"));
+    // Among the deepest files, so the target stops late: the deep files of
+    // the folders after it are never copied.
+    ASSERT_TRUE(writeProjectFile("app\\d1\\s0\\unmakeable\\x.txt"));
+    ASSERT_TRUE(writeProjectFile("app\\d1\\s0\\unmakeable\\y.txt"));
+    ASSERT_TRUE(writeProjectFile("web\\web.config", kConfig));
+    ASSERT_TRUE(writeProjectFile("web\\web.config.deploy", kTransform));
+    ASSERT_TRUE(writeProjectFile("web\\index.html"));
+    for (int file = 0; file < kFiles; ++file) {
+      ASSERT_TRUE(writeProjectFile("web\\w" + std::to_string(file) + "\\page.html"));
+    }
+    model.buildResults["app"] = {"app\\first.txt"};
+    model.buildResults["web"] = {"web\\index.html"};
+  }
+
+  /// A fresh destination `name` holding what a previous publish left: a
+  /// newer copy that stays, an older read-only one, a stale file and folder.
+  std::string prepareDestination(const std::string& name) {
+    const std::string root = ".deploy\\default\\" + name + "\\";
+    EXPECT_TRUE(writeProjectFile(root + "app\\d3\\s1\\kept.txt", "published"));
+    EXPECT_TRUE(folder.setWriteTime(inProject(root + "app\\d3\\s1\\kept.txt"), 1h));
+    EXPECT_TRUE(writeProjectFile(root + "app\\d2\\locked.txt", "old"));
+    EXPECT_TRUE(folder.setWriteTime(inProject(root + "app\\d2\\locked.txt"), -1h));
+    EXPECT_TRUE(writeProjectFile(root + "stale\\gone.txt", "stale"));
+    return projectPath(".deploy\\default\\" + name);
+  }
+
+  /// Publishes every phase into `name` with `workers`; the lines, with the
+  /// destination folder named <destination>.
+  std::vector<PrintedLine> publish(const std::string& name, unsigned workers) {
+    const std::string destinationDir = prepareDestination(name);
+    context.workers = workers;
+    deployDocument = std::make_unique<testing_support::DeployDocument>(testing_support::DeployXml(
+        R"(<Target name="app" deploy="build-result" include="app" ignore-assets="yes"/>
+           <Target name="web" deploy="build-result" include="web" ignore-assets="yes"/>)"));
+    destination = std::make_unique<PlatformDestination>(
+        context, projectDir(), deployDocument->targets, &model, "", destinationDir);
+    EXPECT_TRUE(runAllPhases());
+    std::vector<PrintedLine> lines = printer.lines();
+    printer.clear();
+    const std::string hostDestination = platform::ToHostText(destinationDir);
+    for (PrintedLine& line : lines) {
+      for (std::size_t at = line.second.find(hostDestination); at != std::string::npos;
+           at = line.second.find(hostDestination, at)) {
+        line.second.replace(at, hostDestination.size(), "<destination>");
+      }
+    }
+    return lines;
+  }
+
+  /// Every entry below the destination `name` with its bytes ("" for a folder).
+  std::vector<std::pair<std::string, std::string>> tree(const std::string& name) const {
+    const std::string prefix = inProject(".deploy\\default\\" + name + "\\");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& entry : folder.listTree()) {
+      if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+      const bool isFolder = entry.back() == '\\';
+      entries.emplace_back(entry.substr(prefix.size()),
+                           isFolder ? "" : folder.readFile(entry).value_or("<unreadable>"));
+    }
+    return entries;
+  }
+};
+
+TEST_F(ParallelPublishTest, ManyWorkersPrintAndLeaveWhatOneDoes) {
+  const std::vector<PrintedLine> one = publish("one", 1);
+  const std::vector<PrintedLine> many = publish("many", 8);
+  EXPECT_EQ(one, many);
+  EXPECT_EQ(tree("one"), tree("many"));
+  EXPECT_GT(failing.threadsSeen(), 2u) << "the copies ran on the calling thread and workers";
+
+  // The run did meet every failure, and went on after each as it should.
+  const auto count = [&](std::string_view fragment) {
+    std::size_t found = 0;
+    for (const PrintedLine& line : one) found += line.second.find(fragment) != std::string::npos;
+    return found;
+  };
+  EXPECT_EQ(count("unreadable.txt"), 3u) << "found, planned, not copied";
+  EXPECT_EQ(count("locked.txt"), 4u) << "listed in the destination, found, planned, not moved";
+  EXPECT_EQ(count("unmakeable"), 8u)
+      << "the folder and two files found and planned, the folder up to date and not made";
+  EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d1\\s0\\unmakeable")));
+  EXPECT_TRUE(folder.exists(inProject(".deploy\\default\\one\\app\\d1\\s0\\deep\\g0.txt")));
+  EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d1\\s1\\deep")))
+      << "the target stopped at the folder it could not make";
+  EXPECT_EQ(folder.readFile(inProject(".deploy\\default\\one\\app\\d3\\s1\\kept.txt")),
+            "published");
+  EXPECT_EQ(folder.readFile(inProject(".deploy\\default\\one\\app\\d2\\locked.txt")), "old");
+  EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\stale")));
+  const std::optional<std::string> web =
+      folder.readFile(inProject(".deploy\\default\\one\\web\\web.config"));
+  EXPECT_NE(web.value_or("").find("Live"), std::string::npos) << "the merged document";
+  EXPECT_TRUE(folder.exists(inProject(".deploy\\default\\one\\web\\w3\\page.html")))
+      << "the next target is copied after the first stopped";
+}
+
+}  // namespace
+}  // namespace deploycore
