@@ -29,8 +29,8 @@ using testing_support::PrintedLine;
 /// The native file system with a few names that fail as a disk would fail
 /// them: a source "unreadable.txt" cannot be copied, a file cannot be moved
 /// over a destination file "locked.txt" (read-only), a folder "unmakeable"
-/// cannot be made. Takes concurrent calls as the native one does: its only
-/// state is the calling thread's error and the set of threads that called.
+/// cannot be made, a folder "unlisted" cannot be listed. Takes concurrent calls as the native one
+/// does: its only state is the calling thread's error and the set of threads that called.
 #ifdef _WIN32
 constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
 #else
@@ -47,10 +47,15 @@ class FailingNames : public platform::FileSystem {
     return _Threads.size();
   }
 
-  std::vector<platform::DirectoryRow> listDirectory(
-      const std::string& mask, const std::optional<std::string>& selection) override {
+  std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
+                                                    const std::optional<std::string>& selection,
+                                                    platform::ListingGaps& gaps) override {
     passOn();
-    return _Inner.listDirectory(mask, selection);
+    if (mask.find("\\unlisted\\") != std::string::npos) {
+      gaps.error = kAccessDenied;
+      return {};
+    }
+    return _Inner.listDirectory(mask, selection, gaps);
   }
   std::string attributes(const std::string& path) override {
     passOn();
@@ -169,6 +174,7 @@ class ParallelPublishTest : public PipelineTest {
     ASSERT_TRUE(writeProjectFile("app\\d1\\s2\\unreadable.txt"));
     ASSERT_TRUE(writeProjectFile("app\\d2\\locked.txt", "new"));
     ASSERT_TRUE(writeProjectFile("app\\d3\\s1\\kept.txt", "source"));
+    ASSERT_TRUE(writeProjectFile("app\\d4\\s2\\unlisted\\hidden.txt"));
     // Among the deepest files, so the target stops late: the deep files of
     // the folders after it are never copied.
     ASSERT_TRUE(writeProjectFile("app\\d1\\s0\\unmakeable\\x.txt"));
@@ -192,6 +198,7 @@ class ParallelPublishTest : public PipelineTest {
     EXPECT_TRUE(writeProjectFile(root + "app\\d2\\locked.txt", "old"));
     EXPECT_TRUE(folder.setWriteTime(inProject(root + "app\\d2\\locked.txt"), -1h));
     EXPECT_TRUE(writeProjectFile(root + "stale\\gone.txt", "stale"));
+    EXPECT_TRUE(writeProjectFile(root + "app\\d4\\s2\\unlisted\\old.txt", "published"));
     return projectPath(".deploy\\default\\" + name);
   }
 
@@ -246,6 +253,11 @@ TEST_F(ParallelPublishTest, ManyWorkersPrintAndLeaveWhatOneDoes) {
     return found;
   };
   EXPECT_EQ(count("unreadable.txt"), 3u) << "found, planned, not copied";
+  EXPECT_EQ(count("unlisted"), 5u)
+      << "listed in the destination and found, neither readable, planned, and kept";
+  EXPECT_EQ(folder.readFile(inProject(".deploy\\default\\one\\app\\d4\\s2\\unlisted\\old.txt")),
+            "published")
+      << "kept: its source folder could not be read";
   EXPECT_EQ(count("locked.txt"), 4u) << "listed in the destination, found, planned, not moved";
   EXPECT_EQ(count("unmakeable"), 8u)
       << "the folder and two files found and planned, the folder up to date and not made";

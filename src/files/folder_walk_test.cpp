@@ -33,13 +33,14 @@ class ListingThreads : public platform::testing::SwitchableFileSystem {
   ListingThreads(platform::FileSystem& inner, bool concurrent)
       : SwitchableFileSystem(inner), _Concurrent(concurrent) {}
   bool concurrentSafe() const override { return _Concurrent; }
-  std::vector<platform::DirectoryRow> listDirectory(
-      const std::string& mask, const std::optional<std::string>& selection) override {
+  std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
+                                                    const std::optional<std::string>& selection,
+                                                    platform::ListingGaps& gaps) override {
     {
       const std::lock_guard<std::mutex> lock(_Lock);
       threads.insert(std::this_thread::get_id());
     }
-    return SwitchableFileSystem::listDirectory(mask, selection);
+    return SwitchableFileSystem::listDirectory(mask, selection, gaps);
   }
   std::set<std::thread::id> threads;
 
@@ -47,6 +48,10 @@ class ListingThreads : public platform::testing::SwitchableFileSystem {
   bool _Concurrent;
   std::mutex _Lock;
 };
+
+FileItems Walk(platform::FileSystem& fileSystem, const std::string& start, unsigned workers) {
+  return WalkFolders(fileSystem, start, start, nullptr, WalkedFolders::Plain, workers);
+}
 
 class FolderWalk : public ::testing::Test {
  protected:
@@ -66,7 +71,8 @@ class FolderWalk : public ::testing::Test {
     }
   }
   FileItems walk(platform::FileSystem& fileSystem, unsigned workers) {
-    return WalkFolders(fileSystem, folder.pathOf("root\\b\\"), folder.pathOf("root\\"), workers);
+    return WalkFolders(fileSystem, folder.pathOf("root\\b\\"), folder.pathOf("root\\"), nullptr,
+                       WalkedFolders::Plain, workers);
   }
 };
 
@@ -84,10 +90,10 @@ TEST_F(FolderWalk, GoesBreadthFirstWithSubfoldersBeforeTheirContent) {
 
 TEST_F(FolderWalk, ManyWorkersFindTheSameEntriesInTheSameOrderAsOne) {
   const std::string start = folder.pathOf("root\\");
-  const FileItems one = WalkFolders(platform::NativeFileSystem(), start, start, 1);
+  const FileItems one = Walk(platform::NativeFileSystem(), start, 1);
   EXPECT_EQ(one.size(), 6u + 7u + 20u + 100u) << "files, folders, wide\\w*, their files";
   for (unsigned workers : {2u, 8u, 16u}) {
-    const FileItems many = WalkFolders(platform::NativeFileSystem(), start, start, workers);
+    const FileItems many = Walk(platform::NativeFileSystem(), start, workers);
     EXPECT_EQ(EntriesOf(many), EntriesOf(one)) << workers << " workers";
   }
 }
@@ -95,11 +101,11 @@ TEST_F(FolderWalk, ManyWorkersFindTheSameEntriesInTheSameOrderAsOne) {
 TEST_F(FolderWalk, ListsOnTheCallingThreadOnlyUnlessTheFileSystemTakesConcurrentCalls) {
   const std::string start = folder.pathOf("root\\");
   ListingThreads serial(platform::NativeFileSystem(), false);
-  const FileItems one = WalkFolders(serial, start, start, 8);
+  const FileItems one = Walk(serial, start, 8);
   EXPECT_EQ(serial.threads, std::set<std::thread::id>{std::this_thread::get_id()});
 
   ListingThreads concurrent(platform::NativeFileSystem(), true);
-  const FileItems many = WalkFolders(concurrent, start, start, 8);
+  const FileItems many = Walk(concurrent, start, 8);
   EXPECT_EQ(concurrent.threads.count(std::this_thread::get_id()), 0u) << "workers list";
   EXPECT_EQ(EntriesOf(many), EntriesOf(one));
 }
