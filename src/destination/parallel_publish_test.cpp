@@ -101,6 +101,10 @@ class FailingNames : public platform::FileSystem {
     passOn();
     return _Inner.moveFileReplacing(source, target);
   }
+  bool copyWriteTime(const std::string& model, const std::string& target) override {
+    passOn();
+    return _Inner.copyWriteTime(model, target);
+  }
   bool flushFile(const std::string& path) override {
     passOn();
     return _Inner.flushFile(path);
@@ -189,12 +193,14 @@ class ParallelPublishTest : public PipelineTest {
     model.buildResults["web"] = {"web\\index.html"};
   }
 
-  /// A fresh destination `name` holding what a previous publish left: a
-  /// newer copy that stays, an older read-only one, a stale file and folder.
+  /// A fresh destination `name` holding what a previous publish left: a copy
+  /// with its source's time that stays, an older read-only one, a stale file
+  /// and folder, a folder that cannot be listed.
   std::string prepareDestination(const std::string& name) {
     const std::string root = ".deploy\\default\\" + name + "\\";
     EXPECT_TRUE(writeProjectFile(root + "app\\d3\\s1\\kept.txt", "published"));
-    EXPECT_TRUE(folder.setWriteTime(inProject(root + "app\\d3\\s1\\kept.txt"), 1h));
+    EXPECT_TRUE(folder.copyWriteTime(inProject("app\\d3\\s1\\kept.txt"),
+                                     inProject(root + "app\\d3\\s1\\kept.txt")));
     EXPECT_TRUE(writeProjectFile(root + "app\\d2\\locked.txt", "old"));
     EXPECT_TRUE(folder.setWriteTime(inProject(root + "app\\d2\\locked.txt"), -1h));
     EXPECT_TRUE(writeProjectFile(root + "stale\\gone.txt", "stale"));
