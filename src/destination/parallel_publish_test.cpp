@@ -17,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "target/action_observer.h"
 #include "target/pipeline_test_support.h"
 
 namespace deploycore {
@@ -142,6 +143,22 @@ class FailingNames : public platform::FileSystem {
   std::set<std::thread::id> _Threads;
 };
 
+/// Every event an observer is told, as one text each, in order.
+class RecordingObserver : public ActionObserver {
+ public:
+  std::vector<std::string> events;
+  void targetPlanned(const TargetPlan& plan) override {
+    events.push_back("plan " + std::string(plan.target) + " " + std::to_string(plan.files.size()));
+  }
+  void fileHandled(const FileEvent& event) override {
+    std::string text = std::string(ActionName(event.action)) + " " + ReasonName(event.reason) +
+                       " " + std::string(event.path) + " " + std::to_string(event.bytes) + " " +
+                       std::to_string(event.errorCode);
+    for (int message : event.messages) text += " " + std::to_string(message);
+    events.push_back(std::move(text));
+  }
+};
+
 /// The generated tree: app\d<top>\s<sub>\ with kFiles files and a folder
 /// deep\ of kDeep files each (Windows, under emulation, gets a smaller one).
 #ifdef _WIN32
@@ -154,6 +171,14 @@ constexpr std::string_view kConfig =
     R"(<configuration><appSettings><add key="Mode" value="Test"/></appSettings></configuration>)";
 constexpr std::string_view kTransform =
     R"(<configuration><appSettings><add key="Mode" value="Live"/></appSettings></configuration>)";
+
+/// Names the destination folder <destination> wherever `text` names it.
+void Normalize(std::string& text, const std::string& destinationDir) {
+  for (std::size_t at = text.find(destinationDir); at != std::string::npos;
+       at = text.find(destinationDir, at)) {
+    text.replace(at, destinationDir.size(), "<destination>");
+  }
+}
 
 class ParallelPublishTest : public PipelineTest {
  protected:
@@ -209,10 +234,12 @@ class ParallelPublishTest : public PipelineTest {
   }
 
   /// Publishes every phase into `name` with `workers`; the lines, with the
-  /// destination folder named <destination>.
-  std::vector<PrintedLine> publish(const std::string& name, unsigned workers) {
+  /// destination folder named <destination>, and what `observer` was told.
+  std::vector<PrintedLine> publish(const std::string& name, unsigned workers,
+                                   RecordingObserver& observer) {
     const std::string destinationDir = prepareDestination(name);
     context.workers = workers;
+    context.observer = &observer;
     deployDocument = std::make_unique<testing_support::DeployDocument>(testing_support::DeployXml(
         R"(<Target name="app" deploy="build-result" include="app" ignore-assets="yes"/>
            <Target name="web" deploy="build-result" include="web" ignore-assets="yes"/>)"));
@@ -221,13 +248,9 @@ class ParallelPublishTest : public PipelineTest {
     EXPECT_TRUE(runAllPhases());
     std::vector<PrintedLine> lines = printer.lines();
     printer.clear();
-    const std::string hostDestination = platform::ToHostText(destinationDir);
-    for (PrintedLine& line : lines) {
-      for (std::size_t at = line.second.find(hostDestination); at != std::string::npos;
-           at = line.second.find(hostDestination, at)) {
-        line.second.replace(at, hostDestination.size(), "<destination>");
-      }
-    }
+    context.observer = nullptr;
+    for (PrintedLine& line : lines) Normalize(line.second, platform::ToHostText(destinationDir));
+    for (std::string& event : observer.events) Normalize(event, destinationDir);
     return lines;
   }
 
@@ -246,9 +269,13 @@ class ParallelPublishTest : public PipelineTest {
 };
 
 TEST_F(ParallelPublishTest, ManyWorkersPrintAndLeaveWhatOneDoes) {
-  const std::vector<PrintedLine> one = publish("one", 1);
-  const std::vector<PrintedLine> many = publish("many", 8);
+  RecordingObserver oneTold;
+  RecordingObserver manyTold;
+  const std::vector<PrintedLine> one = publish("one", 1, oneTold);
+  const std::vector<PrintedLine> many = publish("many", 8, manyTold);
   EXPECT_EQ(one, many);
+  EXPECT_EQ(oneTold.events, manyTold.events);
+  EXPECT_GT(oneTold.events.size(), static_cast<std::size_t>(kTop * kSub * kFiles));
   EXPECT_EQ(tree("one"), tree("many"));
   EXPECT_GT(failing.threadsSeen(), 2u) << "the copies ran on the calling thread and workers";
 

@@ -238,7 +238,7 @@ class RulesChecker {
   const ProjectModel& _Model;
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
-  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(),
+  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), nullptr,
                           DefaultWorkerCount()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
