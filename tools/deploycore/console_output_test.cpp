@@ -72,3 +72,41 @@ TEST(ConsoleOutputTest, ObserversSeeEveryLineAndTheConsoleOnlyTheShownOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleOutputTest, ByDefaultAVerboseLineShowsOnlyWhenTheCoreMarkedItAChange) {
+  std::ostringstream out;
+  ConsoleOutput output(out, Verbosity{});
+  output.print(Level::Verbose, "Up to date /d/a from ./a\r\n");
+  output.markNextLineChanged();
+  output.print(Level::Verbose, "Copy /d/%2.txt from ./%2.txt\r\n");
+  // The mark holds for one line only.
+  output.print(Level::Verbose, "Copy /d/c from ./c\r\n");
+  EXPECT_EQ(out.str(), "Copy /d/%2.txt from ./%2.txt\n");
+}
+
+TEST(ConsoleOutputTest, WithoutTheCoreAChangeIsToldByItsMessageNumber) {
+  std::ostringstream out;
+  ConsoleOutput output(out, Verbosity{});
+  output.judgeChangesByMessageNumber();
+  output.print(Level::Verbose, "Up to date /d/a from ./a\r\n");
+  output.print(Level::Verbose, "Copy /d/b from ./b\r\n");
+  output.print(Level::Verbose, "Delete /d/c\r\n");
+  output.print(Level::Verbose, "Transform /p/w.config using /p/w.config.deploy\r\n");
+  EXPECT_EQ(out.str(), "Copy /d/b from ./b\nDelete /d/c\n");
+}
+
+TEST(ConsoleOutputTest, VerboseShowsEveryVerboseLineMarkedOrNot) {
+  std::ostringstream out;
+  Verbosity verbose;
+  verbose.verbose = true;
+  ConsoleOutput output(out, verbose);
+  output.print(Level::Verbose, "Up to date /d/a from ./a\r\n");
+  output.markNextLineChanged();
+  output.print(Level::Verbose, "Copy /d/b from ./b\r\n");
+  output.print(Level::Debug, "Rule default found /p/a\r\n");
+  EXPECT_EQ(out.str(), "Up to date /d/a from ./a\nCopy /d/b from ./b\n");
+}
+
+}  // namespace
