@@ -1,5 +1,6 @@
-// The configuration merge: a fuzzed transform into a fixed configuration, or
-// a fixed transform into a fuzzed configuration (the first byte chooses).
+// The configuration merge: a fuzzed transform into a fixed configuration, a
+// fixed transform into a fuzzed configuration, or both fuzzed (the first byte
+// chooses).
 //
 // - The merged document reads back.
 // - The merge finds the children its matching pass describes: it gives the
@@ -101,9 +102,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       deploycore::fuzz::ReadSourceFile("src/configtransform/testdata/web.config.deploy");
   if (size == 0) return 0;
   const std::string_view fuzzed(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const bool fuzzedIsTransform = (data[0] & 1) == 0;
-  const std::string_view config = fuzzedIsTransform ? std::string_view(kConfig) : fuzzed;
-  const std::string_view transform = fuzzedIsTransform ? fuzzed : std::string_view(kTransform);
+  std::string_view config = kConfig;
+  std::string_view transform = kTransform;
+  switch (data[0] % 3) {
+    case 0:
+      transform = fuzzed;
+      break;
+    case 1:
+      config = fuzzed;
+      break;
+    default: {
+      // Both fuzzed, parted by a NUL (which neither document may hold).
+      const std::size_t split = fuzzed.find('\0');
+      if (split == std::string_view::npos) return 0;
+      config = fuzzed.substr(0, split);
+      transform = fuzzed.substr(split + 1);
+    }
+  }
 
   const Merged merged = Merge(config, transform, false);
   if (merged.document.empty()) return 0;
