@@ -1,5 +1,6 @@
 #include "files/file_collector.h"
 
+#include "files/any_depth_selection.h"
 #include "files/directory_selection.h"
 #include "platform/file_system.h"
 #include "util/path_containment.h"
@@ -85,14 +86,20 @@ bool FileCollector::addFiles(const std::string& folder) {
 }
 
 bool FileCollector::addItem(const std::string& item) {
-  const std::string path = PathCombine(_BaseDir, WithOneSeparator(item));
-  // The kind is read from the combined path, so a relative folder is walked
-  // whatever the process's current folder is. Only a plain folder is walked
-  // (and a read-only one when told): links, junctions and hidden folders are not.
+  const std::string pattern = WithOneSeparator(item);
   CollectionGaps gaps;
-  FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
-                        : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  FileItems found;
+  if (HasAnyDepthStep(pattern)) {
+    found = SelectAtAnyDepth(*_FileSystem, pattern, _BaseDir, _KeptOut, &gaps, _Walked);
+  } else {
+    // The kind is read from the combined path, so a relative folder is walked
+    // whatever the process's current folder is. Only a plain folder is walked
+    // (and a read-only one when told): links, junctions and hidden folders are not.
+    const std::string path = PathCombine(_BaseDir, pattern);
+    found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
+                ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  }
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));
 }

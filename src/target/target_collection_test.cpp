@@ -168,6 +168,44 @@ TEST_F(TargetCollectionTest, ASlashInPatternsAndHostNamesIsABackslash) {
   }
 }
 
+/// A step `**` reaches any depth in include, exclude and include-once
+/// patterns, written with `\` or `/`, and never walks into the publish folder.
+TEST_F(TargetCollectionTest, AnyDepthStepsWorkInEveryPatternKind) {
+  ASSERT_TRUE(writeProjectFile(".deploy\\default\\win32\\app\\old.txt"));
+  ASSERT_TRUE(writeProjectFile("bin\\x\\y\\deep.pdb"));
+  platform::testing::FaultInjectingFileSystem recorder(platform::NativeFileSystem());
+  for (const char* separator : {"\\", "/"}) {
+    SCOPED_TRACE(separator);
+    const auto with = [separator](std::string text) {
+      for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|')) {
+        text.replace(at, 1, separator);
+      }
+      return text;
+    };
+    makeDestination(with(R"(<Target name="app" deploy="all" ignore-assets="yes" )"
+                         R"(include="**|*.txt" exclude="app|**|c.txt;empty|**" )"
+                         R"(include-once="**|*.pdb"/>)"));
+    ASSERT_TRUE(destination->setup());
+    {
+      // The destination's own listing aside: only the collection is watched.
+      const auto use = fileSystem.use(recorder);
+      ASSERT_TRUE(destination->collectFiles());
+    }
+    EXPECT_EQ(collected("include"),
+              (std::vector<std::string>{".\\app\\a.txt", ".\\app\\b.txt", ".\\app\\sub\\c.txt",
+                                        ".\\empty\\sub\\x.txt"}));
+    EXPECT_EQ(collected("exclude"),
+              (std::vector<std::string>{".\\app\\sub\\c.txt", ".\\empty\\sub\\",
+                                        ".\\empty\\sub\\x.txt"}));
+    EXPECT_EQ(collected("include-once"),
+              (std::vector<std::string>{".\\bin\\app.pdb", ".\\bin\\x\\y\\deep.pdb"}));
+  }
+  ASSERT_FALSE(recorder.calls().empty());
+  for (const platform::testing::FileCall& call : recorder.calls()) {
+    EXPECT_EQ(call.path.find(".deploy"), std::string::npos) << call.path;
+  }
+}
+
 /// Without a base folder from the host nothing may be read relative to the
 /// process's current folder: only fully qualified names are looked at.
 TEST_F(TargetCollectionTest, AnAbsentBaseFolderReadsNothingRelative) {

@@ -260,12 +260,24 @@ case "$case_name" in
     expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed;"
     published | diff "$work/with-backslashes" - || fail "/ patterns publish other files than \\ patterns"
 
+    # The same files by patterns that reach any depth.
+    sed -i -e 's#include="docs/manual.html#include="**/manual.html#' \
+      -e 's#exclude="web/notes.md"#exclude="**/notes.md"#' \
+      -e 's#exclude="build/service/\*.pdb"#exclude="build/**/*.pdb"#' \
+      -e 's#include-once="service/#include-once="service/**/#' "$shop/shop.release.deploy"
+    [ "$(grep -c '\*\*/' "$shop/shop.release.deploy")" -eq 4 ] || fail "the ** patterns were not written"
+    dry_then_real
+    expect_status 0
+    published | diff "$work/with-backslashes" - || fail "** patterns publish other files"
+
     # Failures a dry run foresees: a transform file that is no XML, and
     # patterns whose place lies outside the destination folder.
     echo "outside" >"$work/outside.txt"
     echo "<configuration>" >"$shop/web/web.config.release.deploy"
-    sed -i 's#include="docs/manual.html; LICENSE.txt"#include="docs/manual.html; LICENSE.txt; docs/../../outside.txt; web\\css/..\\../../outside.txt"#' \
+    sed -i -E 's#(include="[^"]*)"#\1; docs/../../outside.txt; web\\css/..\\../../outside.txt"#' \
       "$shop/shop.release.deploy"
+    grep -qF 'docs/../../outside.txt; web\css/..\../../outside.txt"' "$shop/shop.release.deploy" ||
+      fail "the patterns outside the destination were not written"
     dry_then_real
     expect_status 3
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 2 failed;"

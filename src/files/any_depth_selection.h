@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/directory_selection.h"
+#include "files/file_item.h"
+#include "platform/file_system.h"
+
+namespace deploycore {
+
+/// True when one step of `pattern` is exactly `**`: locale\**\*.po, **\*.pdb.
+bool HasAnyDepthStep(const std::string& pattern);
+
+/// The entries that a pattern with `**` steps names, relative to `baseDir`
+/// unless fully qualified. `**` stands for no folder or any number of nested
+/// plain folders; every other step names what it names in its folder (a
+/// name, or names by wildcards). The last step names files, or with the name
+/// of a plain folder that folder with everything below it, as a pattern
+/// without `**` does; a last `**` takes everything below the folder before it.
+///   locale\**\*.po => locale\de.po, locale\de\LC\app.po, ...
+/// One walk below the steps before the first wildcard: each folder is listed
+/// once at most, only the folders `walked` takes are entered (never a link),
+/// and nothing at or below `keptOut`. Entries are named as CollectFiles names
+/// them, breadth first; a folder that cannot be listed is noted in `gaps`.
+FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& pattern,
+                           const std::string& baseDir, const std::optional<std::string>& keptOut,
+                           CollectionGaps* gaps = nullptr,
+                           WalkedFolders walked = WalkedFolders::Plain);
+
+}  // namespace deploycore
