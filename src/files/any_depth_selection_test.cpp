@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/directory_selection.h"
+#include "files/file_items_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 
@@ -14,13 +15,8 @@ namespace deploycore {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::RelNamesOf;
 using Names = std::vector<std::string>;
-
-Names RelNamesOf(const FileItems& entries) {
-  Names names;
-  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
-  return names;
-}
 
 TEST(HasAnyDepthStep, TakesOnlyAWholeStep) {
   const std::pair<std::string, bool> cases[] = {

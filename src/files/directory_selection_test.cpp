@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_items_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/testing/temp_folder.h"
@@ -14,17 +15,12 @@ namespace deploycore {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::RelNamesOf;
 using Names = std::vector<std::pair<std::string, std::string>>;  // FQName, RelName
 
 Names NamesOf(const FileItems& entries) {
   Names names;
   for (const FileItemPtr& entry : entries) names.emplace_back(entry->getFQName(), entry->RelName);
-  return names;
-}
-
-std::vector<std::string> RelNamesOf(const FileItems& entries) {
-  std::vector<std::string> names;
-  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
   return names;
 }
 

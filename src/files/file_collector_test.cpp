@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "files/file_items_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
@@ -18,13 +19,8 @@ namespace deploycore {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::RelNamesOf;
 using RelNames = std::vector<std::string>;
-
-RelNames RelNamesOf(const FileItems& entries) {
-  RelNames names;
-  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
-  return names;
-}
 
 std::vector<std::string> FQNamesOf(const FileItems& entries) {
   std::vector<std::string> names;
