@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_library.h"
+#include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "test_host.h"
 
@@ -192,6 +193,62 @@ TEST_F(ConfigTransformPublishTest, RolledBackFilesArePublishedAgain) {
   ASSERT_EQ(1, publish());
   EXPECT_EQ(0, Count(printer, "verbose Copy ")) << InNotation(printer.transcript(), project);
   EXPECT_EQ(0, Count(printer, "verbose Transform "));
+}
+
+/// A deploy file and a transform file written in other letters than the
+/// names looked for are found on every system, where no file has the exact
+/// name; on a system that keeps letter cases apart several such files are
+/// none, and the line says so.
+TEST(PublishInOtherLetters, DeployAndTransformFilesInOtherLettersAreUsed) {
+  ASSERT_TRUE(HostLibrary::Get().loaded()) << HostLibrary::Get().error();
+  FixtureProject project;
+  FixtureModel model;
+  RecordingPrinter printer;
+  ASSERT_TRUE(project.write("Shop.proj", "project"));
+  ASSERT_TRUE(project.write("Shop.Release.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="site" deploy="all"/></Platform></Deploy>)"));
+  ASSERT_TRUE(project.write("site\\web.config", R"(<configuration>
+  <appSettings><add key="Mode" value="Test"/></appSettings>
+</configuration>
+)"));
+  ASSERT_TRUE(project.write("site\\web.config.Release.deploy", R"(<configuration>
+  <appSettings><add key="Mode" value="Live"/></appSettings>
+</configuration>
+)"));
+  model.targets["site"] = {project.hostPath("site\\"), {}, {}};
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer, "release"))
+      << InNotation(printer.transcript(), project);
+  const std::optional<std::string> merged =
+      project.folder().readFile(".deploy\\release\\web\\site\\web.config");
+  ASSERT_TRUE(merged);
+  EXPECT_NE(merged->find("value=\"Live\""), std::string::npos) << *merged;
+  EXPECT_EQ(1, Count(printer, "verbose Transform "));
+
+  if (platform::NativeFileSystem().namesIgnoreCase()) return;
+  // Two of each in other letters: neither is taken. (Only one of the two
+  // transform files is planned, the other is one name with it on Windows.)
+  ASSERT_TRUE(project.write("site\\Web.Config.Release.deploy", "<configuration/>"));
+  printer.clear();
+  ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer, "release"));
+  EXPECT_EQ(ExpectedLines("out No file is named {P}site\\web.config.release.deploy, and several "
+                          "files have that name in other letter case: Web.Config.Release.deploy, "
+                          "web.config.Release.deploy. None of them is used.",
+                          project),
+            std::vector<std::string>{printer.linesOf("out").at(2)})
+      << InNotation(printer.transcript(), project);
+  EXPECT_EQ(0, Count(printer, "verbose Transform "));
+  EXPECT_EQ(0, Count(printer, HostText("verbose Copy " + project.dir() +
+                                       ".deploy\\release\\web\\site\\web.config from")))
+      << "the merged copy is kept as it is";
+  EXPECT_EQ(merged, project.folder().readFile(".deploy\\release\\web\\site\\web.config"));
+  ASSERT_TRUE(project.write("SHOP.release.deploy", "<Deploy/>"));
+  printer.clear();
+  EXPECT_EQ(0, Publish(project, "Shop.proj", model, printer, "release"));
+  EXPECT_EQ(ExpectedLines("out No file is named {P}shop.release.deploy, and several files have "
+                          "that name in other letter case: SHOP.release.deploy, "
+                          "Shop.Release.deploy. None of them is used.",
+                          project),
+            printer.transcript());
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(DriverTest, PlatformWithoutTargetsIsEmptied) {
   EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\old"));
 }
 
-TEST_F(DriverTest, PlatformWithoutNameStopsTheRunSilently) {
+TEST_F(DriverTest, PlatformWithoutNameStopsTheRunAndSaysWhich) {
   ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
       <Platform name="web"><Target name="app" deploy="all"/></Platform>
       <Platform><Target name="app" deploy="all"/></Platform>
@@ -117,6 +117,7 @@ TEST_F(DriverTest, PlatformWithoutNameStopsTheRunSilently) {
       verbose Create directory {P}.deploy.
       verbose Create directory {P}.deploy\default.
       verbose Create directory {P}.deploy\default\web.
+      out The platform number 2 in the deploy file {P}shop.deploy can not be deployed. The required attribute "name" is missing.
   )");
   EXPECT_TRUE(model.queries.empty());  // no phase ran
 }
@@ -302,6 +303,105 @@ TEST_F(DriverTest, LinksBelowThePublishFolderAreRefused) {
                       [](const std::string& name) { return name.rfind("elsewhere\\", 0) == 0; }),
         1)
         << "only the folder itself";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+/// Every way a run can fail says why at out level (beyond its first line),
+/// so a host that has no other channel can tell its user; only a project
+/// without a deploy file, one not set up for publishing, stays silent.
+TEST_F(DriverTest, EveryFailedRunSaysWhy) {
+  const auto deployFile = [](const std::string& target, const std::string& platform = "web") {
+    return "<Deploy><Platform name=\"" + platform + "\">" + target + "</Platform></Deploy>";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  ///< written before the run
+    const char* configuration;
+    const char* expected;  ///< the start of the out line that says why
+  };
+  const std::string deep = "bin\\" + std::string(260, 'd') + ".dll";
+  const std::vector<Case> cases = {
+      {"a configuration that is no folder name", {}, "..", "The configuration name .. can not"},
+      {"a malformed deploy file",
+       {{"shop.deploy", "<Deploy>"}},
+       nullptr,
+       "----- Error reading deploy file: "},
+      {"no Deploy element", {{"shop.deploy", "<Other/>"}}, nullptr, "Xml node deploy not found"},
+      {"no Platform element",
+       {{"shop.deploy", "<Deploy/>"}},
+       nullptr,
+       "Xml node platform not found"},
+      {"a platform name that is no folder name",
+       {{"shop.deploy", deployFile("<Target name=\"app\" deploy=\"all\"/>", "a|b")}},
+       nullptr,
+       "The platform name a|b can not"},
+      {"a platform without a name",
+       {{"shop.deploy",
+         "<Deploy><Platform><Target name=\"app\" deploy=\"all\"/></Platform>"
+         "</Deploy>"}},
+       nullptr,
+       "The platform number 1 in the deploy file "},
+      {"a destination folder that can not be made",
+       {{"shop.deploy", deployFile("<Target name=\"app\" deploy=\"all\"/>")}, {".deploy", "x"}},
+       nullptr,
+       "Error "},
+      {"a target without a name",
+       {{"shop.deploy", deployFile("<Target deploy=\"all\"/>")}},
+       nullptr,
+       "The target (none) can not be deployed."},
+      {"an unknown deploy rule",
+       {{"shop.deploy", deployFile("<Target name=\"app\" deploy=\"some\"/>")}},
+       nullptr,
+       "The attribute \"deploy\" can not have the value some."},
+      {"an unknown ignore-assets value",
+       {{"shop.deploy", deployFile("<Target name=\"app\" deploy=\"all\" ignore-assets=\"x\"/>")}},
+       nullptr,
+       "The attribute \"ignore-assets\" can not have the value x."},
+      {"rule all on a folder holding only a subfolder",
+       {{"shop.deploy", deployFile("<Target name=\"sub\" deploy=\"all\"/>")},
+        {"sub\\inner\\a.txt", "a"}},
+       nullptr,
+       "The target sub of the platform web can not be deployed. Its deploy rule \"all\""},
+      {"an empty build result",
+       {{"shop.deploy", deployFile("<Target name=\"app\" deploy=\"build-result\"/>")}},
+       nullptr,
+       "The target app of the platform web can not be deployed. Its deploy rule \"build-result\""},
+      {"a missing build result",
+       {{"shop.deploy", deployFile("<Target name=\"built\" deploy=\"build-result\"/>")}},
+       nullptr,
+       "The target built of the platform web can not be deployed. The file "},
+      {"a build result that is a folder",
+       {{"shop.deploy", deployFile("<Target name=\"folder\" deploy=\"build-result\"/>")}},
+       nullptr,
+       "The target folder of the platform web can not be deployed. The file "},
+      {"a build result whose path is too long",
+       {{"shop.deploy", deployFile("<Target name=\"deep\" deploy=\"build-result\"/>")}},
+       nullptr,
+       "The file "},
+  };
+  model.targets["built"] = {project.hostPath("app\\"), {}, {"bin/missing.dll"}};
+  model.targets["folder"] = {project.hostPath("app\\"), {}, {"app"}};
+  model.targets["deep"] = {project.hostPath("app\\"), {}, {deep}};
+  for (const Case& c : cases) {
+    FixtureProject fresh;
+    ASSERT_TRUE(fresh.write("Shop.proj", "project"));
+    ASSERT_TRUE(fresh.write("app\\app.exe", "exe"));
+    for (const auto& [name, content] : c.files) ASSERT_TRUE(fresh.write(name, content));
+    printer.clear();
+    EXPECT_EQ(0, Publish(fresh, "Shop.proj", model, printer, c.configuration)) << c.what;
+    std::vector<std::string> reasons;
+    for (const std::string& line : printer.linesOf("out")) {
+      if (line.rfind("out ----- Publish started: ", 0) != 0) reasons.push_back(line);
+    }
+    ASSERT_EQ(reasons.size(), 1u) << c.what << "\n" << InNotation(printer.transcript(), fresh);
+    EXPECT_EQ(reasons[0].rfind(std::string("out ") + c.expected, 0), 0u)
+        << c.what << ": " << reasons[0];
   }
 }
 

@@ -257,6 +257,7 @@ TEST_F(HostInterfaceTest, MissingModelAnswersNothing) {
       verbose Create directory {P}.deploy\default\web.
       debug Applies configuration.
       debug Collects files.
+      out The target app of the platform web can not be deployed. Its deploy rule "build-result" finds no file in {P}.
   )");
   printer.clear();
   EXPECT_EQ(0, Deployer().run(dir.c_str(), "Shop.proj", nullptr, "", nullptr));
@@ -265,6 +266,7 @@ TEST_F(HostInterfaceTest, MissingModelAnswersNothing) {
       debug Verifies {P}shop.deploy.
       debug Applies configuration.
       debug Collects files.
+      out The target app of the platform web can not be deployed. Its deploy rule "build-result" finds no file in {P}.
   )");
   HostLibrary::Get().setPrinter(nullptr);
   EXPECT_FALSE(project.folder().exists(".deploy\\default\\web\\app"));

@@ -20,6 +20,13 @@ std::string Deployer::calcDeployFilePath(const std::string& projectDir,
   return projectDir + name;
 }
 
+FileInAnyCase Deployer::findDeployFile(platform::FileSystem& fileSystem,
+                                       const std::string& projectDir,
+                                       const std::string& projectFile,
+                                       const std::string& configuration) {
+  return FindFileInAnyCase(fileSystem, calcDeployFilePath(projectDir, projectFile, configuration));
+}
+
 std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(platform::FileSystem& fileSystem,
                                                             const std::string& path,
                                                             std::string* error) {
@@ -43,9 +50,10 @@ std::shared_ptr<platform::XmlNode> Deployer::createDeployNode(platform::FileSyst
                                                               const std::string& projectDir,
                                                               const std::string& projectFile,
                                                               const std::string& configuration) {
-  const std::string path = calcDeployFilePath(projectDir, projectFile, configuration);
-  if (!fileSystem.fileExists(path)) return nullptr;
-  return readDeployFile(fileSystem, path);
+  const FileInAnyCase deployFile =
+      findDeployFile(fileSystem, projectDir, projectFile, configuration);
+  if (!deployFile.path) return nullptr;
+  return readDeployFile(fileSystem, *deployFile.path);
 }
 
 std::vector<std::optional<std::string>> Deployer::getTargetNames(platform::FileSystem& fileSystem,

@@ -37,8 +37,8 @@ bool ConfigurationIsUsable(const std::string& lowered, const std::string& asPass
 
 /// The platform names become folder names below .deploy; one that would put
 /// the destination elsewhere is reported (first one only) before any folder
-/// is made. A platform without a name is left to ensureDestinationFolder,
-/// which stops the run without a message.
+/// is made. A platform without a name stops the run where its destination
+/// would be made (message 42).
 bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
   for (const platform::XmlNode* platformNode : platforms) {
     const std::optional<std::string> name = platformNode->findAttribute("name");
@@ -74,13 +74,21 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
                         const std::vector<platform::XmlNode*>& platforms,
                         platform::ProjectModel* projectModel, const std::string& configuration,
                         Destinations& destinations) {
+  int number = 0;
   for (const platform::XmlNode* platformNode : platforms) {
+    ++number;
     const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
     if (targets.empty())
       Deployer::deployfileIsUnexpectedXml(std::string(kNoTargetElementText) +
                                           platform::ToHostText(deployFilePath));
-    const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
-        context.fileSystem, projectDir, configuration, platformNode->findAttribute("name"));
+    const std::optional<std::string> name = platformNode->findAttribute("name");
+    if (!name) {
+      // Named by its place, the only thing that tells it from the others.
+      PrintOutLine(context.printer, kMessagePlatformWithoutName, number, deployFilePath);
+      return false;
+    }
+    const std::optional<std::string> destinationDir =
+        Deployer::ensureDestinationFolder(context.fileSystem, projectDir, configuration, name);
     if (!destinationDir) return false;
     destinations.push_back(std::make_unique<PlatformDestination>(
         context, projectDir, targets, projectModel, configuration, *destinationDir));
@@ -158,8 +166,17 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
-  const std::string path = calcDeployFilePath(projectDir, projectFile, lowered);
-  if (!fileSystem.fileExists(path)) return false;
+  const FileInAnyCase deployFile = findDeployFile(fileSystem, projectDir, projectFile, lowered);
+  if (!deployFile.path) {
+    // No deploy file is a project not set up for publishing: nothing to say.
+    if (!deployFile.several.empty()) {
+      PrintOutLine(Printer(), kMessageSeveralInOtherCase,
+                   calcDeployFilePath(projectDir, projectFile, lowered),
+                   JoinedNames(deployFile.several));
+    }
+    return false;
+  }
+  const std::string& path = *deployFile.path;
   std::string error;
   const std::shared_ptr<platform::XmlNode> document = readDeployFile(fileSystem, path, &error);
   if (!document) {

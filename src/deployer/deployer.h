@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "messages/std_out_printer.h"
+#include "util/file_in_any_case.h"
 
 namespace platform {
 class FileSystem;
@@ -64,6 +65,12 @@ class Deployer {
   static std::string calcDeployFilePath(const std::string& projectDir,
                                         const std::string& projectFile,
                                         const std::string& configuration);
+  /// The deploy file that is read: the file of calcDeployFilePath's name, or
+  /// where letter case keeps names apart and there is none, the one file of
+  /// that name in other letters (Shop.Release.deploy); several such: none.
+  static FileInAnyCase findDeployFile(platform::FileSystem& fileSystem,
+                                      const std::string& projectDir, const std::string& projectFile,
+                                      const std::string& configuration);
   /// Reads and parses a deploy file; absent when that fails, with the reason
   /// in `error` when one is given.
   static std::shared_ptr<platform::XmlNode> readDeployFile(platform::FileSystem& fileSystem,

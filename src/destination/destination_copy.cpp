@@ -137,9 +137,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
     if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
-      work.add([&printer, &entry, place, &destinationDir] {
-        PrintOutLine(printer, kMessageOutsideDestination, entry.getFQName(), place, destinationDir);
-      });
+      work.add([this, &target, &entry, place] { _reportUnwritable(target, entry, place); });
       target.holdBack(entry);
       continue;
     }

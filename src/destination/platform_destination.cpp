@@ -105,25 +105,8 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
-    // A file from outside the project folder keeps a relative name that
-    // leads out of the destination folder, and a place too long to be formed
-    // is empty: neither is ever written.
     const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
-    if (!LiesStrictlyBelow(place, destinationDir)) {
-      if (ActionObserver* observer = _Context.observer) {
-        observer->fileHandled({.action = FileAction::Failed,
-                               .reason = ActionReason::OutsideDestination,
-                               .destinationDir = destinationDir,
-                               .target = target.name(),
-                               .path = place,
-                               .source = entry.FileOnDrive,
-                               .messages = {kMessageOutsideDestination}});
-      }
-      PrintOutLine(_Context.printer, kMessageOutsideDestination, entry.getFQName(), place,
-                   destinationDir);
-      target.holdBack(entry);
-      continue;
-    }
+    if (!_writableOrHeldBack(target, entry, place)) continue;
     // Below a folder that could not be listed nothing is known of the
     // published copies: the file is left as it is (message 38 said why).
     if (_UnlistedFolders.holdsAtOrAbove(place)) {
@@ -134,26 +117,27 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
     if (existing && !namesIgnoreCase && existing->RelName != entry.RelName) {
       existing = _ExactDestinationNames.find(entry.RelName);
     }
-    entry.checkCopyRequirement(_Context.fileSystem, existing.get(), _Configuration);
-    if (_Context.observer) _CopyReasons[&entry] = _copyReasonOf(entry, existing.get());
+    const std::optional<std::string> transformFile = target.transformFileOf(entry);
+    if (target.isHeldBack(entry)) continue;  // its transform file can not be told
+    entry.checkCopyRequirementWith(_Context.fileSystem, existing.get(), transformFile);
+    if (_Context.observer) {
+      _CopyReasons[&entry] = _copyReasonOf(entry, existing.get(), transformFile);
+    }
   }
   return *this;
 }
 
-ActionReason PlatformDestination::_copyReasonOf(const FileItem& entry,
-                                                const FileItem* existing) const {
+ActionReason PlatformDestination::_copyReasonOf(
+    const FileItem& entry, const FileItem* existing,
+    const std::optional<std::string>& transformFile) const {
   if (existing == nullptr) return ActionReason::New;
   if (!entry.getMustCopy()) return ActionReason::Current;
-  platform::FileSystem& fileSystem = _Context.fileSystem;
-  if (fileSystem.compareWriteTimes(entry.FileOnDrive, existing->getFQName()) > 0 ||
-      !HasConfigExtension(entry.getFQName())) {
-    return ActionReason::SourceChanged;
-  }
-  const std::string transform =
-      PathRenameExtension(entry.getFQName(), ConfigDeployExtension(_Configuration));
-  const bool transformNewer = fileSystem.fileExists(transform) &&
-                              fileSystem.compareWriteTimes(transform, existing->getFQName()) > 0;
-  return transformNewer ? ActionReason::TransformChanged : ActionReason::SourceChanged;
+  // A merged copy has the time of its newer input: when that is the
+  // transform file, its change is why the file is merged again.
+  const bool byTransform =
+      transformFile && MergedDocumentTimeOf(_Context.fileSystem, entry.getFQName(),
+                                            *transformFile) == *transformFile;
+  return byTransform ? ActionReason::TransformChanged : ActionReason::SourceChanged;
 }
 
 ActionReason PlatformDestination::_copyReason(const FileItem& entry) const {
@@ -175,6 +159,39 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
                           entry.getMustCopy() && !target.isHeldBack(entry)});
   }
   observer->targetPlanned(plan);
+}
+
+bool PlatformDestination::_writableOrHeldBack(DeployTarget& target, const FileItem& entry,
+                                              const std::string& place) {
+  if (LiesStrictlyBelow(place, getBaseDir())) return true;
+  _reportUnwritable(target, entry, place);
+  target.holdBack(entry);
+  return false;
+}
+
+void PlatformDestination::_reportUnwritable(const DeployTarget& target, const FileItem& entry,
+                                            const std::string& place) const {
+  const std::string& destinationDir = getBaseDir();
+  // A place too long to be formed is empty; a file from outside the project
+  // folder keeps a relative name that leads out of the destination folder.
+  const std::string text = DestinationPlaceText(destinationDir, entry.RelName);
+  const bool tooLong = place.empty() && text.size() > kMaxPathLength;
+  const int message = tooLong ? kMessagePathTooLong : kMessageOutsideDestination;
+  if (ActionObserver* observer = _Context.observer) {
+    observer->fileHandled(
+        {.action = FileAction::Failed,
+         .reason = tooLong ? ActionReason::PathTooLong : ActionReason::OutsideDestination,
+         .destinationDir = destinationDir,
+         .target = target.name(),
+         .path = tooLong ? text : place,
+         .source = entry.FileOnDrive,
+         .messages = {message}});
+  }
+  if (tooLong) {
+    PrintOutLine(_Context.printer, message, entry.getFQName(), text, text.size(), kMaxPathLength);
+  } else {
+    PrintOutLine(_Context.printer, message, entry.getFQName(), place, destinationDir);
+  }
 }
 
 FileItems PlatformDestination::getFileList() const { return _DestinationCollection.getFiles(); }

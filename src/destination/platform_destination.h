@@ -85,7 +85,8 @@ class PlatformDestination {
   /// back (message 31) a file whose place lies outside the destination folder.
   PlatformDestination& _checkTimeStamp(DeployTarget& target);
   /// Why a planned file is copied or left (only made for an observer).
-  ActionReason _copyReasonOf(const FileItem& entry, const FileItem* existing) const;
+  ActionReason _copyReasonOf(const FileItem& entry, const FileItem* existing,
+                             const std::optional<std::string>& transformFile) const;
   ActionReason _copyReason(const FileItem& entry) const;
   /// Tells the observer what `target` plans.
   void _tellPlan(const DeployTarget& target) const;
@@ -93,6 +94,13 @@ class PlatformDestination {
   void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
                  ActionReason reason, const std::string& place, std::uint64_t bytes,
                  std::uint32_t error, std::vector<int> messages) const;
+  /// True when `place`, the entry's place, can be written; otherwise holds
+  /// the entry back after _reportUnwritable.
+  bool _writableOrHeldBack(DeployTarget& target, const FileItem& entry, const std::string& place);
+  /// Says why a place can not be written: message 41 (too long to be formed)
+  /// or 31 (outside the destination folder).
+  void _reportUnwritable(const DeployTarget& target, const FileItem& entry,
+                         const std::string& place) const;
   /// Copies one target's planned files through `work`; false when a folder
   /// could not be made.
   bool _copyDeployTarget(DeployTarget& target, OrderedWork& work);

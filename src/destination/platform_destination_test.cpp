@@ -114,7 +114,10 @@ TEST_F(PlatformDestinationTest, CollectionStopsAtTheFirstTargetThatFails) {
   EXPECT_FALSE(destination->collectFiles());
   EXPECT_EQ(printer.lines(),
             (std::vector<PrintedLine>{
-                Line("debug", CreateMessage(kMessageRuleFound, "default", projectPath("a.dll")))}));
+                Line("debug", CreateMessage(kMessageRuleFound, "default", projectPath("a.dll"))),
+                Line("out", CreateMessage(kMessageDeployRuleFindsNoFile, "two", "win32",
+                                          "build-result", projectDir())),
+            }));
 }
 
 TEST_F(PlatformDestinationTest, DecidesTheCopyRequirementByLastWriteTimes) {
@@ -223,10 +226,13 @@ TEST_F(PlatformDestinationTest, APlaceTooLongToBeFormedIsNotWritten) {
     const auto use = fileSystem.use(recorder);
     ASSERT_TRUE(runAllPhases());
   }
+  // It says so, naming the source, the place's length and the limit.
+  const std::string place = destinationDir() + "\\" + name;
+  ASSERT_GT(place.size(), 259u);
   EXPECT_EQ(
       printer.at("out"),
-      (std::vector<std::string>{Line("out", CreateMessage(kMessageOutsideDestination,
-                                                          projectPath(name), "", destinationDir()))
+      (std::vector<std::string>{Line("out", CreateMessage(kMessagePathTooLong, projectPath(name),
+                                                          place, place.size(), 259))
                                     .second}));
   EXPECT_EQ(recorder.countOf(FileOperation::CopyFile), 0u);
   EXPECT_EQ(recorder.countOf(FileOperation::CreateDirectory), 0u);

@@ -52,6 +52,17 @@ std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::st
 FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
                                          const FileItem* destination,
                                          const std::string& configuration) {
+  std::optional<std::string> transform;
+  if (Attr != "D" && HasConfigExtension(_FQName)) {
+    transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
+    if (transform->empty() || !fileSystem.fileExists(*transform)) transform.reset();
+  }
+  return checkCopyRequirementWith(fileSystem, destination, transform);
+}
+
+FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
+                                             const FileItem* destination,
+                                             const std::optional<std::string>& transformFile) {
   if (Attr == "D") return *this;
   _MustCopy = true;
   // A link in the destination is never up to date, whatever the time of
@@ -62,13 +73,8 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
   // (MergedDocumentTimeOf). Any other time, older as well as newer, means the
   // source is another file now (an earlier build unpacked, a file restored
   // from a backup), so it is published again.
-  std::string transform;
-  if (HasConfigExtension(_FQName)) {
-    transform = PathRenameExtension(_FQName, ConfigDeployExtension(configuration));
-    if (!transform.empty() && !fileSystem.fileExists(transform)) transform.clear();
-  }
   const std::string timeOf =
-      transform.empty() ? _FQName : MergedDocumentTimeOf(fileSystem, _FQName, transform);
+      transformFile ? MergedDocumentTimeOf(fileSystem, _FQName, *transformFile) : _FQName;
   _MustCopy = timeOf == _FQName ? TimesDiffer(fileSystem, *this, *destination)
                                 : TimesDiffer(fileSystem, timeOf, destination->getFQName());
   return *this;

@@ -50,6 +50,10 @@ class FileItem {
   /// not listed, have their times read from the disk.
   FileItem& checkCopyRequirement(platform::FileSystem& fileSystem, const FileItem* destination,
                                  const std::string& configuration);
+  /// The same with the transform file found already (absent: none), as the
+  /// target finds it (DeployTarget::transformFileOf).
+  FileItem& checkCopyRequirementWith(platform::FileSystem& fileSystem, const FileItem* destination,
+                                     const std::optional<std::string>& transformFile);
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).
   FileItemPtr clone() const;

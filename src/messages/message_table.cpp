@@ -11,6 +11,7 @@ constexpr unsigned kNoPath = 0;
 constexpr unsigned kPath1 = 1u << 0;
 constexpr unsigned kPath2 = 1u << 1;
 constexpr unsigned kPath3 = 1u << 2;
+constexpr unsigned kPath4 = 1u << 3;
 
 struct MessageEntry {
   int number;
@@ -92,6 +93,26 @@ constexpr MessageEntry kEntries[] = {
      "The entry %1 in %2 is skipped. Its name holds a backslash, which a Windows path can not "
      "name.",
      kPath2},
+    {kMessageSeveralInOtherCase,
+     "No file is named %1, and several files have that name in other letter case: %2. None of "
+     "them is used.",
+     kPath1},
+    {kMessagePathTooLong,
+     "The file %1 is not deployed. The path %2 would be %3 characters long, more than the limit of "
+     "%4.",
+     kPath1 | kPath2},
+    {kMessagePlatformWithoutName,
+     "The platform number %1 in the deploy file %2 can not be deployed. The required attribute "
+     "\"name\" is missing.",
+     kPath2},
+    {kMessageDeployRuleFindsNoFile,
+     "The target %1 of the platform %2 can not be deployed. Its deploy rule \"%3\" finds no file "
+     "in %4.",
+     kPath4},
+    {kMessageDeployRuleFileMissing,
+     "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
+     "is missing or is a folder.",
+     kPath3},
 };
 
 /// The entries by number; a number without a template has the empty text.

@@ -91,6 +91,24 @@ enum MessageNumber : int {
   /// (a name holding a backslash on POSIX): it is neither deployed nor
   /// deleted. %1 the entry's own name, %2 its folder.
   kMessageUnnamableEntry = 39,
+  /// A deploy or transform file that no file has exactly the name of, while
+  /// several have it in other letter case: none of them is used. %1 the path
+  /// looked for, %2 the names found, separated by ", ".
+  kMessageSeveralInOtherCase = 40,
+  /// A path longer than the path functions take (259 characters): the file
+  /// is not deployed. %1 the file, %2 the path as it would be, %3 its
+  /// length, %4 the limit.
+  kMessagePathTooLong = 41,
+  /// A platform without a name: the run stops. %1 its place among the
+  /// deploy file's platforms (from 1), %2 the deploy file.
+  kMessagePlatformWithoutName = 42,
+  /// A target whose deploy rule finds no file: the run stops. %1 the target,
+  /// %2 the platform, %3 the rule, %4 the folder it looked in.
+  kMessageDeployRuleFindsNoFile = 43,
+  /// A target whose deploy rule lists a file, last, that is missing or is a
+  /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
+  /// the rule.
+  kMessageDeployRuleFileMissing = 44,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

@@ -18,7 +18,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 39);
+  EXPECT_EQ(MessageTableSize(), 44);
   const std::vector<std::pair<int, std::string>> cases = {
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -34,6 +34,21 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageCleanup, "Cleanup reference location for publishing process"},
       {kMessageInclude, "Include for deployment:  %1"},
       {kMessageNoTransformation, "No transofrmation. Reason: up to date %1"},
+      {kMessageSeveralInOtherCase,
+       "No file is named %1, and several files have that name in other letter case: %2. None of "
+       "them is used."},
+      {kMessagePathTooLong,
+       "The file %1 is not deployed. The path %2 would be %3 characters long, more than the limit "
+       "of %4."},
+      {kMessagePlatformWithoutName,
+       "The platform number %1 in the deploy file %2 can not be deployed. The required attribute "
+       "\"name\" is missing."},
+      {kMessageDeployRuleFindsNoFile,
+       "The target %1 of the platform %2 can not be deployed. Its deploy rule \"%3\" finds no "
+       "file in %4."},
+      {kMessageDeployRuleFileMissing,
+       "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule "
+       "\"%4\" is missing or is a folder."},
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},

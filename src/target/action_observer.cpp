@@ -56,6 +56,10 @@ const char* ReasonName(ActionReason reason) {
       return "folder-unreadable";
     case ActionReason::UnnamableEntry:
       return "unnamable-entry";
+    case ActionReason::PathTooLong:
+      return "path-too-long";
+    case ActionReason::SeveralInOtherCase:
+      return "several-in-other-case";
   }
   return "unknown";
 }

@@ -37,6 +37,8 @@ enum class ActionReason {
   SourceChangedWhileCopied,  ///< the source changed while it was copied; the copy was dropped
   FolderUnreadable,          ///< a folder that cannot be listed (source or destination)
   UnnamableEntry,            ///< a name that holds a backslash, which is skipped
+  PathTooLong,               ///< its place would be longer than a path may be
+  SeveralInOtherCase,        ///< several transform files have its name in other letters
 };
 
 /// One file of a target's plan (its white list), with the copy decision.

@@ -57,7 +57,6 @@ bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entr
 
 DeployTarget& DeployTarget::transformConfFiles() {
   StdOutPrinter& printer = _Context.printer;
-  platform::FileSystem& fileSystem = _Context.fileSystem;
   for (int position = 1; position <= _WhiteList.len(); ++position) {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
@@ -65,15 +64,38 @@ DeployTarget& DeployTarget::transformConfFiles() {
       PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
       continue;
     }
-    const std::string transformFile =
-        PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
-    if (transformFile.empty() || !fileSystem.fileExists(transformFile)) continue;
-    PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), transformFile);
+    const std::optional<std::string> transformFile = transformFileOf(entry);
+    if (!transformFile) continue;
+    PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
     // A file that can not be merged is not deployed at all in this run: an
     // untransformed copy must never take the place of the transformed one.
-    if (!_transformConfFile(entry, transformFile)) holdBack(entry);
+    if (!_transformConfFile(entry, *transformFile)) holdBack(entry);
   }
   return *this;
+}
+
+std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) {
+  if (!IsConfigurationFile(entry)) return std::nullopt;
+  const auto known = _TransformFiles.find(&entry);
+  if (known != _TransformFiles.end()) return known->second;
+  const std::string expected = PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
+  FileInAnyCase found;
+  if (!expected.empty()) found = _SourceNames.find(expected);
+  if (!found.several.empty()) {
+    if (ActionObserver* observer = _Context.observer) {
+      observer->fileHandled({.action = FileAction::Failed,
+                             .reason = ActionReason::SeveralInOtherCase,
+                             .destinationDir = _DestinationDir,
+                             .target = name(),
+                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName),
+                             .source = entry.getFQName(),
+                             .messages = {kMessageSeveralInOtherCase}});
+    }
+    PrintOutLine(_Context.printer, kMessageSeveralInOtherCase, expected,
+                 JoinedNames(found.several));
+    holdBack(entry);
+  }
+  return _TransformFiles.emplace(&entry, std::move(found.path)).first->second;
 }
 
 bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile) {

@@ -39,7 +39,8 @@ DeployTarget::DeployTarget(const PublishContext& context, const std::string& pro
       _ExcludeCollector(context.fileSystem, projectRoot, destinationDir),
       _AssetsCollector(context.fileSystem, projectRoot, destinationDir),
       _IncludeOnceCollection(context.fileSystem, projectRoot, destinationDir),
-      _DestinationDir(destinationDir) {}
+      _DestinationDir(destinationDir),
+      _SourceNames(context.fileSystem) {}
 
 bool DeployTarget::setup() {
   const platform::XmlNode* node = _XmlDeployTargetNode;

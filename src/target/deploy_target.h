@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "files/file_item.h"
 #include "files/file_list.h"
 #include "target/publish_context.h"
+#include "util/file_in_any_case.h"
 
 namespace platform {
 class XmlNode;
@@ -54,6 +56,15 @@ class DeployTarget {
   /// outside the destination folder, or its configuration could not be read).
   /// It stays on the white list, so the cleanup keeps what the destination has.
   void holdBack(const FileItem& entry) { _HeldBack.insert(&entry); }
+  /// The transform file of a white-listed configuration file: its name with
+  /// the configuration's transform extension, or where letter case keeps
+  /// names apart and no file has that name, the one file of that name in
+  /// other letters (FileInAnyCaseFinder). Absent for any other file and
+  /// where there is none. Where several files have the name in other
+  /// letters, none: the entry is held back after message 40, so that an
+  /// unmerged copy never takes the place of a merged one. Found once per
+  /// entry.
+  std::optional<std::string> transformFileOf(const FileItem& entry);
   bool isHeldBack(const FileItem& entry) const { return _HeldBack.count(&entry) > 0; }
   /// The relative names (ending with `\`) of the folders a rule should have
   /// read but could not list: the cleanup keeps what the destination holds
@@ -74,6 +85,10 @@ class DeployTarget {
   FileCollector createFileCollector(const std::vector<std::string>& patterns) const;
   FileCollector _emptyCollector() const;
   bool collectDefault();
+  /// Says why the deploy rule failed: the last name it lists (`names`, read
+  /// in `folder`) is missing, a folder or too long, or it finds no file.
+  void _reportDefaultFailure(const std::vector<std::string>& names,
+                             const std::optional<std::string>& folder);
   bool collectInclude();
   bool collectExclude();
   bool collectAssets();
@@ -114,6 +129,8 @@ class DeployTarget {
   FileList _WhiteList;
   std::optional<std::string> _TargetDirectory;
   std::unordered_set<const FileItem*> _HeldBack;
+  FileInAnyCaseFinder _SourceNames;
+  std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;
   std::vector<std::string> _UnreadFolders;
   /// The unread folders and unnamable entries reported so far (each once).
   std::unordered_set<std::string> _ReportedGaps;

@@ -8,4 +8,8 @@ std::string DestinationPlaceOf(const std::string& destinationDir, const std::str
   return PathCombine(destinationDir, relName);
 }
 
+std::string DestinationPlaceText(const std::string& destinationDir, const std::string& relName) {
+  return destinationDir + "\\" + PathStripLeadingDot(relName);
+}
+
 }  // namespace deploycore

@@ -10,4 +10,9 @@ namespace deploycore {
 /// `LiesStrictlyBelow` (util/path_containment.h) tells.
 std::string DestinationPlaceOf(const std::string& destinationDir, const std::string& relName);
 
+/// The place as plain text, the folder and the relative name joined without
+/// resolving anything: what a message shows for a place too long to be
+/// formed (DestinationPlaceOf gives "" for it).
+std::string DestinationPlaceText(const std::string& destinationDir, const std::string& relName);
+
 }  // namespace deploycore

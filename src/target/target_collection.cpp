@@ -11,6 +11,25 @@
 
 namespace deploycore {
 
+namespace {
+
+/// The platform's name: the last folder of its destination folder.
+std::string PlatformNameOf(const std::string& destinationDir) {
+  return destinationDir.substr(destinationDir.rfind('\\') + 1);
+}
+
+/// The path a listed name of a deploy rule stands for (as FileCollector::addFile
+/// reads it), written out even where it is too long to be formed.
+std::string ListedPathOf(const std::string& name, const std::optional<std::string>& folder) {
+  const std::string file = WithOneSeparator(name);
+  const std::string base = WithOneSeparator(folder.value_or(""));
+  const std::string combined = PathCombine(base, file);
+  if (!combined.empty()) return combined;
+  return IsFullyQualified(file) ? file : base + file;
+}
+
+}  // namespace
+
 bool DeployTarget::collectFiles() {
   bool ok = collectDefault();
   ok = ok && collectInclude();
@@ -60,31 +79,51 @@ std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
 }
 
 /// The result is that of the last add operation; an empty list from the host
-/// counts as a failed step, like rule "all" on a folder without files.
+/// counts as a failed step, like rule "all" on a folder without files. A
+/// failed step stops the run, so it says why (messages 41, 43, 44).
 bool DeployTarget::collectDefault() {
   _DefaultCollector = _emptyCollector();
   const std::optional<std::string> targetDir = _usableTargetDirectory();
   bool result = false;
+  std::vector<std::string> names;
+  std::optional<std::string> folder = targetDir;
   if (_DefaultDeployment == "all") {
     result = targetDir && _DefaultCollector.addFiles(*targetDir);
   } else if (_DefaultDeployment == "all-files") {
-    const std::vector<std::string> names = _OrvRootNode
-                                               ? _OrvRootNode->getSourceFilesByTarget(_TargetName)
-                                               : std::vector<std::string>();
+    if (_OrvRootNode) names = _OrvRootNode->getSourceFilesByTarget(_TargetName);
     for (const std::string& hostName : names) {
       const std::string name = WithOneSeparator(hostName);
       // Without a base folder only fully qualified names can be found.
       result = (targetDir || IsFullyQualified(name)) && _DefaultCollector.addFile(name, targetDir);
     }
   } else if (_DefaultDeployment == "build-result") {
-    const std::vector<std::string> names = _OrvRootNode
-                                               ? _OrvRootNode->getBuildResultByTarget(_TargetName)
-                                               : std::vector<std::string>();
+    if (_OrvRootNode) names = _OrvRootNode->getBuildResultByTarget(_TargetName);
+    folder = _ProjectRoot;
     for (const std::string& name : names) result = _DefaultCollector.addFile(name, _ProjectRoot);
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
   _reportGaps(_DefaultCollector);
+  if (!result) _reportDefaultFailure(names, folder);
   return result;
+}
+
+void DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
+                                         const std::optional<std::string>& folder) {
+  const std::string platformName = PlatformNameOf(_DestinationDir);
+  const std::string rule = _DefaultDeployment.value_or("");
+  if (names.empty()) {
+    PrintOutLine(_Context.printer, kMessageDeployRuleFindsNoFile, _TargetName, platformName, rule,
+                 folder);
+    return;
+  }
+  const std::string path = ListedPathOf(names.back(), folder);
+  if (path.size() > kMaxPathLength) {
+    PrintOutLine(_Context.printer, kMessagePathTooLong, names.back(), path, path.size(),
+                 kMaxPathLength);
+    return;
+  }
+  PrintOutLine(_Context.printer, kMessageDeployRuleFileMissing, _TargetName, platformName, path,
+               rule);
 }
 
 bool DeployTarget::collectInclude() {

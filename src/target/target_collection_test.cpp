@@ -72,7 +72,78 @@ TEST_F(TargetCollectionTest, RuleAllWithoutFilesFailsBeforeTheOtherRules) {
   EXPECT_FALSE(collect(R"(deploy="all" include="bin\app.dll")"));
   EXPECT_TRUE(collected("default").empty());
   EXPECT_TRUE(collected("include").empty());
-  EXPECT_TRUE(printer.lines().empty());
+  EXPECT_EQ(printer.lines(),
+            (std::vector<PrintedLine>{
+                Line("out", CreateHostMessage(kMessageDeployRuleFindsNoFile, "app", "win32", "all",
+                                              projectPath("empty\\")))}));
+}
+
+/// A deploy rule that fails stops the run: it says why, at out level.
+TEST_F(TargetCollectionTest, AFailedDeployRuleSaysWhy) {
+  const std::string deep = "bin\\" + std::string(260, 'd') + ".dll";
+  struct Case {
+    const char* what;
+    std::string attributes;
+    std::optional<std::string> baseDir;
+    std::vector<std::string> sourceFiles;
+    std::vector<std::string> buildResult;
+    std::string line;  ///< as the library makes it (paths in library form)
+  };
+  const std::vector<Case> cases = {
+      {"an empty build result",
+       R"(deploy="build-result")",
+       projectPath("app\\"),
+       {},
+       {},
+       CreateMessage(kMessageDeployRuleFindsNoFile, "app", "win32", "build-result", projectDir())},
+      {"no source files",
+       R"(deploy="all-files")",
+       projectPath("app\\"),
+       {},
+       {},
+       CreateMessage(kMessageDeployRuleFindsNoFile, "app", "win32", "all-files",
+                     projectPath("app\\"))},
+      {"no usable base folder",
+       R"(deploy="all")",
+       "relative\\",
+       {},
+       {},
+       CreateMessage(kMessageDeployRuleFindsNoFile, "app", "win32", "all", std::nullopt)},
+      {"a missing build result",
+       R"(deploy="build-result")",
+       projectPath("app\\"),
+       {},
+       {"bin\\app.dll", "bin\\gone.dll"},
+       CreateMessage(kMessageDeployRuleFileMissing, "app", "win32", projectPath("bin\\gone.dll"),
+                     "build-result")},
+      {"a build result that is a folder",
+       R"(deploy="build-result")",
+       projectPath("app\\"),
+       {},
+       {"bin"},
+       CreateMessage(kMessageDeployRuleFileMissing, "app", "win32", projectPath("bin"),
+                     "build-result")},
+      {"a missing source file",
+       R"(deploy="all-files")",
+       projectPath("app\\"),
+       {"gone.txt"},
+       {},
+       CreateMessage(kMessageDeployRuleFileMissing, "app", "win32", projectPath("app\\gone.txt"),
+                     "all-files")},
+      {"a build result too long to be named",
+       R"(deploy="build-result")",
+       projectPath("app\\"),
+       {},
+       {deep},
+       CreateMessage(kMessagePathTooLong, deep, projectPath(deep), projectPath(deep).size(), 259)},
+  };
+  for (const Case& c : cases) {
+    if (c.baseDir) model.baseDirs["app"] = *c.baseDir;
+    model.sourceFiles["app"] = c.sourceFiles;
+    model.buildResults["app"] = c.buildResult;
+    EXPECT_FALSE(collect(c.attributes)) << c.what;
+    EXPECT_EQ(printer.at("out"), (std::vector<std::string>{Line("out", c.line).second})) << c.what;
+  }
 }
 
 TEST_F(TargetCollectionTest, TheLastListedFileDecidesTheDefaultStep) {

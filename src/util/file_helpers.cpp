@@ -10,14 +10,13 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "util/path_operations.h"
 #include "util/text.h"
 
 namespace deploycore {
 
 namespace {
 
-/// Windows takes file paths of at most 259 characters (MAX_PATH less the NUL).
-constexpr std::size_t kMaxPathLength = 259;
 /// "~dc" + 8 hex digits + ".tmp".
 constexpr std::size_t kFullTemporaryNameLength = 15;
 

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace deploycore {
+
+/// The longest path the path operations take: 259 characters, the shell path
+/// functions' MAX_PATH buffer less its terminating zero (on POSIX too, whose
+/// build emulates them).
+inline constexpr std::size_t kMaxPathLength = 259;
 
 /// Path operations on Windows path texts. All are pure and print nothing; a
 /// failure gives the empty text. Those that hand the work to the shell path

@@ -31,8 +31,8 @@ class ProjectModelBridge {
   ProjectModelBridge& operator=(const ProjectModelBridge&) = delete;
   const DeployerProjectModel* get() const { return &_Model; }
 
-  /// The lists answered empty, in order: "the build result of target service".
-  /// A deploy rule that finds no file stops the run without a line of its own.
+  /// The lists answered empty, in order: "the build result of target service",
+  /// which the command names when the run failed.
   const std::vector<std::string>& emptyAnswers() const { return _EmptyAnswers; }
 
  private:

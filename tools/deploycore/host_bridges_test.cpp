@@ -42,7 +42,7 @@ TEST(HostBridgesTest, TheProjectModelAnswersThroughTheCInterface) {
   EXPECT_EQ(g_Added, (std::vector<std::string>{fs::path("bin/w.dll").make_preferred().string()}));
   EXPECT_TRUE(bridge.emptyAnswers().empty());
 
-  // An empty answer stops the run without a line of the library; the command names it.
+  // An empty answer stops the run; the command names it after the library's line.
   c->getBuildResultByTarget(c->context, "docs", nullptr, &Add);
   c->getSourceFilesByTarget(c->context, nullptr, nullptr, &Add);
   EXPECT_EQ(bridge.emptyAnswers(), (std::vector<std::string>{"the build result of target docs",

@@ -85,7 +85,8 @@ constexpr int kErrorMessages[] = {
     kMessageDeleteFailed,         kMessageOutsideDestination,     kMessageBadPlatformName,
     kMessageBadConfigurationName, kMessageConfigFileUnreadable,   kMessageNameDiffersInCase,
     kMessageSourceChanged,        kMessageSourceFolderUnreadable, kMessageDestinationFolderUnlisted,
-    kMessageUnnamableEntry};
+    kMessageUnnamableEntry,       kMessageSeveralInOtherCase,     kMessagePathTooLong,
+    kMessagePlatformWithoutName,  kMessageDeployRuleFindsNoFile,  kMessageDeployRuleFileMissing};
 
 }  // namespace
 

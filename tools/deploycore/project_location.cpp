@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "deployer/deployer.h"
+#include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "util/text.h"
 
@@ -23,8 +24,12 @@ ProjectLocation LocateProject(const std::string& projectFile, const std::string&
   }
   project.projectDir = dir;
   project.configuration = ToLower(configuration);
-  project.deployFile = fs::path(platform::ToNativePath(Deployer::calcDeployFilePath(
-      platform::FromNativePath(project.projectDir), project.fileName, project.configuration)));
+  // The file the library reads: in other letters too where it is the only one.
+  const std::string projectDir = platform::FromNativePath(project.projectDir);
+  const FileInAnyCase found = Deployer::findDeployFile(platform::NativeFileSystem(), projectDir,
+                                                       project.fileName, project.configuration);
+  project.deployFile = fs::path(platform::ToNativePath(found.path.value_or(
+      Deployer::calcDeployFilePath(projectDir, project.fileName, project.configuration))));
   return project;
 }
 

@@ -15,7 +15,7 @@ struct ProjectLocation {
   std::string projectDir;             ///< native, ending with a separator
   std::string fileName;               ///< the project file's name, no folder
   std::string configuration;          ///< lower case; empty for none
-  std::filesystem::path deployFile;   ///< the deploy file the library looks for
+  std::filesystem::path deployFile;   ///< the deploy file the library reads (or looks for)
 };
 
 /// The project of a command line: the project file made absolute, its folder,

@@ -57,8 +57,7 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
         << (project.configuration.empty() ? "default" : project.configuration) << "\n";
     return;
   }
-  err << "deploycore: error: publishing failed; the lines above say why (a target whose deploy "
-         "rule finds no file stops the run without a line)\n";
+  err << "deploycore: error: publishing failed; the lines above say why\n";
   if (!model.emptyAnswers().empty()) {
     err << "deploycore: error: the project model has no files for " << model.emptyAnswers().back()
         << "\n";

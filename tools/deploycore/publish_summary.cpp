@@ -57,6 +57,8 @@ void PublishSummary::observe(std::string_view line) {
     case kMessageSourceFolderUnreadable:
     case kMessageDestinationFolderUnlisted:
     case kMessageUnnamableEntry:
+    case kMessageSeveralInOtherCase:
+    case kMessagePathTooLong:
       ++_Counts.failed;
       break;
     default:

@@ -8,6 +8,7 @@
 #include "files/file_item.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "util/file_in_any_case.h"
 #include "util/path_operations.h"
 #include "util/text.h"
 
@@ -81,8 +82,22 @@ class TransformFilesChecker {
         FileNameOf(PathRenameExtension(configPath, ConfigDeployExtension(*configuration)));
     if (entry != expected) {
       warn(path, "transform file \"" + entry + "\" differs only in letter case from \"" + expected +
-                     "\", the name publishing looks for (on Linux it is not used)");
+                     "\", the name publishing looks for (" + fateOf(path, expected) + ")");
     }
+  }
+
+  /// Whether publishing uses the transform file `path` of another spelling
+  /// than `expected`: where letter case keeps names apart, only when no file
+  /// has the expected name and no other has it in other letters.
+  static std::string fateOf(const std::string& path, const std::string& expected) {
+    platform::FileSystem& fileSystem = platform::NativeFileSystem();
+    if (fileSystem.namesIgnoreCase()) return "it is used";
+    const FileInAnyCase found =
+        FindFileInAnyCase(fileSystem, path.substr(0, path.rfind('\\') + 1) + expected);
+    if (found.path == path) return "it is used, as no file has that name";
+    if (found.path) return "it is not used: \"" + expected + "\" is";
+    return "it is not used: neither is any of the " + std::to_string(found.several.size()) +
+           " files of that name in other letter case";
   }
 
   /// True when the project has a deploy file for `configuration` (none: "").
@@ -90,8 +105,9 @@ class TransformFilesChecker {
     const auto known = _Published.find(configuration);
     if (known != _Published.end()) return known->second;
     const bool published = (configuration.empty() || IsUsableFolderName(configuration)) &&
-                           platform::NativeFileSystem().fileExists(Deployer::calcDeployFilePath(
-                               _ProjectDir, _ProjectFile, configuration));
+                           Deployer::findDeployFile(platform::NativeFileSystem(), _ProjectDir,
+                                                    _ProjectFile, configuration)
+                               .path.has_value();
     _Published.emplace(configuration, published);
     return published;
   }

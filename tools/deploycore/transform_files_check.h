@@ -10,9 +10,10 @@ namespace deploycore::cli {
 
 /// The transform files beside the given configuration files (library paths)
 /// that no publication of the project uses: "web.config.staging.deploy" when
-/// the project has no deploy file for the configuration staging, or a name
-/// that differs only in letter case from the one a publication looks for
-/// (found on Windows, not on Linux). Reads each folder once.
+/// the project has no deploy file for the configuration staging; and a name
+/// that differs only in letter case from the one a publication looks for,
+/// saying whether it is used (on Linux only while no file has the exact name
+/// and no other has it in other letters). Reads each folder once.
 CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
                                   const ProjectLocation& project);
 

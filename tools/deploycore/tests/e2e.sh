@@ -187,12 +187,13 @@ case "$case_name" in
     run publish "$project" --no-such-option
     expect_status 2
 
-    # Without the model the service target has no build result: the run stops
-    # without a line of the library, the command names the empty list.
+    # Without the model the service target has no build result: the run stops,
+    # the library says why and the command names the empty list.
     cp "$example/shop.release.deploy" "$shop/shop.release.deploy"
     rm "$shop/Shop.model.json"
     run publish "$project" -c release
     expect_status 1
+    expect_out "The target service of the platform backend can not be deployed. Its deploy rule \"build-result\" finds no file in "
     expect_err "the project model has no files for the build result of target service"
     ;;
 
