@@ -61,6 +61,18 @@ TEST(OrderedWork, ReportsInTheOrderAddedOnTheCallingThreadWhateverFinishesFirst)
   EXPECT_FALSE(reportedElsewhere);
 }
 
+TEST(OrderedWork, ManyReportsBehindUnfinishedWorkNeitherWaitForeverNorLoseTheirOrder) {
+  std::vector<int> reports;
+  OrderedWork work(4);
+  // Far more steps than are kept waiting, most of them reports alone behind
+  // a little work: the work must be handed out before anything waits for it.
+  for (int i = 0; i < 3; ++i) work.add([] {}, [&, i] { reports.push_back(i); });
+  for (int i = 3; i < 20000; ++i) work.add([&, i] { reports.push_back(i); });
+  work.finish();
+  ASSERT_EQ(reports.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(reports[static_cast<std::size_t>(i)], i);
+}
+
 TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
   for (unsigned workers : {0u, 1u}) {
     OrderedWork work(workers);
