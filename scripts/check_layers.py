@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Fails on an #include that runs up the layers of src/.
+"""Fails on an #include that runs up the layers of src/, and on a platform
+conditional outside src/platform.
 
-    check_layers.py SRC_DIR     checks the tree, names every upward include
+    check_layers.py ROOT        checks the project at ROOT, names every finding
     check_layers.py --self-test runs the checker on small fixture trees
 
 The layers, lowest first (a layer includes only itself and what is below):
@@ -11,7 +12,18 @@ The layers, lowest first (a layer includes only itself and what is below):
 
 messages and files stand side by side: neither includes the other. Only the
 C interface of the deployer includes the exported header "deployer.h".
+
+src/platform is the only code that asks which operating system it is built
+for: its posix/ and win32/ folders implement one interface each, and the build
+picks one. Elsewhere an #if, #ifdef, #ifndef or #elif on an operating system's
+macro (_WIN32, WIN32, __linux__, ...) is a finding, except in the export and
+calling-convention macros of the C interface (include/deployer.h,
+src/deployer/c_interface.cpp) and in tests (*_test.cpp), which may skip a case
+by platform. bench/ is not checked: it is a benchmark program, not the
+product, and may call the operating system itself.
 """
+
+import os
 
 import pathlib
 import re
@@ -53,7 +65,14 @@ def is_test_file(relative):
         "testing",)
 
 
-def violations(src_dir):
+def violations(root):
+    """Every finding in the project at `root`: upward includes below its src/,
+    then platform conditionals in its sources."""
+    root = pathlib.Path(root)
+    return include_violations(root / "src") + conditional_violations(root)
+
+
+def include_violations(src_dir):
     """Every upward include below `src_dir`, as 'file: "include" (reason)'."""
     src_dir = pathlib.Path(src_dir)
     found = []
@@ -93,7 +112,64 @@ def _upward(relative, included, allowed):
     return None
 
 
-# The self-test: (file in a fixture tree, its include, passes?).
+# Top folders of the project whose sources are not checked for platform
+# conditionals: build trees, the shared third-party sources, and the
+# benchmarks (a program of their own, not the product).
+UNCHECKED_FOLDERS = {"build", "third_party", "bench"}
+# The files outside src/platform that may branch on the platform: the
+# exported header's calling convention and the C interface's export macro.
+EXPORT_MACRO_FILES = {"include/deployer.h", "src/deployer/c_interface.cpp"}
+_PLATFORM_MACROS = ("_WIN32", "_WIN64", "WIN32", "WIN64", "__MINGW32__", "__MINGW64__",
+                    "__CYGWIN__", "__linux__", "__linux", "__unix__", "__unix", "__APPLE__")
+_CONDITIONAL = re.compile(r"[ \t]*#[ \t]*(?:if|ifdef|ifndef|elif|elifdef|elifndef)\b(.*)")
+_PLATFORM_MACRO = re.compile(r"\b(?:" + "|".join(_PLATFORM_MACROS) + r")\b")
+
+
+def may_branch_on_platform(relative):
+    posix = relative.as_posix()
+    return (posix.startswith("src/platform/") or posix in EXPORT_MACRO_FILES or
+            re.search(r"_test\.(?:cpp|c)$", relative.name) is not None)
+
+
+def conditional_violations(root):
+    """Every platform conditional below `root` outside the places that may
+    have one, as 'file:line: condition (reason)'."""
+    root = pathlib.Path(root)
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        if pathlib.Path(folder) == root:
+            subfolders[:] = [name for name in subfolders
+                             if name not in UNCHECKED_FOLDERS and not name.startswith(".")]
+        subfolders.sort()
+        for name in sorted(files):
+            path = pathlib.Path(folder, name)
+            relative = path.relative_to(root)
+            if path.suffix not in _SOURCE_SUFFIXES or may_branch_on_platform(relative):
+                continue
+            found += _conditionals_in(relative, path.read_text(encoding="utf-8", errors="replace"))
+    return found
+
+
+def _conditionals_in(relative, text):
+    found = []
+    lines = text.splitlines()
+    number = 0
+    while number < len(lines):
+        first = number
+        directive = lines[number]
+        # A directive continued with a backslash is one line.
+        while directive.endswith("\\") and number + 1 < len(lines):
+            number += 1
+            directive = directive[:-1] + " " + lines[number]
+        number += 1
+        match = _CONDITIONAL.match(directive)
+        if match and _PLATFORM_MACRO.search(match.group(1).split("//", 1)[0]):
+            found.append(f"{relative.as_posix()}:{first + 1}: {' '.join(directive.split())} "
+                         "(a platform conditional outside src/platform)")
+    return found
+
+
+# The self-test: (file in a fixture tree below src/, its include, passes?).
 SELF_TEST_CASES = [
     ("util/a.cpp", "platform/file_system.h", True),
     ("util/a.cpp", "util/text.h", True),
@@ -123,20 +199,58 @@ SELF_TEST_CASES = [
 ]
 
 
+# The self-test of the platform conditionals: (file in a fixture project,
+# its preprocessor line, passes?).
+CONDITIONAL_CASES = [
+    ("tools/deploycore/a.cpp", "#if defined(_WIN32)", False),
+    ("tools/deploycore/a.cpp", "#ifdef _WIN32", False),
+    ("tools/deploycore/a.h", "#  ifndef WIN32", False),
+    ("tools/deploycore/a.cpp", "#if !defined(_WIN32) && defined(NDEBUG)", False),
+    ("tools/deploycore/a.cpp", "#if defined(NDEBUG) || \\\n    defined(_WIN32)", False),
+    ("src/util/a.cpp", "#elif defined(__linux__)", False),
+    ("src/deployer/a.cpp", "#if defined(_WIN32)", False),
+    ("src/util/a_test_support.h", "#ifdef _WIN32", False),
+    ("tests/host_library.cpp", "#ifdef _WIN32", False),
+    ("fuzz/a.cpp", "#if defined(__APPLE__)", False),
+    ("src/platform/native_path.h", "#if defined(_WIN32)", True),
+    ("src/platform/win32/a.cpp", "#ifdef WIN32", True),
+    ("src/deployer/c_interface.cpp", "#if defined(_WIN32)", True),
+    ("include/deployer.h", "#if defined(_WIN32)", True),
+    ("src/destination/a_test.cpp", "#if !defined(_WIN32)", True),
+    ("tests/a_test.cpp", "#ifdef _WIN32", True),
+    ("bench/a.cpp", "#if !defined(_WIN32)", True),
+    ("tools/deploycore/a.cpp", "#endif  // _WIN32", True),
+    ("tools/deploycore/a.cpp", "#if defined(NDEBUG)  // as on _WIN32", True),
+    ("tools/deploycore/a.cpp", "#ifndef WIN32_LEAN_AND_MEAN", True),
+    ("tools/deploycore/a.txt", "#ifdef _WIN32", True),
+]
+
+
+def _fixture_finds(file_name, text):
+    with tempfile.TemporaryDirectory() as root:
+        path = pathlib.Path(root, file_name)
+        path.parent.mkdir(parents=True)
+        path.write_text(text, encoding="utf-8")
+        return violations(root)
+
+
 def self_test():
     failures = 0
     for file_name, included, passes in SELF_TEST_CASES:
-        with tempfile.TemporaryDirectory() as root:
-            path = pathlib.Path(root, file_name)
-            path.parent.mkdir(parents=True)
-            line = included if included.startswith("<") else f'"{included}"'
-            path.write_text(f"#include <string>\n  #  include {line}\n", encoding="utf-8")
-            found = violations(root)
+        line = included if included.startswith("<") else f'"{included}"'
+        found = _fixture_finds(f"src/{file_name}", f"#include <string>\n  #  include {line}\n")
         if (not found) != passes:
             failures += 1
             print(f'FAILED: {file_name} including "{included}": expected '
                   f'{"no finding" if passes else "a finding"}, got {found}')
-    print(f"{len(SELF_TEST_CASES) - failures} of {len(SELF_TEST_CASES)} cases as expected")
+    for file_name, directive, passes in CONDITIONAL_CASES:
+        found = _fixture_finds(file_name, f"#include <string>\n{directive}\nint a;\n#endif\n")
+        if (not found) != passes:
+            failures += 1
+            print(f'FAILED: {file_name} with "{directive}": expected '
+                  f'{"no finding" if passes else "a finding"}, got {found}')
+    total = len(SELF_TEST_CASES) + len(CONDITIONAL_CASES)
+    print(f"{total - failures} of {total} cases as expected")
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 #include "platform/native_path.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace platform {
 
@@ -22,5 +23,13 @@ std::string FromNativePath(std::string_view nativePath) { return Replaced(native
 std::string ToNativePath(std::string_view libraryPath) { return Replaced(libraryPath, '\\', '/'); }
 
 std::string ToHostText(std::string_view text) { return Replaced(text, '\\', '/'); }
+
+std::string NativeSeparators(std::string_view path) {
+  constexpr char kNative = static_cast<char>(std::filesystem::path::preferred_separator);
+  constexpr char kOther = kNative == '/' ? '\\' : '/';
+  std::string native(path);
+  std::replace(native.begin(), native.end(), kOther, kNative);
+  return native;
+}
 
 }  // namespace platform

@@ -14,6 +14,10 @@ std::string ToNativePath(std::string_view libraryPath);
 /// A printed text as it reaches the host: on POSIX every `\` becomes `/`.
 std::string ToHostText(std::string_view text);
 
+/// A path a person wrote with either separator, with this system's: `/` and
+/// `\` both become `\` on Windows and `/` on POSIX.
+std::string NativeSeparators(std::string_view path);
+
 /// True where a library path rooted at `\` stands for itself: on POSIX
 /// (\home\u is /home/u). On Windows such a path lies on the current drive,
 /// and only a network path \\server\share does.

@@ -1,13 +1,6 @@
 #include "deployer_library.h"
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "platform/dynamic_library.h"
 
 namespace deploycore::cli {
 
@@ -39,39 +32,6 @@ class LoadedLibrary final : public DeployerLibrary {
   SetPrinterEntry _SetPrinter;
 };
 
-#if defined(_WIN32)
-using Module = HMODULE;
-
-Module Load(const std::string& file, std::string& error) {
-  HMODULE module = ::LoadLibraryA(file.c_str());
-  if (module == nullptr) {
-    error = file + " can not be loaded (error " + std::to_string(::GetLastError()) + ")";
-  }
-  return module;
-}
-
-template <typename Entry>
-Entry EntryOf(Module module, const char* name) {
-  return reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-#else
-using Module = void*;
-
-Module Load(const std::string& file, std::string& error) {
-  void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* reason = ::dlerror();
-    error = file + " can not be loaded (" + (reason ? reason : "unknown reason") + ")";
-  }
-  return module;
-}
-
-template <typename Entry>
-Entry EntryOf(Module module, const char* name) {
-  return reinterpret_cast<Entry>(::dlsym(module, name));
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<DeployerLibrary> LinkedDeployerLibrary() {
@@ -80,10 +40,14 @@ std::unique_ptr<DeployerLibrary> LinkedDeployerLibrary() {
 
 std::unique_ptr<DeployerLibrary> LoadedDeployerLibrary(const std::string& file,
                                                        std::string& error) {
-  const Module module = Load(file, error);
-  if (module == nullptr) return nullptr;
-  const auto deployerEntry = EntryOf<DeployerEntry>(module, "DEPLOYER");
-  const auto setPrinterEntry = EntryOf<SetPrinterEntry>(module, "SETDEPLOYERPRINTER");
+  platform::DynamicLibrary module;
+  std::string reason;
+  if (!module.load(file, reason)) {
+    error = file + " can not be loaded (" + reason + ")";
+    return nullptr;
+  }
+  const auto deployerEntry = module.entry<DeployerEntry>("DEPLOYER");
+  const auto setPrinterEntry = module.entry<SetPrinterEntry>("SETDEPLOYERPRINTER");
   if (deployerEntry == nullptr || setPrinterEntry == nullptr) {
     error = file + " does not export DEPLOYER and SETDEPLOYERPRINTER";
     return nullptr;

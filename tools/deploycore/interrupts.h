@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/interrupts.h"
+
 namespace deploycore::cli {
 
 /// While it lives, SIGINT and SIGTERM (on Windows Ctrl-C and Ctrl-Break)
@@ -8,13 +10,7 @@ namespace deploycore::cli {
 /// its temporary file), so that the command can wipe its progress line,
 /// show the summary so far and write its report. A second one ends the
 /// process at once, as without the guard.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-};
+using platform::InterruptGuard;
 
 /// True once an interrupt arrived.
 bool Interrupted();

@@ -1,18 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
+#include "platform/process.h"
 #include "project_model.h"
 
 namespace deploycore::cli {
 
 /// What became of a command.
-struct CommandResult {
-  bool started = false;  ///< false: it could not be started (`error` says why)
-  int exitCode = 0;      ///< its exit code; 128 + the signal's number when a signal ended it
-  std::string error;
-};
+using CommandResult = platform::ProcessResult;
 
 /// Runs a command in `workingDir` and waits for it; it inherits the standard
 /// streams and the environment. A list runs its program directly (found on
@@ -20,6 +16,6 @@ struct CommandResult {
 CommandResult RunCommand(const TargetCommand& command, const std::filesystem::path& workingDir);
 
 /// Sets a variable of this process's environment, which commands inherit.
-void SetEnvironment(const std::string& name, const std::string& value);
+using platform::SetEnvironment;
 
 }  // namespace deploycore::cli

@@ -6,10 +6,13 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/native_path.h"
+
 namespace deploycore::cli {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using platform::NativeSeparators;
 
 namespace {
 
@@ -153,16 +156,6 @@ std::string TargetCommand::describe() const {
     line += quote ? "\"" + argument + "\"" : argument;
   }
   return line;
-}
-
-std::string NativeSeparators(std::string_view path) {
-  std::string native(path);
-#if defined(_WIN32)
-  std::replace(native.begin(), native.end(), '/', '\\');
-#else
-  std::replace(native.begin(), native.end(), '\\', '/');
-#endif
-  return native;
 }
 
 ProjectModel::ProjectModel(fs::path projectDir) : _ProjectDir(std::move(projectDir)) {}

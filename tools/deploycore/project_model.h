@@ -81,7 +81,4 @@ class ProjectModel {
   std::unordered_map<std::string, Target> _Targets;
 };
 
-/// A path text of the model file as a native path: / and \ both separate.
-std::string NativeSeparators(std::string_view path);
-
 }  // namespace deploycore::cli

@@ -2,16 +2,18 @@
 
 #include <cstdio>
 
+#include "platform/terminal.h"
+
 namespace deploycore::cli {
 
 /// True when the stream is a terminal (not a pipe or a file).
-bool IsTerminal(std::FILE* stream);
+using platform::IsTerminal;
 
 /// True when the CI environment variable says the command runs in continuous
 /// integration (set and neither empty, "0" nor "false").
 bool RunsInContinuousIntegration();
 
 /// Makes the stream write bytes unchanged (on Windows, no line-end translation).
-void UseBinaryMode(std::FILE* stream);
+using platform::UseBinaryMode;
 
 }  // namespace deploycore::cli

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdio>
+
+namespace platform {
+
+/// True when the stream is a terminal (not a pipe or a file).
+bool IsTerminal(std::FILE* stream);
+
+/// Makes the stream write bytes unchanged (on Windows, no line-end translation).
+void UseBinaryMode(std::FILE* stream);
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/dynamic_library.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace platform {
+
+bool DynamicLibrary::load(const std::string& file, std::string& error) {
+  HMODULE module = ::LoadLibraryA(file.c_str());
+  if (module == nullptr) {
+    error = "error " + std::to_string(::GetLastError());
+    return false;
+  }
+  _Handle = reinterpret_cast<void*>(module);
+  return true;
+}
+
+void* DynamicLibrary::address(const char* name) const {
+  if (_Handle == nullptr) return nullptr;
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(_Handle), name));
+}
+
+}  // namespace platform
