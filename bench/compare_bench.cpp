@@ -16,7 +16,12 @@
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
 //                    [--large] [--large-count C] [--large-mb MB] [--large-rounds R]
-//                    [--durable] [--root DIR] [--bin DIR] [--keep]
+//                    [--durable] [--durable-max-files N] [--big-rounds R]
+//                    [--root DIR] [--bin DIR] [--keep]
+//
+// --durable adds `publish --durable` as a contestant, on trees of at most
+// N files (10000 unless told: it flushes every file). Trees of a million
+// files and more run --big-rounds rounds (3 unless told).
 //
 // The last lines are a summary a script can read, one per scenario and peer:
 //   scenario:peer ratio median min max
@@ -59,6 +64,8 @@ struct Options {
   long largeMb = 200;
   int largeRounds = 3;
   bool durable = false;
+  long durableMaxFiles = 10000;
+  int bigRounds = 3;
   bool keep = false;
   fs::path root;
   fs::path bin;
@@ -100,6 +107,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.largeRounds = std::atoi(argv[++i]);
     } else if (arg == "--durable") {
       options.durable = true;
+    } else if (arg == "--durable-max-files" && hasValue) {
+      options.durableMaxFiles = std::atol(argv[++i]);
+    } else if (arg == "--big-rounds" && hasValue) {
+      options.bigRounds = std::atoi(argv[++i]);
     } else if (arg == "--root" && hasValue) {
       options.root = argv[++i];
     } else if (arg == "--bin" && hasValue) {
@@ -110,8 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       std::fprintf(stderr,
                    "usage: %s [--sizes N,N...] [--rounds R] [--files-per-folder F] "
                    "[--file-size BYTES] [--changed-percent P] [--large] [--large-count C] "
-                   "[--large-mb MB] [--large-rounds R] [--durable] [--root DIR] [--bin DIR] "
-                   "[--keep]\n",
+                   "[--large-mb MB] [--large-rounds R] [--durable] [--durable-max-files N] "
+                   "[--big-rounds R] [--root DIR] [--bin DIR] [--keep]\n",
                    argv[0]);
       return false;
     }
@@ -122,7 +133,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (options.bin.empty()) options.bin = fs::read_symlink("/proc/self/exe").parent_path();
   return !options.sizes.empty() && options.rounds > 0 && options.filesPerFolder > 0 &&
          options.fileSize >= 0 && options.changedPercent > 0 && options.largeCount > 0 &&
-         options.largeMb > 0 && options.largeRounds > 0;
+         options.largeMb > 0 && options.largeRounds > 0 && options.bigRounds > 0;
 }
 
 // ----- generated projects
@@ -404,7 +415,12 @@ std::map<std::string, std::map<long, Spread>> g_Medians;
 class Bench {
  public:
   Bench(const Options& options, const fs::path& project, long files)
-      : _Options(options), _Project(project), _Files(files), _Label(SizeLabel(files)) {}
+      : _Options(options),
+        _Project(project),
+        _Files(files),
+        _Label(SizeLabel(files)),
+        _Rounds(files >= 1000000 ? options.bigRounds : options.rounds),
+        _Durable(options.durable && files <= options.durableMaxFiles) {}
 
   bool runSmallFiles() {
     std::vector<Contestant> first{
@@ -425,7 +441,7 @@ class Bench {
         {"library", change, library()},
         {"rsync", change, rsync()},
     };
-    if (_Options.durable) {
+    if (_Durable) {
       first.push_back({"durable", [&] { return fresh(ours()); }, command({"--durable"})});
       changed.push_back({"durable", change, command({"--durable"})});
     }
@@ -434,8 +450,8 @@ class Bench {
     Results changedResults;
     // Warm the cache over the source tree before the first timed run.
     RunChild({(_Options.bin / "dc_walk_floor").string(), (_Project / "tree").string()});
-    for (int round = 0; round < _Options.rounds; ++round) {
-      std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Options.rounds);
+    for (int round = 0; round < _Rounds; ++round) {
+      std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Rounds);
       std::fflush(stdout);
       if (!RunRound(first, round, firstResults) || !RunRound(unchanged, round, unchangedResults) ||
           !RunRound(changed, round, changedResults)) {
@@ -448,7 +464,7 @@ class Bench {
     Report("noop-" + _Label, "command", unchangedResults,
            {{"floor", 1.0}, {"rsync", 0.5}, {"library", 1.05}}, _Files);
     Report("changed-" + _Label, "command", changedResults, changedPeers, _Files);
-    if (_Options.durable) {
+    if (_Durable) {
       Report("first-" + _Label, "durable", firstResults, {{"command", 0}, {"cp-a", 0}}, _Files);
       Report("changed-" + _Label, "durable", changedResults, {{"command", 0}, {"rsync", 0}},
              _Files);
@@ -465,7 +481,7 @@ class Bench {
         {"library", [&] { return fresh(ours()); }, library()},
         {"cp-a", [&] { return fresh(peer("cp") / "tree"); }, cp()},
     };
-    if (_Options.durable) {
+    if (_Durable) {
       first.push_back({"durable", [&] { return fresh(ours()); }, command({"--durable"})});
     }
     Results results;
@@ -477,7 +493,7 @@ class Bench {
     const std::string label = "large-" + std::to_string(_Options.largeCount) + "x" +
                               std::to_string(_Options.largeMb) + "mb";
     Report(label, "command", results, {{"cp-a", 0.5}, {"library", 1.05}}, _Files);
-    if (_Options.durable) Report(label, "durable", results, {{"command", 0}, {"cp-a", 0}}, _Files);
+    if (_Durable) Report(label, "durable", results, {{"command", 0}, {"cp-a", 0}}, _Files);
     return true;
   }
 
@@ -537,6 +553,8 @@ class Bench {
   fs::path _Project;
   long _Files;
   std::string _Label;
+  int _Rounds;
+  bool _Durable;
   int _Version = 1;
 };
 
