@@ -1,0 +1,92 @@
+/* A complete host of the deployment core: loads the library, checks both
+ * exports, registers a printer that writes every line to standard output and
+ * publishes a project.
+ *
+ *   publish_host LIBRARY PROJECT_DIR PROJECT_FILE [CONFIGURATION]
+ *
+ * PROJECT_DIR ends with a separator. The project model answers each target's
+ * base folder as the folder named after the target in PROJECT_DIR and no
+ * source files or build result, so the targets use deploy="all" or patterns.
+ * Exit code 0 when the library published, 1 when it did not, 2 for a usage
+ * error or a library that cannot be loaded. */
+#include <stdio.h>
+#include <string.h>
+
+#include "deployer.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+typedef const DeployerClass*(DEPLOYER_CALL* DeployerEntry)(void);
+typedef const DeployerHostPrinter*(DEPLOYER_CALL* SetPrinterEntry)(const DeployerHostPrinter*);
+
+#if defined(_WIN32)
+static void* open_library(const char* file) { return (void*)LoadLibraryA(file); }
+static void* find_export(void* library, const char* name) {
+  return (void*)GetProcAddress((HMODULE)library, name);
+}
+#else
+static void* open_library(const char* file) { return dlopen(file, RTLD_NOW | RTLD_LOCAL); }
+static void* find_export(void* library, const char* name) { return dlsym(library, name); }
+#endif
+
+/* Each line arrives complete, ending with CR LF; it lives only during the call. */
+static void DEPLOYER_CALL print_line(void* context, const char* text) {
+  (void)context;
+  fputs(text, stdout);
+}
+
+/* The answer must live until the next call on the model: one buffer will do. */
+static char g_base_folder[4096];
+
+static const char* DEPLOYER_CALL base_folder(void* context, const char* target) {
+  const char* project_dir = (const char*)context;
+  int length;
+  if (target == NULL) return NULL;
+  length = snprintf(g_base_folder, sizeof g_base_folder, "%s%s/", project_dir, target);
+  return length > 0 && (size_t)length < sizeof g_base_folder ? g_base_folder : NULL;
+}
+
+int main(int argc, char** argv) {
+  /* Registered by pointer: it must outlive its registration. */
+  static const DeployerHostPrinter printer = {NULL, print_line, print_line, print_line};
+  DeployerProjectModel model = {NULL, base_folder, NULL, NULL};
+  void* library;
+  DeployerEntry deployer_entry;
+  SetPrinterEntry set_printer;
+  const DeployerClass* deployer;
+  int published;
+
+  if (argc != 4 && argc != 5) {
+    fprintf(stderr, "usage: %s LIBRARY PROJECT_DIR PROJECT_FILE [CONFIGURATION]\n", argv[0]);
+    return 2;
+  }
+  library = open_library(argv[1]);
+  if (library == NULL) {
+    fprintf(stderr, "publish_host: cannot load %s\n", argv[1]);
+    return 2;
+  }
+  /* Both are exported by these bare names (__stdcall on Windows). */
+  deployer_entry = (DeployerEntry)find_export(library, "DEPLOYER");
+  set_printer = (SetPrinterEntry)find_export(library, "SETDEPLOYERPRINTER");
+  if (deployer_entry == NULL || set_printer == NULL) {
+    fprintf(stderr, "publish_host: %s lacks DEPLOYER or SETDEPLOYERPRINTER\n", argv[1]);
+    return 2;
+  }
+  if (set_printer(&printer) != &printer) {
+    fputs("publish_host: the printer was not registered\n", stderr);
+    return 2;
+  }
+  deployer = deployer_entry();
+  if (deployer == NULL || deployer->run == NULL) {
+    fputs("publish_host: DEPLOYER yielded no class\n", stderr);
+    return 2;
+  }
+  model.context = argv[2];
+  published = deployer->run(argv[2], argv[3], &model, argc == 5 ? argv[4] : NULL, NULL);
+  set_printer(NULL);
+  return published ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs the README's C host on a small project: it publishes, prints the
+# library's lines, answers 1 for a project the library does not publish and 2
+# for a library it cannot load.
+#
+#   publish_host_test.sh HOST LIBRARY [RUNNER]
+set -uo pipefail
+host=$1
+library=$2
+runner=${3:-}
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/publish-host.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/app/app"
+echo "hello" >"$work/app/app/hello.txt"
+cat >"$work/app/app.deploy" <<'XML'
+<Deploy>
+  <Platform name="linux">
+    <Target name="app" deploy="all" />
+  </Platform>
+</Deploy>
+XML
+
+run() {
+  ${runner:+"$runner"} "$host" "$@" >"$work/out.raw" 2>"$work/err"
+  status=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+}
+fail() {
+  echo "FAIL: $*"
+  cat "$work/out" "$work/err"
+  exit 1
+}
+
+run "$library" "$work/app/" App.proj
+[ "$status" -eq 0 ] || fail "publish: exit code $status"
+grep -qF -- "----- Publish started: Project: App.proj, Configuration: default ------" "$work/out" ||
+  fail "no start line"
+cmp -s "$work/app/app/hello.txt" "$work/app/.deploy/default/linux/app/hello.txt" || fail "not published"
+
+run "$library" "$work/app/" App.proj release
+[ "$status" -eq 1 ] || fail "a configuration without a deploy file: exit code $status, expected 1"
+
+run "$work/missing-library" "$work/app/" App.proj
+[ "$status" -eq 2 ] || fail "a missing library: exit code $status, expected 2"
+grep -qF "cannot load" "$work/err" || fail "no word about the missing library"
+echo "publish_host: all holds"
