@@ -4,7 +4,7 @@
  *
  *   publish_host LIBRARY PROJECT_DIR PROJECT_FILE [CONFIGURATION]
  *
- * PROJECT_DIR ends with a separator. The project model answers each target's
+ * PROJECT_DIR ends with a separator (`\` or `/`). The project model answers each target's
  * base folder as the folder named after the target in PROJECT_DIR and no
  * source files or build result, so the targets use deploy="all" or patterns.
  * Exit code 0 when the library published, 1 when it did not, 2 for a usage
@@ -42,11 +42,15 @@ static void DEPLOYER_CALL print_line(void* context, const char* text) {
 /* The answer must live until the next call on the model: one buffer will do. */
 static char g_base_folder[4096];
 
+/* The folder named after the target in the project folder, ending with the
+ * separator that the project folder ends with. */
 static const char* DEPLOYER_CALL base_folder(void* context, const char* target) {
   const char* project_dir = (const char*)context;
+  const size_t dir_length = strlen(project_dir);
   int length;
-  if (target == NULL) return NULL;
-  length = snprintf(g_base_folder, sizeof g_base_folder, "%s%s/", project_dir, target);
+  if (target == NULL || dir_length == 0) return NULL;
+  length = snprintf(g_base_folder, sizeof g_base_folder, "%s%s%c", project_dir, target,
+                    project_dir[dir_length - 1]);
   return length > 0 && (size_t)length < sizeof g_base_folder ? g_base_folder : NULL;
 }
 

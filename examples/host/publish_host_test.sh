@@ -32,16 +32,22 @@ fail() {
   exit 1
 }
 
-run "$library" "$work/app/" App.proj
+# The project folder as the host's system names it.
+project_dir="$work/app/"
+if [ -n "$runner" ]; then
+  project_dir="$("$runner" winepath -w "$work/app" | tr -d '\r')\\"
+fi
+
+run "$library" "$project_dir" App.proj
 [ "$status" -eq 0 ] || fail "publish: exit code $status"
 grep -qF -- "----- Publish started: Project: App.proj, Configuration: default ------" "$work/out" ||
   fail "no start line"
 cmp -s "$work/app/app/hello.txt" "$work/app/.deploy/default/linux/app/hello.txt" || fail "not published"
 
-run "$library" "$work/app/" App.proj release
+run "$library" "$project_dir" App.proj release
 [ "$status" -eq 1 ] || fail "a configuration without a deploy file: exit code $status, expected 1"
 
-run "$work/missing-library" "$work/app/" App.proj
+run "$work/missing-library" "$project_dir" App.proj
 [ "$status" -eq 2 ] || fail "a missing library: exit code $status, expected 2"
 grep -qF "cannot load" "$work/err" || fail "no word about the missing library"
 echo "publish_host: all holds"
