@@ -19,8 +19,10 @@ picks one. Elsewhere an #if, #ifdef, #ifndef or #elif on an operating system's
 macro (_WIN32, WIN32, __linux__, ...) is a finding, except in the export and
 calling-convention macros of the C interface (include/deployer.h,
 src/deployer/c_interface.cpp) and in tests (*_test.cpp), which may skip a case
-by platform. bench/ is not checked: it is a benchmark program, not the
-product, and may call the operating system itself.
+by platform. bench/ and examples/ are not checked: a benchmark program and
+the example host are programs of their own, not the product, and may call the
+operating system themselves (the example host loads the library as any host
+does).
 """
 
 import os
@@ -114,8 +116,8 @@ def _upward(relative, included, allowed):
 
 # Top folders of the project whose sources are not checked for platform
 # conditionals: build trees, the shared third-party sources, and the
-# benchmarks (a program of their own, not the product).
-UNCHECKED_FOLDERS = {"build", "third_party", "bench"}
+# benchmarks and the example host (programs of their own, not the product).
+UNCHECKED_FOLDERS = {"build", "third_party", "bench", "examples"}
 # The files outside src/platform that may branch on the platform: the
 # exported header's calling convention and the C interface's export macro.
 EXPORT_MACRO_FILES = {"include/deployer.h", "src/deployer/c_interface.cpp"}
@@ -219,6 +221,7 @@ CONDITIONAL_CASES = [
     ("src/destination/a_test.cpp", "#if !defined(_WIN32)", True),
     ("tests/a_test.cpp", "#ifdef _WIN32", True),
     ("bench/a.cpp", "#if !defined(_WIN32)", True),
+    ("examples/host/a.c", "#if defined(_WIN32)", True),
     ("tools/deploycore/a.cpp", "#endif  // _WIN32", True),
     ("tools/deploycore/a.cpp", "#if defined(NDEBUG)  // as on _WIN32", True),
     ("tools/deploycore/a.cpp", "#ifndef WIN32_LEAN_AND_MEAN", True),
