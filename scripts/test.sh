@@ -2,7 +2,8 @@
 # Sets everything up, checks the format, builds every variant with warnings as
 # errors and runs their test suites: Linux with GCC and with clang (both under
 # AddressSanitizer and UndefinedBehaviorSanitizer) and 32-bit Windows
-# (cross-built, run under Wine).
+# (cross-built, run under Wine); then publishes the example with the optimized
+# build, as the README's main command does.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -43,3 +44,14 @@ export WINEPREFIX="$root/build/win32/wineprefix"
 trap 'bash "$root/scripts/wine-prefix.sh" stop' EXIT
 ctest --preset win32 -j "$jobs"
 if command -v clang++ >/dev/null; then bash scripts/fuzz.sh --short; fi
+
+# The README's main command: the optimized build publishing the example. Its
+# output is long, so it goes to a log that is shown only when it fails.
+echo "== release: publish the example"
+log="$root/build/publish-example.log"
+if ! bash scripts/publish-example.sh >"$log" 2>&1; then
+  cat "$log"
+  echo "test: scripts/publish-example.sh failed" >&2
+  exit 1
+fi
+echo "publish-example: ok ($(grep -c '^Summary:' "$log") summaries)"
