@@ -55,4 +55,13 @@ std::unique_ptr<DeployerLibrary> LoadedDeployerLibrary(const std::string& file,
   return std::make_unique<LoadedLibrary>(deployerEntry, setPrinterEntry);
 }
 
+std::unique_ptr<DeployerLibrary> ChosenDeployerLibrary(
+    const std::optional<std::string>& libraryFile, std::ostream& err) {
+  if (!libraryFile) return LinkedDeployerLibrary();
+  std::string error;
+  std::unique_ptr<DeployerLibrary> library = LoadedDeployerLibrary(*libraryFile, error);
+  if (!library) err << "deploycore: error: " << error << "\n";
+  return library;
+}
+
 }  // namespace deploycore::cli

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "deployer.h"
@@ -25,5 +27,11 @@ std::unique_ptr<DeployerLibrary> LinkedDeployerLibrary();
 /// (dlopen and dlsym on POSIX) and kept loaded for the life of the process.
 /// nullptr with the reason in `error` when it cannot be loaded.
 std::unique_ptr<DeployerLibrary> LoadedDeployerLibrary(const std::string& file, std::string& error);
+
+/// The library a run goes through: the file `--library` names, loaded as a
+/// host loads it, or else the core linked into the command. nullptr, after an
+/// error line on `err`, when the named file cannot be loaded.
+std::unique_ptr<DeployerLibrary> ChosenDeployerLibrary(
+    const std::optional<std::string>& libraryFile, std::ostream& err);
 
 }  // namespace deploycore::cli

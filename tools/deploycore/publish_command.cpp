@@ -133,18 +133,9 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 
   // The core linked into the command, unless --library names a file to load
   // as a host does: then the command sees only the printed lines.
-  std::unique_ptr<DeployerLibrary> library;
-  if (invocation.libraryFile) {
-    std::string error;
-    library = LoadedDeployerLibrary(*invocation.libraryFile, error);
-    if (!library) {
-      err << "deploycore: error: " << error << "\n";
-      return kExitFailed;
-    }
-    facts.core = *invocation.libraryFile;
-  } else {
-    library = LinkedDeployerLibrary();
-  }
+  std::unique_ptr<DeployerLibrary> library = ChosenDeployerLibrary(invocation.libraryFile, err);
+  if (!library) return kExitFailed;
+  if (invocation.libraryFile) facts.core = *invocation.libraryFile;
   const bool loaded = invocation.libraryFile.has_value();
   // The linked core may be handed another file system: one that pretends
   // (dry run) or one that flushes every file (durable).

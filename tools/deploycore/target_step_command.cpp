@@ -49,18 +49,9 @@ int RunStep(const Invocation& invocation, std::ostream& out, std::ostream& err,
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   if (!DeployFileIsReadable(project, err)) return kExitFailed;
 
-  std::unique_ptr<DeployerLibrary> library;
-  if (invocation.libraryFile) {
-    std::string error;
-    library = LoadedDeployerLibrary(*invocation.libraryFile, error);
-    if (!library) {
-      err << "deploycore: error: " << error << "\n";
-      return kExitFailed;
-    }
-    facts.core = *invocation.libraryFile;
-  } else {
-    library = LinkedDeployerLibrary();
-  }
+  std::unique_ptr<DeployerLibrary> library = ChosenDeployerLibrary(invocation.libraryFile, err);
+  if (!library) return kExitFailed;
+  if (invocation.libraryFile) facts.core = *invocation.libraryFile;
   TargetCommandHost host(model, step, project.configuration, out, err, invocation.verbosity.quiet);
   DeploymentHostBridge bridge(host);
   const DeployerClass* deployer = library->deployer();
