@@ -143,12 +143,12 @@ std::string ConfigurationOf(const char* configuration) {
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
           const DeployerProjectModel* model, const char* configuration, const void* printer,
-          ActionObserver* observer = nullptr) {
+          ActionObserver* observer = nullptr, unsigned workers = 0) {
   try {
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
     return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
-                         &projectModel, ConfigurationOf(configuration), printer, observer)
+                         &projectModel, ConfigurationOf(configuration), printer, observer, workers)
                ? 1
                : 0;
   } catch (...) {
@@ -217,8 +217,9 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration, ActionObserver* observer) {
-  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer);
+                    const char* configuration, ActionObserver* observer, unsigned workers) {
+  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer,
+               workers);
 }
 
 }  // namespace deploycore

@@ -15,9 +15,11 @@ class ActionObserver;
 
 /// The run of DEPLOYER() on `fileSystem` instead of the native one (the
 /// command's dry run hands in a pretending one); arguments and result as there.
-/// `observer`, when given, is told what the run plans and does.
+/// `observer`, when given, is told what the run plans and does; `workers`
+/// threads list and copy (0: one per core).
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration, ActionObserver* observer = nullptr);
+                    const char* configuration, ActionObserver* observer = nullptr,
+                    unsigned workers = 0);
 
 }  // namespace deploycore

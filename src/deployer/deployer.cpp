@@ -161,8 +161,8 @@ bool Deployer::finalize(const std::string& projectDir, const std::string& projec
 
 bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
-                   const std::string& configuration, const void* printer,
-                   ActionObserver* observer) {
+                   const std::string& configuration, const void* printer, ActionObserver* observer,
+                   unsigned workers) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
@@ -198,7 +198,8 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
   }
   if (!PlatformNamesAreUsable(platforms)) return false;
 
-  const PublishContext context{fileSystem, Printer(), observer, DefaultWorkerCount()};
+  const PublishContext context{fileSystem, Printer(), observer,
+                               workers > 0 ? workers : DefaultWorkerCount()};
   Destinations destinations;
   if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
                           destinations)) {

@@ -49,10 +49,12 @@ class Deployer {
   /// and changes that one (a dry run hands in a pretending one). `observer`,
   /// when given, is told what is planned and done. A run interrupted (see
   /// platform::RequestCancel) stops between files and answers false.
+  /// `workers` threads list and copy (0: one per core); the lines and the
+  /// results are the same for any count.
   static bool run(platform::FileSystem& fileSystem, const std::string& projectDir,
                   const std::string& projectFile, platform::ProjectModel* projectModel,
                   const std::string& configuration, const void* printer,
-                  ActionObserver* observer = nullptr);
+                  ActionObserver* observer = nullptr, unsigned workers = 0);
   static bool prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
                       const std::string& projectFile, platform::DeploymentHost* host,
                       const std::string& configuration);

@@ -66,8 +66,14 @@ class CommandLine {
                      "folder at the end, so that a power loss cannot leave empty files");
     publish.add_flag("--bytes", _Invocation.rawBytes,
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
+    publish
+        .add_option("-j,--jobs", _Invocation.jobs,
+                    "Threads that list and copy (default: one per core, at most 16); the lines "
+                    "and the results are the same for any number")
+        ->check(CLI::Range(1u, 256u));
     addReport(publish);
-    addLibrary(publish)->excludes("--dry-run")->excludes("--durable");
+    CLI::Option* library = addLibrary(publish);
+    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs");
     CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,

@@ -70,6 +70,9 @@ TEST(CommandLineTest, ReadsEachSubcommand) {
   ASSERT_FALSE(strict.done) << strict.err;
   EXPECT_TRUE(strict.invocation.strict);
   EXPECT_FALSE(publish.invocation.strict);
+  EXPECT_EQ(publish.invocation.jobs, 0u) << "one per core unless told";
+  EXPECT_EQ(Parse({"publish", "Shop.proj", "-j", "1"}).invocation.jobs, 1u);
+  EXPECT_EQ(Parse({"publish", "Shop.proj", "--jobs", "12"}).invocation.jobs, 12u);
 
   Parsed transform = Parse({"transform", "web.config", "web.config.deploy", "-o", "out.config"});
   ASSERT_FALSE(transform.done) << transform.err;
@@ -130,6 +133,10 @@ TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
       {"check"},
       {"check", "a.proj", "--strict"},
       {"check", "a.proj", "-c", "../x"},
+      {"publish", "a.proj", "--jobs", "0"},
+      {"publish", "a.proj", "-j", "many"},
+      {"prepare", "a.proj", "-j", "2"},
+      {"publish", "a.proj", "-j", "2", "--library", "x.so"},
   };
   for (const auto& arguments : cases) {
     Parsed parsed = Parse(arguments);

@@ -172,11 +172,11 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
   const bool published =
-      (loaded
-           ? library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
-                                      modelBridge.get(), project.configuration.c_str(), nullptr)
-           : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
-                             modelBridge.get(), project.configuration.c_str(), &facts.record)) != 0;
+      (loaded ? library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
+                                         modelBridge.get(), project.configuration.c_str(), nullptr)
+              : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
+                                modelBridge.get(), project.configuration.c_str(), &facts.record,
+                                invocation.jobs)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
   progress.clear();
