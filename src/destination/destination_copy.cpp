@@ -193,9 +193,14 @@ void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& targ
       copy->bytes = text.size();
     };
   }
-  work.add(std::move(run), [this, &target, &entry, place, copy, merged] {
-    _reportCopy(target, entry, place, copy->outcome, copy->bytes, merged);
-  });
+  // The copies into one folder go to one worker.
+  const std::string folder = ParentFolder(place);
+  work.add(
+      std::move(run),
+      [this, &target, &entry, place = std::move(place), copy, merged] {
+        _reportCopy(target, entry, place, copy->outcome, copy->bytes, merged);
+      },
+      folder);
 }
 
 void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem& entry,

@@ -14,21 +14,57 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report) 
     report();
     return;
   }
-  auto step = std::make_shared<Step>();
-  step->report = std::move(report);
-  {
-    const std::lock_guard<std::mutex> lock(_Lock);
-    _Steps.push_back(step);
-  }
-  _Pool.submit([this, step, work = std::move(work)] {
+  _handOutBatch();
+  std::shared_ptr<Step> step = _addStep(std::move(report));
+  _Pool.submit([this, step = std::move(step), work = std::move(work)] {
     work();
-    {
-      const std::lock_guard<std::mutex> lock(_Lock);
-      step->done = true;
-    }
-    _Done.notify_one();
+    _markDone(*step);
   });
   _report(kMostWaiting);
+}
+
+void OrderedWork::add(std::function<void()> work, std::function<void()> report,
+                      std::string_view group) {
+  if (_Pool.threadCount() == 0) {
+    work();
+    report();
+    return;
+  }
+  if (!_Batch.empty() && (_BatchGroup != group || _Batch.size() >= kMostInBatch)) {
+    _handOutBatch();
+  }
+  if (_Batch.empty()) _BatchGroup.assign(group);
+  _Batch.push_back({std::move(work), _addStep(std::move(report))});
+  _report(kMostWaiting);
+}
+
+std::shared_ptr<OrderedWork::Step> OrderedWork::_addStep(std::function<void()> report) {
+  auto step = std::make_shared<Step>();
+  step->report = std::move(report);
+  const std::lock_guard<std::mutex> lock(_Lock);
+  _Steps.push_back(step);
+  return step;
+}
+
+void OrderedWork::_handOutBatch() {
+  if (_Batch.empty()) return;
+  _Pool.submit([this, batch = std::move(_Batch)] {
+    // Each step is done as soon as its own work is: its report need not wait
+    // for the rest of the batch.
+    for (const BatchedStep& batched : batch) {
+      batched.work();
+      _markDone(*batched.step);
+    }
+  });
+  _Batch.clear();
+}
+
+void OrderedWork::_markDone(Step& step) {
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    step.done = true;
+  }
+  _Done.notify_one();
 }
 
 bool OrderedWork::_nothingWaiting() {
@@ -54,6 +90,13 @@ void OrderedWork::_report(std::size_t until) {
     if (_Steps.empty()) return;
     if (!_Steps.front()->done) {
       if (_Steps.size() <= until) return;
+      if (!_Batch.empty()) {
+        // What is waited for may sit in the batch: hand it out first.
+        lock.unlock();
+        _handOutBatch();
+        lock.lock();
+        continue;
+      }
       _Done.wait(lock, [this] { return _Steps.front()->done; });
     }
     const std::shared_ptr<Step> step = std::move(_Steps.front());

@@ -6,7 +6,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "util/worker_pool.h"
 
@@ -33,6 +36,10 @@ class OrderedWork {
 
   /// Hands `work` to a worker; `report` follows it in order.
   void add(std::function<void()> work, std::function<void()> report);
+  /// As `add`, but consecutive steps of one `group` (up to kMostInBatch) go
+  /// to one worker, which runs them one after another. Steps that all write
+  /// into one folder then do not contend with each other for its lock.
+  void add(std::function<void()> work, std::function<void()> report, std::string_view group);
   /// A report without work: it runs right after the reports before it (at
   /// once when none is waiting). Whatever it refers to must outlive it.
   template <typename Report>
@@ -58,7 +65,20 @@ class OrderedWork {
   /// Beyond this many steps waiting for their report, `add` waits: a long
   /// run keeps its reports flowing and its memory small.
   static constexpr std::size_t kMostWaiting = 4096;
+  /// A batch ends after this many steps, so that a folder of many files
+  /// still spreads over the workers.
+  static constexpr std::size_t kMostInBatch = 64;
 
+  /// A step handed to a worker with those before it.
+  struct BatchedStep {
+    std::function<void()> work;
+    std::shared_ptr<Step> step;
+  };
+
+  std::shared_ptr<Step> _addStep(std::function<void()> report);
+  /// Hands the steps gathered in the batch to one worker.
+  void _handOutBatch();
+  void _markDone(Step& step);
   bool _nothingWaiting();
   void _addReport(std::function<void()> report);
   /// Runs the reports of the finished steps at the front; with `until`, waits
@@ -68,6 +88,9 @@ class OrderedWork {
   std::mutex _Lock;
   std::condition_variable _Done;
   std::deque<std::shared_ptr<Step>> _Steps;
+  /// Steps added but not yet handed out (touched by the calling thread only).
+  std::vector<BatchedStep> _Batch;
+  std::string _BatchGroup;
   WorkerPool _Pool;  ///< last: its threads end before the steps go
 };
 

@@ -73,13 +73,73 @@ TEST(OrderedWork, ManyReportsBehindUnfinishedWorkNeitherWaitForeverNorLoseTheirO
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(reports[static_cast<std::size_t>(i)], i);
 }
 
+TEST(OrderedWork, StepsOfOneGroupRunOnOneWorkerInOrderAndReportInTheOrderAdded) {
+  struct Ran {
+    std::thread::id thread;
+    int step;
+  };
+  std::mutex lock;
+  std::vector<std::vector<Ran>> ran(3);
+  std::vector<std::string> reports;
+  std::vector<std::string> expected;
+  {
+    OrderedWork work(4);
+    for (int step = 0; step < 30; ++step) {
+      // Groups of ten in a row: a, b, a again (a new batch), with a report
+      // alone and an ungrouped step between them.
+      const int group = step / 10 == 1 ? 1 : step / 10 == 2 ? 2 : 0;
+      const std::string name =
+          std::string(1, static_cast<char>('a' + group % 2)) + std::to_string(step);
+      work.add(
+          [&, group, step] {
+            const std::lock_guard<std::mutex> guard(lock);
+            ran[static_cast<std::size_t>(group)].push_back({std::this_thread::get_id(), step});
+          },
+          [&, name] { reports.push_back(name); }, group == 1 ? "b" : "a");
+      expected.push_back(name);
+      if (step % 10 == 9) {
+        work.add([&] { reports.push_back("alone"); });
+        work.add([] {}, [&] { reports.push_back("ungrouped"); });
+        expected.insert(expected.end(), {"alone", "ungrouped"});
+      }
+    }
+  }
+  EXPECT_EQ(reports, expected);
+  for (const std::vector<Ran>& batch : ran) {
+    ASSERT_EQ(batch.size(), 10u);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      EXPECT_EQ(batch[i].thread, batch[0].thread) << "one worker runs a batch";
+      EXPECT_EQ(batch[i].step, batch[0].step + static_cast<int>(i)) << "in the order added";
+    }
+  }
+}
+
+TEST(OrderedWork, ABatchNotYetHandedOutIsHandedOutWhenAnythingWaitsForIt) {
+  for (const int steps : {1, 100, 5000}) {
+    std::vector<int> reports;
+    OrderedWork work(4);
+    // Reports alone behind a batch still open: more of them than are kept
+    // waiting, then a finish; either would wait for ever on the batch.
+    for (int i = 0; i < steps; ++i) {
+      work.add([] {}, [&, i] { reports.push_back(i); }, "one folder");
+    }
+    for (int i = steps; i < steps + 5000; ++i) work.add([&, i] { reports.push_back(i); });
+    work.add([] {}, [&, i = steps + 5000] { reports.push_back(i); }, "one folder");
+    work.finish();
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(steps + 5001)) << steps;
+    for (int i = 0; i < steps + 5001; ++i) ASSERT_EQ(reports[static_cast<std::size_t>(i)], i);
+  }
+}
+
 TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
   for (unsigned workers : {0u, 1u}) {
     OrderedWork work(workers);
     EXPECT_FALSE(work.concurrent());
     std::vector<std::string> done;
     work.add([&] { done.push_back("work"); }, [&] { done.push_back("report"); });
-    EXPECT_EQ(done, (std::vector<std::string>{"work", "report"})) << workers;
+    work.add([&] { done.push_back("grouped work"); }, [&] { done.push_back("its report"); }, "g");
+    EXPECT_EQ(done, (std::vector<std::string>{"work", "report", "grouped work", "its report"}))
+        << workers;
   }
 }
 
