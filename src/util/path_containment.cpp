@@ -13,9 +13,17 @@ namespace {
 
 // Both separators part steps: Windows reads `/` as `\`, and on POSIX every
 // `\` of a library path becomes `/`. So a/../b climbs however it is written.
-constexpr const char* kSeparators = "\\/";
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+/// The position of the first separator in `text` at or after `from`, or npos.
+/// A plain loop: find_first_of with a set searches the set once per character,
+/// and these scans run for every file of a run.
+std::size_t FindSeparator(std::string_view text, std::size_t from = 0) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (IsSeparator(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
 
 /// The steps of a resolved path, held in place up to a depth that real paths
 /// do not reach (deeper ones go on in a vector), so resolving allocates nothing.
@@ -58,7 +66,10 @@ struct ResolvedPath {
 /// more is taken as a climb: reading too many climbs can only make a place
 /// count as outside.
 bool OnlyDotsAndBlanks(std::string_view step) {
-  return step.find_first_not_of(". ") == std::string_view::npos;
+  for (char c : step) {
+    if (c != '.' && c != ' ') return false;
+  }
+  return true;
 }
 
 std::size_t DotsIn(std::string_view step) {
@@ -71,9 +82,9 @@ std::size_t DotsIn(std::string_view step) {
 /// (or drive-relative) path.
 std::optional<std::pair<std::string_view, std::string_view>> SplitRoot(std::string_view path) {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    const std::size_t serverEnd = path.find_first_of(kSeparators, 2);
+    const std::size_t serverEnd = FindSeparator(path, 2);
     if (serverEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
-    const std::size_t shareEnd = path.find_first_of(kSeparators, serverEnd + 1);
+    const std::size_t shareEnd = FindSeparator(path, serverEnd + 1);
     if (shareEnd == std::string_view::npos) return std::make_pair(path, std::string_view());
     return std::make_pair(path.substr(0, shareEnd), path.substr(shareEnd));
   }
@@ -103,7 +114,7 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
   resolved.root = split->first;
   std::string_view rest = split->second;
   while (!rest.empty()) {
-    const std::size_t end = rest.find_first_of(kSeparators);
+    const std::size_t end = FindSeparator(rest);
     const std::string_view step = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!OnlyDotsAndBlanks(step)) {
@@ -121,7 +132,7 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
 bool OnlyDescends(std::string_view rest) {
   bool descends = false;
   while (!rest.empty()) {
-    const std::size_t end = rest.find_first_of(kSeparators);
+    const std::size_t end = FindSeparator(rest);
     const std::string_view step = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!OnlyDotsAndBlanks(step)) {
