@@ -113,7 +113,7 @@ void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& 
                          .destinationDir = getBaseDir(),
                          .target = target.name(),
                          .path = place,
-                         .source = entry.FileOnDrive,
+                         .source = entry.getFileOnDrive(),
                          .bytes = bytes,
                          .errorCode = error,
                          .errorText = errorText,
@@ -184,7 +184,7 @@ void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& targ
   std::function<void()> run;
   if (!merged) {
     run = [&fileSystem, &entry, place, copy] {
-      copy->outcome = CopyFileReplacing(fileSystem, entry.FileOnDrive, place);
+      copy->outcome = CopyFileReplacing(fileSystem, entry.getFileOnDrive(), place);
       copy->bytes = entry.Size.value_or(0);
     };
   } else {
@@ -226,7 +226,7 @@ void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem
   }
   if (outcome.sourceChanged) {
     // Not in place, so the next run copies it again.
-    PrintOutLine(printer, kMessageSourceChanged, entry.FileOnDrive, place);
+    PrintOutLine(printer, kMessageSourceChanged, entry.getFileOnDrive(), place);
   } else if (error == 0) {
     PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
   } else {

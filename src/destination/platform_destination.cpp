@@ -154,7 +154,7 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
   for (int position = 1; position <= whiteList.len(); ++position) {
     const FileItem& entry = *whiteList.get(position);
     if (entry.Attr == "D") continue;  // a folder entry is never copied itself
-    plan.files.push_back({entry.RelName, entry.FileOnDrive,
+    plan.files.push_back({entry.RelName, entry.getFileOnDrive(),
                           DestinationPlaceOf(getBaseDir(), entry.RelName), entry.Size,
                           entry.getMustCopy() && !target.isHeldBack(entry)});
   }
@@ -184,7 +184,7 @@ void PlatformDestination::_reportUnwritable(const DeployTarget& target, const Fi
          .destinationDir = destinationDir,
          .target = target.name(),
          .path = tooLong ? text : place,
-         .source = entry.FileOnDrive,
+         .source = entry.getFileOnDrive(),
          .messages = {message}});
   }
   if (tooLong) {

@@ -239,7 +239,7 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   EXPECT_EQ(entries[2]->getFQName(), folder.pathOf("sub\\"));
   EXPECT_EQ(entries[2]->Attr, "D");
   EXPECT_EQ(entries[6]->getFQName(), folder.pathOf("sub\\deep\\c.txt"));
-  EXPECT_EQ(entries[6]->FileOnDrive, folder.pathOf("sub\\deep\\c.txt"));
+  EXPECT_EQ(entries[6]->getFileOnDrive(), folder.pathOf("sub\\deep\\c.txt"));
   EXPECT_FALSE(entries[6]->WriteDate.empty());
   EXPECT_FALSE(entries[6]->WriteTime.empty());
   EXPECT_TRUE(entries[6]->_WriteStamp.has_value());

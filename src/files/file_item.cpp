@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "files/folded_name_index.h"
 #include "platform/file_system.h"
 #include "util/path_operations.h"
 #include "util/text.h"
@@ -81,7 +80,8 @@ FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
 }
 
 FileItem& FileItem::changeFileOnDrive(const std::string& path) {
-  FileOnDrive = path;
+  _FileOnDrive = path;
+  _FileOnDriveChanged = true;
   return *this;
 }
 
@@ -98,14 +98,28 @@ FileItem& FileItem::setFQName(const std::string& path) { return setFQName(std::s
 
 FileItem& FileItem::setFQName(std::string&& path) {
   _FQName = std::move(path);
-  FileOnDrive = _FQName;
-  _Hash = FoldedNameHash(_FQName);
+  _FileOnDrive.clear();
+  _FileOnDriveChanged = false;
   return *this;
 }
 
+const std::shared_ptr<platform::XmlNode>& FileItem::getConfigData() const {
+  static const std::shared_ptr<platform::XmlNode> kNone;
+  return _Config ? _Config->document : kNone;
+}
+
+const std::string& FileItem::getConfigTimeOf() const {
+  static const std::string kNone;
+  return _Config ? _Config->timeOf : kNone;
+}
+
 FileItem& FileItem::setConfigData(std::shared_ptr<platform::XmlNode> document, std::string timeOf) {
-  _ConfigData = std::move(document);
-  _ConfigTimeOf = std::move(timeOf);
+  if (document == nullptr && timeOf.empty()) {
+    _Config.reset();
+  } else {
+    _Config =
+        std::make_shared<const ConfigPart>(ConfigPart{std::move(document), std::move(timeOf)});
+  }
   return *this;
 }
 

@@ -26,16 +26,11 @@ using FileItems = std::vector<FileItemPtr>;
 class FileItem {
  public:
   bool _MustCopy = false;
-  std::shared_ptr<platform::XmlNode> _ConfigData;
-  /// The file whose last-write time the written merged document takes
-  /// (MergedDocumentTimeOf); empty when there is none.
-  std::string _ConfigTimeOf;
-  std::string Name;         ///< own name, no folder part, no trailing `\`
-  std::string WriteDate;    ///< as the listing gives it
-  std::string WriteTime;    ///< as the listing gives it
-  std::string Attr;         ///< attribute letters; "D" marks a folder
-  std::string RelName;      ///< relative to the selection's base: .\bin\a.dll, .\bin\ for a folder
-  std::string FileOnDrive;  ///< the file whose content is copied; follows every FQName assignment
+  std::string Name;       ///< own name, no folder part, no trailing `\`
+  std::string WriteDate;  ///< as the listing gives it
+  std::string WriteTime;  ///< as the listing gives it
+  std::string Attr;       ///< attribute letters; "D" marks a folder
+  std::string RelName;    ///< relative to the selection's base: .\bin\a.dll, .\bin\ for a folder
   /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
   /// the listing gave none or the entry was renamed since.
   std::optional<std::int64_t> _WriteStamp;
@@ -54,6 +49,9 @@ class FileItem {
   /// target finds it (DeployTarget::transformFileOf).
   FileItem& checkCopyRequirementWith(platform::FileSystem& fileSystem, const FileItem* destination,
                                      const std::optional<std::string>& transformFile);
+  /// The file whose content is copied: the FQName, unless changed since the
+  /// last FQName assignment (which it always follows).
+  const std::string& getFileOnDrive() const { return _FileOnDriveChanged ? _FileOnDrive : _FQName; }
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).
   FileItemPtr clone() const;
@@ -62,20 +60,32 @@ class FileItem {
   bool getMustCopy() const { return _MustCopy; }
 
   const std::string& getFQName() const { return _FQName; }
-  /// Sets the fully qualified name, FileOnDrive to the same path, and the hash.
+  /// Sets the fully qualified name, and FileOnDrive to the same path.
   FileItem& setFQName(const std::string& path);
   FileItem& setFQName(std::string&& path);
 
-  const std::shared_ptr<platform::XmlNode>& getConfigData() const { return _ConfigData; }
+  const std::shared_ptr<platform::XmlNode>& getConfigData() const;
   /// The merged document, and the file whose last-write time it is to take
   /// when written.
   FileItem& setConfigData(std::shared_ptr<platform::XmlNode> document, std::string timeOf = {});
-  const std::string& getConfigTimeOf() const { return _ConfigTimeOf; }
+  const std::string& getConfigTimeOf() const;
 
  private:
-  // Assigned together by setFQName only.
-  std::string _FQName;    ///< fully qualified; a folder's ends with `\`
-  std::size_t _Hash = 0;  ///< hash of the lower-cased FQName
+  /// What only a merged configuration file has, kept apart so that every
+  /// other entry carries one pointer for it. Never changed once made: a
+  /// clone shares it until either is given a document of its own.
+  struct ConfigPart {
+    std::shared_ptr<platform::XmlNode> document;
+    /// The file whose last-write time the written merged document takes
+    /// (MergedDocumentTimeOf); empty when there is none.
+    std::string timeOf;
+  };
+
+  std::string _FQName;  ///< fully qualified; a folder's ends with `\`
+  /// FileOnDrive when changeFileOnDrive set another path than the FQName.
+  std::string _FileOnDrive;
+  bool _FileOnDriveChanged = false;
+  std::shared_ptr<const ConfigPart> _Config;
 };
 
 /// The extension that names the transform file of a configuration file:

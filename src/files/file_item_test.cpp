@@ -77,7 +77,7 @@ TEST(FileItem, StartsUndecidedAndNameless) {
   EXPECT_FALSE(entry.getMustCopy());
   EXPECT_EQ(entry.getConfigData(), nullptr);
   EXPECT_EQ(entry.getFQName(), "");
-  EXPECT_EQ(entry.FileOnDrive, "");
+  EXPECT_EQ(entry.getFileOnDrive(), "");
 }
 
 /// True when a list of `entry` finds it under `spelling` of a fully qualified
@@ -89,17 +89,17 @@ bool FoundAs(const FileItemPtr& entry, const std::string& spelling) {
 TEST(FileItem, AssigningTheNameResetsFileOnDriveAndTheLookUp) {
   const FileItemPtr entry = std::make_shared<FileItem>();
   entry->setFQName("C:\\Proj\\Web.Config");
-  EXPECT_EQ(entry->FileOnDrive, "C:\\Proj\\Web.Config");
+  EXPECT_EQ(entry->getFileOnDrive(), "C:\\Proj\\Web.Config");
   EXPECT_TRUE(FoundAs(entry, "c:\\proj\\web.config"));
   EXPECT_TRUE(FoundAs(entry, "C:\\PROJ\\WEB.CONFIG"));
 
   entry->changeFileOnDrive("C:\\tmp\\web.config.xml");
   EXPECT_EQ(entry->getFQName(), "C:\\Proj\\Web.Config");
-  EXPECT_EQ(entry->FileOnDrive, "C:\\tmp\\web.config.xml");
+  EXPECT_EQ(entry->getFileOnDrive(), "C:\\tmp\\web.config.xml");
   EXPECT_FALSE(FoundAs(entry, "C:\\tmp\\web.config.xml"));
 
   entry->setFQName("C:\\proj\\app.config");
-  EXPECT_EQ(entry->FileOnDrive, "C:\\proj\\app.config");
+  EXPECT_EQ(entry->getFileOnDrive(), "C:\\proj\\app.config");
   EXPECT_TRUE(FoundAs(entry, "C:\\Proj\\App.config"));
   EXPECT_FALSE(FoundAs(entry, "C:\\Proj\\Web.Config"));
 }
@@ -112,7 +112,7 @@ TEST(FileItem, RenameExtensionChangesBothNamesThroughTheAssignment) {
   entry->renameExtension(".xml");
   EXPECT_EQ(entry->RelName, ".\\cfg\\web.xml");
   EXPECT_EQ(entry->getFQName(), "C:\\proj\\cfg\\web.xml");
-  EXPECT_EQ(entry->FileOnDrive, "C:\\proj\\cfg\\web.xml");
+  EXPECT_EQ(entry->getFileOnDrive(), "C:\\proj\\cfg\\web.xml");
   EXPECT_TRUE(FoundAs(entry, "C:\\PROJ\\CFG\\WEB.XML"));
   EXPECT_FALSE(FoundAs(entry, "C:\\proj\\cfg\\web.config"));
 }
@@ -137,13 +137,33 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   EXPECT_EQ(copy->WriteTime, "03:04:05");
   EXPECT_EQ(copy->Attr, "A");
   EXPECT_EQ(copy->getFQName(), "C:\\proj\\web.config");
-  EXPECT_EQ(copy->FileOnDrive, "C:\\tmp\\t.config");
+  EXPECT_EQ(copy->getFileOnDrive(), "C:\\tmp\\t.config");
   EXPECT_TRUE(FoundAs(copy, "c:\\PROJ\\web.CONFIG"));
 
   copy->_MustCopy = false;
   copy->setFQName("C:\\other");
   EXPECT_TRUE(entry->getMustCopy());
   EXPECT_EQ(entry->getFQName(), "C:\\proj\\web.config");
+  EXPECT_EQ(entry->getFileOnDrive(), "C:\\tmp\\t.config");
+
+  // A document (and its time) given to the copy stays the copy's own.
+  const auto document = entry->getConfigData();
+  copy->setConfigData(std::make_shared<platform::XmlNode>(), "C:\\proj\\web.config.deploy");
+  EXPECT_EQ(entry->getConfigData(), document);
+  EXPECT_EQ(entry->getConfigTimeOf(), "");
+  EXPECT_EQ(copy->getConfigTimeOf(), "C:\\proj\\web.config.deploy");
+  EXPECT_NE(copy->getConfigData(), document);
+}
+
+TEST(FileItem, FileOnDriveMayBeChangedToAnyPathAndBackToTheName) {
+  FileItem entry;
+  entry.setFQName("C:\\proj\\a.txt");
+  entry.changeFileOnDrive("");
+  EXPECT_EQ(entry.getFileOnDrive(), "");
+  entry.changeFileOnDrive("C:\\proj\\a.txt");
+  EXPECT_EQ(entry.getFileOnDrive(), "C:\\proj\\a.txt");
+  entry.setFQName("C:\\proj\\b.txt");
+  EXPECT_EQ(entry.getFileOnDrive(), "C:\\proj\\b.txt");
 }
 
 /// One row of the copy decision: the source (its name and last-write tick),
