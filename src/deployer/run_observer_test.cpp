@@ -39,6 +39,14 @@ struct RecordingObserver : ActionObserver {
                         (file.toCopy ? " copy" : " keep"));
     }
   }
+  void targetCollected(const TargetCollection& collection) override {
+    std::string text = std::string(collection.target) + " in " +
+                       relative(std::string(collection.destinationDir)) + ":";
+    for (const UnmatchedPattern& unmatched : collection.unmatched) {
+      text += " " + std::string(unmatched.rule) + "=" + std::string(unmatched.pattern);
+    }
+    collected.push_back(text);
+  }
   void fileHandled(const FileEvent& event) override {
     std::string text = std::string(ActionName(event.action)) + " " + ReasonName(event.reason) +
                        " " + relative(std::string(event.path));
@@ -51,6 +59,7 @@ struct RecordingObserver : ActionObserver {
     return path.rfind(projectDir, 0) == 0 ? path.substr(projectDir.size()) : path;
   }
   std::string projectDir;
+  std::vector<std::string> collected;
   std::vector<std::string> planned;
   std::vector<std::string> events;
   std::uint64_t bytes = 0;
@@ -163,6 +172,31 @@ TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
                 "up-to-date current " + dest + "t\\web.config 29",
             }));
   EXPECT_EQ(countLines("Up to date "), 3u);
+}
+
+TEST_F(RunObserverTest, TellsEachCollectedTargetInOrderWithThePatternsThatMatchedNothing) {
+  ASSERT_TRUE(folder.writeFile("shop.deploy", R"(<Deploy>
+    <Platform name="app">
+      <Target name="t" deploy="all" include="t\a.txt;t\none.txt ; t\a.txt" exclude="t\*.md;*.zip"/>
+      <Target name="u" deploy="all" include-once="t\once.txt;t\gone.txt"/>
+    </Platform>
+    <Platform name="web"><Target name="t" deploy="all" include="t\a.txt;t\a.txt;nowhere"/></Platform>
+    <Platform name="stop"><Target name="x" deploy="build-result" include="nowhere"/></Platform>
+    <Platform name="never"><Target name="t" deploy="all" include="nowhere"/></Platform>
+  </Deploy>)"));
+  RecordingObserver observer(folder.path());
+  testing_support::TestProjectModel model;
+  model.baseDirs["t"] = folder.path() + "t\\";
+  model.baseDirs["u"] = folder.path() + "t\\";
+  // Target x's deploy rule finds no file: no event for it, and the run ends there.
+  EXPECT_FALSE(Deployer::run(platform::NativeFileSystem(), folder.path(), "Shop.proj", &model, "",
+                             nullptr, &observer));
+  EXPECT_EQ(observer.collected, (std::vector<std::string>{
+                                    "t in .deploy\\default\\app: include=t\\none.txt exclude=*.zip",
+                                    "u in .deploy\\default\\app: include-once=t\\gone.txt",
+                                    "t in .deploy\\default\\web: include=nowhere",
+                                }));
+  EXPECT_TRUE(observer.planned.empty());
 }
 
 TEST_F(RunObserverTest, AnInterruptDuringACopyRemovesItsTemporaryFileAndStopsTheRun) {

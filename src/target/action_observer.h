@@ -57,6 +57,23 @@ struct TargetPlan {
   std::vector<PlannedFile> files;
 };
 
+/// A pattern of a target's include, exclude or include-once that matched no
+/// file (each pattern is collected on its own).
+struct UnmatchedPattern {
+  std::string_view rule{};     ///< "include", "exclude" or "include-once"
+  std::string_view pattern{};  ///< as split from the attribute
+};
+
+/// A target whose rules collected their files, told once per target in the
+/// order of the deploy file's Target elements; not for a target whose deploy
+/// rule found no file (that ends the run).
+struct TargetCollection {
+  std::string_view destinationDir{};  ///< the platform's destination folder
+  std::string_view target{};          ///< the target's name
+  std::vector<UnmatchedPattern>
+      unmatched;  ///< in the order collected: include, exclude, include-once
+};
+
 /// One action on one file, with what the lines of the run said about it.
 struct FileEvent {
   FileAction action = FileAction::Copied;
@@ -79,6 +96,8 @@ struct FileEvent {
 class ActionObserver {
  public:
   virtual ~ActionObserver() = default;
+  /// Told after a target's collection phase; ignored unless overridden.
+  virtual void targetCollected(const TargetCollection&) {}
   virtual void targetPlanned(const TargetPlan& plan) = 0;
   /// Told right before the action's own verbose line (message 1, 20 or 29)
   /// is printed, so that a host may decide on that line; a failure is told

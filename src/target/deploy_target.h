@@ -82,7 +82,10 @@ class DeployTarget {
   bool setupIgnoreAssets(const std::optional<std::string>& value);
   bool setupIncludeOnce(const std::optional<std::string>& value);
 
-  FileCollector createFileCollector(const std::vector<std::string>& patterns) const;
+  /// Collects every pattern of `rule`; with an observer, keeps those that
+  /// matched nothing for the targetCollected event.
+  FileCollector createFileCollector(const std::vector<std::string>& patterns,
+                                    std::string_view rule);
   FileCollector _emptyCollector() const;
   bool collectDefault();
   /// Says why the deploy rule failed: the last name it lists (`names`, read
@@ -132,6 +135,8 @@ class DeployTarget {
   FileInAnyCaseFinder _SourceNames;
   std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;
   std::vector<std::string> _UnreadFolders;
+  /// The patterns that matched no file (only with an observer).
+  std::vector<UnmatchedPattern> _Unmatched;
   /// The unread folders and unnamable entries reported so far (each once).
   std::unordered_set<std::string> _ReportedGaps;
 };

@@ -31,11 +31,16 @@ std::string ListedPathOf(const std::string& name, const std::optional<std::strin
 }  // namespace
 
 bool DeployTarget::collectFiles() {
+  _Unmatched.clear();
   bool ok = collectDefault();
   ok = ok && collectInclude();
   ok = ok && collectExclude();
   ok = ok && collectAssets();
   ok = ok && collectIncludeOnce();
+  if (ok && _Context.observer) {
+    _Context.observer->targetCollected({_DestinationDir, name(), std::move(_Unmatched)});
+    _Unmatched.clear();
+  }
   return ok;
 }
 
@@ -48,9 +53,13 @@ FileCollector DeployTarget::_emptyCollector() const {
   return collector;
 }
 
-FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& patterns) const {
+FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& patterns,
+                                                std::string_view rule) {
   FileCollector collector = _emptyCollector();
-  for (const std::string& pattern : patterns) collector.addItem(pattern);
+  for (const std::string& pattern : patterns) {
+    // What addItem answers depends on this pattern alone, not on the ones before.
+    if (!collector.addItem(pattern) && _Context.observer) _Unmatched.push_back({rule, pattern});
+  }
   return collector;
 }
 
@@ -127,14 +136,14 @@ void DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
 }
 
 bool DeployTarget::collectInclude() {
-  _IncludeCollector = createFileCollector(_Include);
+  _IncludeCollector = createFileCollector(_Include, "include");
   PrintCollectedFiles(_Context.printer, _IncludeCollector, "include");
   _reportGaps(_IncludeCollector);
   return true;
 }
 
 bool DeployTarget::collectExclude() {
-  _ExcludeCollector = createFileCollector(_Exclude);
+  _ExcludeCollector = createFileCollector(_Exclude, "exclude");
   PrintCollectedFiles(_Context.printer, _ExcludeCollector, "exclude");
   _reportGaps(_ExcludeCollector);
   return true;
@@ -153,7 +162,7 @@ bool DeployTarget::collectAssets() {
 }
 
 bool DeployTarget::collectIncludeOnce() {
-  _IncludeOnceCollection = createFileCollector(_IncludeOnce);
+  _IncludeOnceCollection = createFileCollector(_IncludeOnce, "include-once");
   PrintCollectedFiles(_Context.printer, _IncludeOnceCollection, "include-once");
   _reportGaps(_IncludeOnceCollection);
   return true;

@@ -30,9 +30,10 @@ class CheckProject {
     return LocateProject(platform::ToNativePath(_Folder.pathOf("Shop.proj")), configuration);
   }
 
-  DeployFileCheck check(const std::string& configuration = "") const {
+  DeployFileCheck check(const std::string& configuration = "",
+                        const TargetFiles& files = TargetFiles::Walked()) const {
     const ProjectLocation project = location(configuration);
-    return CheckDeployFile(project, ProjectModel(project.projectFile.parent_path()));
+    return CheckDeployFile(project, ProjectModel(project.projectFile.parent_path()), files);
   }
 
   /// The warnings as shown, with paths relative to the project folder and `/`
@@ -51,8 +52,9 @@ class CheckProject {
     return lines;
   }
 
-  std::vector<std::string> warnings(const std::string& configuration = "") const {
-    return shown(check(configuration).warnings);
+  std::vector<std::string> warnings(const std::string& configuration = "",
+                                    const TargetFiles& files = TargetFiles::Walked()) const {
+    return shown(check(configuration, files).warnings);
   }
 
   const platform::testing::TempFolder& folder() const { return _Folder; }

@@ -14,6 +14,10 @@ struct CheckWarning {
   std::size_t line = 0;
   std::size_t column = 0;
   std::string text;
+  /// Found in the files rather than in the deploy file's text (a pattern that
+  /// matches no file, a deploy rule that finds none, a transform file): a
+  /// publication shows these after its run.
+  bool aboutFiles = false;
 };
 
 using CheckWarnings = std::vector<CheckWarning>;

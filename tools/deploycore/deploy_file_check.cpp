@@ -25,7 +25,8 @@ void Append(CheckWarnings& to, CheckWarnings&& more) {
 
 }  // namespace
 
-DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model) {
+DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model,
+                                const TargetFiles& files) {
   const std::string path = platform::FromNativePath(project.deployFile.string());
   const std::string file = DisplayPath(project.deployFile);
   if (!platform::NativeFileSystem().fileExists(path)) return Unreadable("no deploy file " + file);
@@ -44,13 +45,15 @@ DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectMod
   }
 
   DeployFileCheck check{true, "", UnknownNames(map, file)};
-  RulesCheck rules = CheckTargetRules(*document, map, file, project, model);
+  RulesCheck rules = CheckTargetRules(*document, map, file, project, model, files);
   Append(check.warnings, std::move(rules.warnings));
   std::stable_sort(check.warnings.begin(), check.warnings.end(),
                    [](const CheckWarning& a, const CheckWarning& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
-  Append(check.warnings, CheckTransformFiles(rules.configFiles, project));
+  CheckWarnings transformFiles = CheckTransformFiles(rules.configFiles, project);
+  for (CheckWarning& warning : transformFiles) warning.aboutFiles = true;
+  Append(check.warnings, std::move(transformFiles));
   return check;
 }
 

@@ -5,6 +5,7 @@
 #include "check_warning.h"
 #include "project_location.h"
 #include "project_model.h"
+#include "target_findings.h"
 
 namespace deploycore::cli {
 
@@ -21,7 +22,9 @@ struct DeployFileCheck {
 /// anything on disk: names the library does not read, platforms that stop the
 /// run or have no target, rejected targets, patterns that match no file, and
 /// transform files beside the planned configuration files that no
-/// configuration uses.
-DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model);
+/// configuration uses. `files` says where the warnings that need the files
+/// come from (walked by default).
+DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model,
+                                const TargetFiles& files = TargetFiles::Walked());
 
 }  // namespace deploycore::cli

@@ -33,8 +33,9 @@ int DEPLOYER_CALL RunStep(void* context, const char* target) {
 
 }  // namespace
 
-PrinterBridge::PrinterBridge(ConsoleOutput& output)
-    : _Printer{&output, &Print<Level::Out>, &Print<Level::Verbose>, &Print<Level::Debug>} {}
+PrinterBridge::PrinterBridge(ConsoleOutput& output, bool takesDebug)
+    : _Printer{&output, &Print<Level::Out>, &Print<Level::Verbose>,
+               takesDebug ? &Print<Level::Debug> : nullptr} {}
 
 ProjectModelBridge::ProjectModelBridge(const ProjectModel& model)
     : _Source(model), _Model{this, &BaseDir, &SourceFiles, &BuildResult} {}

@@ -11,10 +11,11 @@
 namespace deploycore::cli {
 
 /// The printer the command registers with the library: every level goes to
-/// a ConsoleOutput.
+/// a ConsoleOutput. Without `takesDebug` the library is told that nobody
+/// takes debug texts, so it does not make them.
 class PrinterBridge {
  public:
-  explicit PrinterBridge(ConsoleOutput& output);
+  explicit PrinterBridge(ConsoleOutput& output, bool takesDebug = true);
   PrinterBridge(const PrinterBridge&) = delete;
   PrinterBridge& operator=(const PrinterBridge&) = delete;
   const DeployerHostPrinter* get() const { return &_Printer; }

@@ -59,6 +59,10 @@ TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {
   printer->debug(printer->context, "debug\r\n");
   printer->output(printer->context, nullptr);
   EXPECT_EQ(out.str(), "out\nverbose\n");
+  // Debug texts nobody shows are not asked for: the library does not make them.
+  PrinterBridge withoutDebug(console, false);
+  EXPECT_EQ(withoutDebug.get()->debug, nullptr);
+  EXPECT_NE(withoutDebug.get()->verbose, nullptr);
 }
 
 }  // namespace

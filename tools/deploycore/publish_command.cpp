@@ -64,12 +64,22 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
   }
 }
 
+/// Whether the whole deploy file check, files and all, comes before the run:
+/// --strict promises that nothing changes after a warning, and a library
+/// loaded from a file tells nothing of what its run collects.
+bool ChecksEverythingFirst(const Invocation& invocation) {
+  return invocation.strict || invocation.libraryFile.has_value();
+}
+
 /// Checks the deploy file first and shows the warnings on standard error;
-/// false when they stop the run (--strict). An unreadable deploy file is left
-/// to the library to report.
+/// false when they stop the run (--strict). Those that need the files wait
+/// for the run (ShowWarningsAboutFiles), which collects and plans them anyway.
+/// An unreadable deploy file is left to the library to report.
 bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
                  const ProjectModel& model, std::ostream& err, CheckWarnings& warnings) {
-  warnings = CheckDeployFile(project, model).warnings;
+  const TargetFiles files =
+      ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere();
+  warnings = CheckDeployFile(project, model, files).warnings;
   const bool stop = invocation.strict && !warnings.empty();
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
@@ -79,6 +89,27 @@ bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
         << " warnings; nothing was published (--strict)\n";
   }
   return !stop;
+}
+
+/// After the run: the check's warnings that need the files, made from what
+/// the run collected and planned; the files are walked again only when the
+/// run stopped before it planned every target (not after an interrupt).
+/// `warnings` becomes the whole check's, as `check` gives them.
+void ShowWarningsAboutFiles(const Invocation& invocation, const ProjectLocation& project,
+                            const ProjectModel& model, const RunRecord& record, bool interrupted,
+                            std::ostream& err, CheckWarnings& warnings) {
+  if (ChecksEverythingFirst(invocation)) return;
+  const bool quiet = invocation.verbosity.quiet;
+  if (quiet && !invocation.reportFile) return;  // shown nowhere
+  const RunFindings* found = record.findings();
+  if (!found && interrupted) return;
+  warnings =
+      CheckDeployFile(project, model, found ? TargetFiles::FoundBy(*found) : TargetFiles::Walked())
+          .warnings;
+  if (quiet) return;
+  for (const CheckWarning& warning : warnings) {
+    if (warning.aboutFiles) err << FormatWarning(warning) << "\n";
+  }
 }
 
 /// The planned copies of a target: how many files, how many bytes.
@@ -129,6 +160,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   facts.configuration = project.configuration.empty() ? "default" : project.configuration;
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
+  if (invocation.reportFile) facts.record.keepDetails();
   if (!PassesCheck(invocation, project, model, err, facts.warnings)) return kExitWarnings;
 
   // The core linked into the command, unless --library names a file to load
@@ -162,7 +194,9 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     FollowTheCore(facts.record, output, progress);
   }
   output.setBeforeShow([&] { progress.clear(); });
-  PrinterBridge printer(output);
+  // Debug lines show only with -d (no error line is one), so without it the
+  // library need not make them.
+  PrinterBridge printer(output, invocation.verbosity.debug);
   ProjectModelBridge modelBridge(model);
 
   // A loaded library has a core of its own, which an interrupt cannot reach:
@@ -185,6 +219,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
       durable ? durable->flushChangedFolders() : std::nullopt;
   const bool interrupted = Interrupted();
   interrupts.reset();
+  ShowWarningsAboutFiles(invocation, project, model, facts.record, interrupted, err,
+                         facts.warnings);
 
   const PublishCounts counts =
       loaded ? lineSummary.counts([&used](const std::string& path) { return SizeOf(used, path); })

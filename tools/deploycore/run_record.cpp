@@ -1,5 +1,6 @@
 #include "run_record.h"
 
+#include "files/file_item.h"
 #include "platform/native_path.h"
 
 namespace deploycore::cli {
@@ -10,20 +11,40 @@ std::string Shown(std::string_view path) { return platform::ToHostText(path); }
 
 }  // namespace
 
-void RunRecord::targetPlanned(const TargetPlan& plan) {
-  PlanRecord record{Shown(plan.destinationDir), std::string(plan.target), plan.files};
-  for (PlannedFile& file : record.files) {
-    file.source = Shown(file.source);
-    file.destination = Shown(file.destination);
+void RunRecord::targetCollected(const TargetCollection& collection) {
+  TargetFindings& found = _Findings.emplace_back();
+  for (const UnmatchedPattern& unmatched : collection.unmatched) {
+    found.unmatched.push_back({std::string(unmatched.rule), std::string(unmatched.pattern)});
   }
-  _Plans.push_back(std::move(record));
+}
+
+void RunRecord::targetPlanned(const TargetPlan& plan) {
+  // Plans are told in the order the targets were collected.
+  if (_PlansTold < _Findings.size()) {
+    TargetFindings& found = _Findings[_PlansTold];
+    for (const PlannedFile& file : plan.files) {
+      if (HasConfigExtension(file.source)) found.configFiles.push_back(file.source);
+    }
+  }
+  ++_PlansTold;
+  if (_KeepsDetails) {
+    PlanRecord record{Shown(plan.destinationDir), std::string(plan.target), plan.files};
+    for (PlannedFile& file : record.files) {
+      file.source = Shown(file.source);
+      file.destination = Shown(file.destination);
+    }
+    _Plans.push_back(std::move(record));
+  }
   for (const PlanListener& listener : _PlanListeners) listener(plan);
 }
 
 void RunRecord::fileHandled(const FileEvent& event) {
-  _Files.push_back({event.action, event.reason, Shown(event.destinationDir),
-                    std::string(event.target), Shown(event.path), Shown(event.source), event.bytes,
-                    event.folder, event.errorCode, std::string(event.errorText), event.messages});
+  if (_KeepsDetails) {
+    _Files.push_back({event.action, event.reason, Shown(event.destinationDir),
+                      std::string(event.target), Shown(event.path), Shown(event.source),
+                      event.bytes, event.folder, event.errorCode, std::string(event.errorText),
+                      event.messages});
+  }
   switch (event.action) {
     case FileAction::Copied:
       ++_Counts.copied;

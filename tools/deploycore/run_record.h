@@ -8,6 +8,7 @@
 
 #include "publish_summary.h"
 #include "target/action_observer.h"
+#include "target_findings.h"
 
 namespace deploycore::cli {
 
@@ -33,9 +34,11 @@ struct PlanRecord {
   std::vector<PlannedFile> files;
 };
 
-/// What the core told the command about a publishing run: the plans, every
-/// file's action, and the summary's counts made from them (not from the
-/// printed lines). Listeners hear each event as it comes (progress, console).
+/// What the core told the command about a publishing run: the summary's
+/// counts (made from the events, not from the printed lines), what the deploy
+/// file check needs of each target and, when kept for a report, the plans
+/// and every file's action. Listeners hear each event as it comes (progress,
+/// console).
 class RunRecord final : public ActionObserver {
  public:
   using PlanListener = std::function<void(const TargetPlan& plan)>;
@@ -43,22 +46,35 @@ class RunRecord final : public ActionObserver {
 
   void onPlan(PlanListener listener) { _PlanListeners.push_back(std::move(listener)); }
   void onFile(FileListener listener) { _FileListeners.push_back(std::move(listener)); }
+  /// Keeps the plans and a record of every file (for a report); off by
+  /// default, as they cost memory per file.
+  void keepDetails() { _KeepsDetails = true; }
 
+  void targetCollected(const TargetCollection& collection) override;
   void targetPlanned(const TargetPlan& plan) override;
   void fileHandled(const FileEvent& event) override;
 
+  /// Empty unless keepDetails was asked.
   const std::vector<PlanRecord>& plans() const { return _Plans; }
   const std::vector<FileRecord>& files() const { return _Files; }
   /// The summary's figures: copied, merged (transformed), up to date, deleted
   /// (files and folders), failed, and the bytes written.
   const PublishCounts& counts() const { return _Counts; }
+  /// What the run found of each target it collected and planned; null unless
+  /// every target collected was planned too.
+  const RunFindings* findings() const {
+    return _PlansTold == _Findings.size() ? &_Findings : nullptr;
+  }
 
  private:
   std::vector<PlanListener> _PlanListeners;
   std::vector<FileListener> _FileListeners;
+  bool _KeepsDetails = false;
   std::vector<PlanRecord> _Plans;
   std::vector<FileRecord> _Files;
   PublishCounts _Counts;
+  RunFindings _Findings;
+  std::size_t _PlansTold = 0;
 };
 
 }  // namespace deploycore::cli

@@ -1,5 +1,6 @@
 #include "target_rules_check.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -146,17 +147,24 @@ constexpr PatternRule kPatternRules[] = {
 class RulesChecker {
  public:
   RulesChecker(const platform::XmlNode& document, const platform::XmlSourceMap& map,
-               const std::string& file, const ProjectLocation& project, const ProjectModel& model)
+               const std::string& file, const ProjectLocation& project, const ProjectModel& model,
+               const TargetFiles& files)
       : _Places(document, map),
         _File(file),
         _ProjectDir(platform::FromNativePath(project.projectDir)),
         _Configuration(project.configuration),
-        _Model(model) {}
+        _Model(model),
+        _Files(files) {}
 
   RulesCheck check(const platform::XmlNode& document) {
     const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
     if (deploy.empty()) return std::move(_Result);  // the unknown document element is reported
     const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+    // What a run found stands for the files only when it covers every target.
+    if (_Files.from == TargetFiles::From::Run &&
+        (_Files.found == nullptr || _Files.found->size() != TargetCount(platforms))) {
+      _Files = TargetFiles::Walked();
+    }
     if (platforms.empty()) {
       warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops");
     }
@@ -188,7 +196,14 @@ class RulesChecker {
   }
 
   void checkTarget(platform::XmlNode& targetNode, const std::string& destinationDir) {
-    for (const PatternRule& rule : kPatternRules) checkPatterns(targetNode, rule, destinationDir);
+    const TargetFindings* found =
+        _Files.from == TargetFiles::From::Run ? &(*_Files.found)[_Targets] : nullptr;
+    ++_Targets;
+    if (_Files.from != TargetFiles::From::Nowhere) {
+      for (const PatternRule& rule : kPatternRules) {
+        checkPatterns(targetNode, rule, destinationDir, found);
+      }
+    }
     DeployTarget target(_Context, _ProjectDir, &targetNode, &_CoreModel, destinationDir,
                         _Configuration);
     _LibraryLines.take();
@@ -196,39 +211,74 @@ class RulesChecker {
       warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take());
       return;
     }
+    if (_Files.from == TargetFiles::From::Nowhere) return;
+    if (found) {
+      for (const std::string& path : found->configFiles) addConfigFile(path);
+      return;
+    }
     if (!target.collectFiles()) {
       const std::string name = targetNode.findAttribute("name").value_or("");
       const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
-      warn(_Places.of(targetNode, "deploy", true), "the deploy rule \"" + rule + "\" of target \"" +
-                                                       name + "\" finds no file; publishing stops");
+      warn(_Places.of(targetNode, "deploy", true),
+           "the deploy rule \"" + rule + "\" of target \"" + name +
+               "\" finds no file; publishing stops",
+           true);
       return;
     }
     const FileList& planned = target.plan().getWhiteList();
     for (int position = 1; position <= planned.len(); ++position) {
       const std::string& path = planned.get(position)->getFQName();
-      if (HasConfigExtension(path) && _ConfigFiles.insert(path).second) {
-        _Result.configFiles.push_back(path);
-      }
+      if (HasConfigExtension(path)) addConfigFile(path);
     }
   }
 
-  /// Each pattern alone, collected as the target's collector would collect it.
+  void addConfigFile(const std::string& path) {
+    if (_ConfigFiles.insert(path).second) _Result.configFiles.push_back(path);
+  }
+
+  /// Each pattern alone, collected as the target's collector would collect
+  /// it, or as the run `found` it.
   void checkPatterns(const platform::XmlNode& targetNode, const PatternRule& rule,
-                     const std::string& destinationDir) {
+                     const std::string& destinationDir, const TargetFindings* found) {
     const std::optional<std::string> value = rule.anyCase ? targetNode.findAttribute(rule.attribute)
                                                           : targetNode.getAttribute(rule.attribute);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
-      FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
-      collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useWorkers(_Context.workers);
-      if (collector.addItem(pattern)) continue;
+      if (found ? !FoundUnmatched(*found, rule.attribute, pattern)
+                : matchesAFile(pattern, destinationDir)) {
+        continue;
+      }
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
-           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file");
+           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file", true);
     }
   }
 
-  void warn(const platform::XmlSourcePosition& position, std::string text) {
-    _Result.warnings.push_back({_File, position.line, position.column, std::move(text)});
+  bool matchesAFile(const std::string& pattern, const std::string& destinationDir) {
+    FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
+    collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useWorkers(_Context.workers);
+    return collector.addItem(pattern);
+  }
+
+  static bool FoundUnmatched(const TargetFindings& found, std::string_view rule,
+                             const std::string& pattern) {
+    return std::any_of(found.unmatched.begin(), found.unmatched.end(),
+                       [&](const TargetFindings::Pattern& unmatched) {
+                         return unmatched.rule == rule && unmatched.pattern == pattern;
+                       });
+  }
+
+  static std::size_t TargetCount(const std::vector<platform::XmlNode*>& platforms) {
+    std::size_t count = 0;
+    for (const platform::XmlNode* platformNode : platforms) {
+      count += platformNode->findChildren("Target").size();
+    }
+    return count;
+  }
+
+  void warn(const platform::XmlSourcePosition& position, std::string text,
+            bool aboutFiles = false) {
+    _Result.warnings.push_back(
+        {_File, position.line, position.column, std::move(text), aboutFiles});
   }
 
   Places _Places;
@@ -236,6 +286,8 @@ class RulesChecker {
   std::string _ProjectDir;
   std::string _Configuration;
   const ProjectModel& _Model;
+  TargetFiles _Files;
+  std::size_t _Targets = 0;  ///< the Target elements seen so far
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
   PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), nullptr,
@@ -248,8 +300,8 @@ class RulesChecker {
 
 RulesCheck CheckTargetRules(const platform::XmlNode& document, const platform::XmlSourceMap& map,
                             const std::string& file, const ProjectLocation& project,
-                            const ProjectModel& model) {
-  RulesChecker checker(document, map, file, project, model);
+                            const ProjectModel& model, const TargetFiles& files) {
+  RulesChecker checker(document, map, file, project, model, files);
   return checker.check(document);
 }
 

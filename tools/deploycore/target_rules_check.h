@@ -6,6 +6,7 @@
 #include "check_warning.h"
 #include "project_location.h"
 #include "project_model.h"
+#include "target_findings.h"
 
 namespace platform {
 class XmlNode;
@@ -26,9 +27,11 @@ struct RulesCheck {
 };
 
 /// Reads the platforms and targets of a parsed deploy file; `map` (of the
-/// same text) places the warnings in the file shown as `file`.
+/// same text) places the warnings in the file shown as `file`; `files` says
+/// where the patterns' matches and the planned files come from.
 RulesCheck CheckTargetRules(const platform::XmlNode& document, const platform::XmlSourceMap& map,
                             const std::string& file, const ProjectLocation& project,
-                            const ProjectModel& model);
+                            const ProjectModel& model,
+                            const TargetFiles& files = TargetFiles::Walked());
 
 }  // namespace deploycore::cli

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "check_test_project.h"
+#include "deployer/c_interface.h"
 #include "deployer/deployer.h"
+#include "host_bridges.h"
 #include "messages/recording_printer_test_support.h"
+#include "platform/file_system.h"
+#include "run_record.h"
 
 namespace {
 
+using deploycore::cli::RunFindings;
+using deploycore::cli::TargetFiles;
 using deploycore::cli::testing::CheckProject;
 using Lines = std::vector<std::string>;
 
@@ -19,69 +25,126 @@ struct RulesCase {
   Lines warnings;
 };
 
-TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
-  const RulesCase cases[] = {
-      {"every pattern finds something",
-       R"(<Deploy><Platform name="p">
+const RulesCase kRulesCases[] = {
+    {"every pattern finds something",
+     R"(<Deploy><Platform name="p">
 <Target name="web" deploy="all-files" include="docs\a.txt; docs ; web\*.html"
         exclude="web\?ndex.html" include-once="docs\b.txt"/>
 </Platform></Deploy>)",
-       {}},
-      {"a pattern of each rule that finds nothing",
-       R"(<Deploy><Platform name="p">
+     {}},
+    {"a pattern of each rule that finds nothing",
+     R"(<Deploy><Platform name="p">
 <Target name="web" deploy="all-files" include="docs\a.txt;docs\c.txt" EXCLUDE="web\*.md"
         include-once="none"/>
 </Platform></Deploy>)",
-       {"shop.deploy:2:39: warning: pattern \"docs/c.txt\" of include matches no file",
-        "shop.deploy:2:71: warning: pattern \"web/*.md\" of exclude matches no file",
-        "shop.deploy:3:9: warning: pattern \"none\" of include-once matches no file"}},
-      {"nothing is collected from the .deploy folder",
-       R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" include=".deploy\old.txt"/></Platform></Deploy>)",
-       {"shop.deploy:1:66: warning: pattern \".deploy/old.txt\" of include matches no file"}},
-      {"an attribute the library does not read has no patterns",
-       R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" Include-Once="none"/></Platform></Deploy>)",
-       {"shop.deploy:1:66: warning: unknown attribute \"Include-Once\" of Target; did you mean "
-        "\"include-once\"?"}},
-      {"a platform without targets, one without a name, one that is no folder name",
-       R"(<Deploy>
+     {"shop.deploy:2:39: warning: pattern \"docs/c.txt\" of include matches no file",
+      "shop.deploy:2:71: warning: pattern \"web/*.md\" of exclude matches no file",
+      "shop.deploy:3:9: warning: pattern \"none\" of include-once matches no file"}},
+    {"nothing is collected from the .deploy folder",
+     R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" include=".deploy\old.txt"/></Platform></Deploy>)",
+     {"shop.deploy:1:66: warning: pattern \".deploy/old.txt\" of include matches no file"}},
+    {"an attribute the library does not read has no patterns",
+     R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" Include-Once="none"/></Platform></Deploy>)",
+     {"shop.deploy:1:66: warning: unknown attribute \"Include-Once\" of Target; did you mean "
+      "\"include-once\"?"}},
+    {"a platform without targets, one without a name, one that is no folder name",
+     R"(<Deploy>
   <Platform name="empty"/>
   <Platform><Target name="web" deploy="all-files"/></Platform>
   <Platform name="a/b"><Target name="web" deploy="all-files"/></Platform>
 </Deploy>)",
-       {"shop.deploy:2:4: warning: platform \"empty\" has no target; publishing it empties its "
-        "destination folder",
-        "shop.deploy:3:4: warning: Platform has no attribute \"name\"; publishing stops",
-        "shop.deploy:4:13: warning: the platform name \"a/b\" can not be used as a folder name; "
-        "publishing stops"}},
-      {"no platform",
-       "<Deploy/>",
-       {"shop.deploy:1:2: warning: Deploy has no Platform; publishing stops"}},
-      {"targets the library rejects, in its words",
-       R"(<Deploy><Platform name="p">
+     {"shop.deploy:2:4: warning: platform \"empty\" has no target; publishing it empties its "
+      "destination folder",
+      "shop.deploy:3:4: warning: Platform has no attribute \"name\"; publishing stops",
+      "shop.deploy:4:13: warning: the platform name \"a/b\" can not be used as a folder name; "
+      "publishing stops"}},
+    {"no platform",
+     "<Deploy/>",
+     {"shop.deploy:1:2: warning: Deploy has no Platform; publishing stops"}},
+    {"targets the library rejects, in its words",
+     R"(<Deploy><Platform name="p">
   <Target deploy="all"/>
   <Target name="web" deploy="Everything"/>
   <Target name="web" deploy="all" ignore-assets="Maybe"/>
 </Platform></Deploy>)",
-       {"shop.deploy:2:4: warning: publishing stops: The target (none) can not be deployed. The "
-        "required attribute \"name\" is missing in the deploy file.",
-        "shop.deploy:3:4: warning: publishing stops: The attribute \"deploy\" can not have the "
-        "value Everything. Expected values are \"all-files\", \"build-result\" or \"all\"",
-        "shop.deploy:4:4: warning: publishing stops: The attribute \"ignore-assets\" can not "
-        "have the value maybe. Expected values are \"yes\" or \"no\""}},
-      {"a deploy rule that finds no file",
-       R"(<Deploy><Platform name="p"><Target name="service" Deploy="Build-Result"/></Platform></Deploy>)",
-       {"shop.deploy:1:51: warning: the deploy rule \"build-result\" of target \"service\" finds "
-        "no file; publishing stops"}},
-  };
-  for (const RulesCase& c : cases) {
+     {"shop.deploy:2:4: warning: publishing stops: The target (none) can not be deployed. The "
+      "required attribute \"name\" is missing in the deploy file.",
+      "shop.deploy:3:4: warning: publishing stops: The attribute \"deploy\" can not have the "
+      "value Everything. Expected values are \"all-files\", \"build-result\" or \"all\"",
+      "shop.deploy:4:4: warning: publishing stops: The attribute \"ignore-assets\" can not "
+      "have the value maybe. Expected values are \"yes\" or \"no\""}},
+    {"a deploy rule that finds no file",
+     R"(<Deploy><Platform name="p"><Target name="service" Deploy="Build-Result"/></Platform></Deploy>)",
+     {"shop.deploy:1:51: warning: the deploy rule \"build-result\" of target \"service\" finds "
+      "no file; publishing stops"}},
+};
+
+void WriteProject(const CheckProject& project, const RulesCase& c) {
+  project.write("docs\\a.txt");
+  project.write("docs\\b.txt");
+  project.write("web\\index.html");
+  project.write(".deploy\\old.txt");
+  project.write("shop.deploy", c.deployFile);
+}
+
+/// A publication of the project's default configuration by the linked core,
+/// recorded as the command records it.
+void Publish(const CheckProject& project, deploycore::cli::RunRecord& record) {
+  const deploycore::cli::ProjectLocation location = project.location();
+  const deploycore::cli::ProjectModel model(location.projectFile.parent_path());
+  const deploycore::cli::ProjectModelBridge bridge(model);
+  deploycore::RunOnFileSystem(platform::NativeFileSystem(), location.projectDir.c_str(),
+                              location.fileName.c_str(), bridge.get(),
+                              location.configuration.c_str(), &record);
+}
+
+TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
+  for (const RulesCase& c : kRulesCases) {
     CheckProject project;
-    project.write("docs\\a.txt");
-    project.write("docs\\b.txt");
-    project.write("web\\index.html");
-    project.write(".deploy\\old.txt");
-    project.write("shop.deploy", c.deployFile);
+    WriteProject(project, c);
     EXPECT_EQ(project.warnings(), c.warnings) << c.what;
   }
+}
+
+TEST(TargetRulesCheckTest, WhatARunFoundGivesTheWarningsOfTheWalk) {
+  std::size_t covered = 0;
+  for (const RulesCase& c : kRulesCases) {
+    CheckProject project;
+    WriteProject(project, c);
+    deploycore::cli::RunRecord record;
+    Publish(project, record);
+    ASSERT_NE(record.findings(), nullptr) << c.what;
+    if (!record.findings()->empty()) ++covered;
+    EXPECT_EQ(project.warnings("", TargetFiles::FoundBy(*record.findings())), c.warnings) << c.what;
+  }
+  EXPECT_EQ(covered, 4u);  // the runs that planned every target
+}
+
+TEST(TargetRulesCheckTest, TakesWhatARunFoundOnlyWhenItCoversEveryTarget) {
+  CheckProject project;
+  project.write("docs\\a.txt");
+  project.write("web\\web.config");
+  project.write("web\\web.config.staging.deploy");
+  project.write("shop.deploy", R"(<Deploy>
+<Platform name="p"><Target name="web" deploy="all" include="docs\a.txt"/></Platform>
+<Platform name="q"><Target name="docs" deploy="all" exclude="none"/></Platform>
+</Deploy>)");
+  const std::string config = project.folder().path() + "web\\web.config";
+  const RunFindings found = {{{{"include", "docs\\a.txt"}}, {config}}, {}};
+  EXPECT_EQ(project.warnings("", TargetFiles::FoundBy(found)),
+            (Lines{"shop.deploy:2:52: warning: pattern \"docs/a.txt\" of include matches no file",
+                   "web/web.config.staging.deploy: warning: transform file "
+                   "\"web.config.staging.deploy\" is used by no configuration: there is no deploy "
+                   "file shop.staging.deploy"}));
+  // One target short: the files are walked.
+  const Lines walked = {
+      "shop.deploy:3:53: warning: pattern \"none\" of exclude matches no file",
+      "web/web.config.staging.deploy: warning: transform file \"web.config.staging.deploy\" is "
+      "used by no configuration: there is no deploy file shop.staging.deploy"};
+  EXPECT_EQ(project.warnings("", TargetFiles::FoundBy({found.front()})), walked);
+  EXPECT_EQ(project.warnings(), walked);
+  // Before a run: only what the deploy file's text tells.
+  EXPECT_TRUE(project.warnings("", TargetFiles::Nowhere()).empty());
 }
 
 TEST(TargetRulesCheckTest, ChangesNothingOnDisk) {

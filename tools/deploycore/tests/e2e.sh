@@ -649,6 +649,42 @@ PY
     run -q publish "$project" -c release --strict
     expect_status 4
     expect_err 'unknown attribute "exlude" of Target'
+
+    # Warnings that need the files come after the run, from what it collected
+    # and planned, with the text and place check gives them; the report holds
+    # the check's warnings in the check's order.
+    sed -i 's/LICENSE.txt/LICENCE.txt/' "$shop/shop.release.deploy"
+    touch "$shop/web/web.config.staging.deploy"
+    run check "$project" -c release --report "$work/check.json"
+    expect_status 4
+    cp "$work/out" "$work/check.out"
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release --report "$work/publish.json"
+    expect_status 0
+    grep ': warning: ' "$work/err" | LC_ALL=C sort >"$work/publish.warnings"
+    diff <(LC_ALL=C sort "$work/check.out") "$work/publish.warnings" ||
+      fail "publish warned otherwise than check"
+    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
+    [ "$(grep -n 'warning: pattern "LICENCE.txt"' "$work/err" | cut -d: -f1)" -gt \
+      "$(grep -n 'warning: unknown attribute "exlude"' "$work/err" | cut -d: -f1)" ] ||
+      fail "the warning about the files came before the run's"
+    python3 - "$work/check.json" "$work/publish.json" <<'PY' || fail "the reports' warnings differ"
+import json, sys
+sys.exit(0 if json.load(open(sys.argv[1]))["warnings"] == json.load(open(sys.argv[2]))["warnings"] else 1)
+PY
+    # --strict checks the files before anything changes.
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release --strict
+    expect_status 4
+    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
+    expect_err 'web.config.staging.deploy: warning: transform file'
+    expect_no_path "$shop/.deploy"
+    # A run that stops before it planned every target walks the files for them.
+    sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
+    run publish "$project" -c release
+    expect_status 1
+    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
+    expect_err 'web.config.staging.deploy: warning: transform file'
     ;;
 
   *)
