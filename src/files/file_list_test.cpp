@@ -78,6 +78,22 @@ TEST(FileList, TheFirstEntryOfARelativeNameWins) {
   EXPECT_EQ(list.getRelName(".\\A.txt"), fromProject);
 }
 
+TEST(FileList, LookUpsInListOrderStillFindTheFirstEntryOfAName) {
+  // Taken in list order, each look-up starts at the entry after the last
+  // one found: a later entry of the same name must not win there.
+  const FileList list(FileItems{Entry("C:\\p\\a", ".\\a"), Entry("C:\\p\\b", ".\\b"),
+                                Entry("C:\\p\\B2", ".\\B"), Entry("C:\\p\\c", ".\\c"), nullptr,
+                                Entry("C:\\p\\d", ".\\d")});
+  const struct {
+    const char* relName;
+    int expected;
+  } lookUps[] = {{".\\a", 1}, {".\\b", 2}, {".\\B", 2}, {".\\c", 4}, {".\\d", 6},
+                 {".\\a", 1}, {".\\B", 2}, {".\\x", 0}, {".\\c", 4}, {".\\C", 4}};
+  for (const auto& lookUp : lookUps) {
+    EXPECT_EQ(list.seekRelName(lookUp.relName), lookUp.expected) << lookUp.relName;
+  }
+}
+
 TEST(FileList, ConstructionKeepsDuplicatesAndLaterAddsAreRefused) {
   const FileItemPtr a = Entry("C:\\proj\\a.txt", ".\\a.txt");
   const FileItemPtr again = Entry("C:\\PROJ\\A.TXT", ".\\A.TXT");

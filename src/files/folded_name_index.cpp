@@ -28,13 +28,16 @@ std::size_t FoldedNameHash(std::string_view name) {
 }
 
 void FoldedNameIndex::reserve(std::size_t count) {
+  _Recorded.reserve(count);
   std::size_t slotCount = _Slots.empty() ? kFirstSlotCount : _Slots.size();
   while (slotCount < 2 * count) slotCount *= 2;
   if (slotCount > _Slots.size()) _grow(slotCount);
 }
 
 void FoldedNameIndex::insert(const FileItems& files, int position) {
-  const FileItem* entry = files[static_cast<std::size_t>(position - 1)].get();
+  const auto at = static_cast<std::size_t>(position - 1);
+  if (_Recorded.size() <= at) _Recorded.resize(at + 1, false);
+  const FileItem* entry = files[at].get();
   if (entry == nullptr) return;
   if (2 * (_Count + 1) > _Slots.size()) {
     _grow(_Slots.empty() ? kFirstSlotCount : 2 * _Slots.size());
@@ -44,13 +47,24 @@ void FoldedNameIndex::insert(const FileItems& files, int position) {
   Slot& slot = _Slots[_slotOf(files, name, hash)];
   if (slot.position != 0) return;
   slot = Slot{hash, position};
+  _Recorded[at] = true;
   ++_Count;
 }
 
 int FoldedNameIndex::find(const FileItems& files, std::string_view name) const {
   if (_Count == 0) return 0;
+  if (_recordedAt(files, _LastFound + 1, name)) return ++_LastFound;
   const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
-  return _Slots[_slotOf(files, name, hash)].position;
+  const int position = _Slots[_slotOf(files, name, hash)].position;
+  if (position != 0) _LastFound = position;
+  return position;
+}
+
+bool FoldedNameIndex::_recordedAt(const FileItems& files, int position,
+                                  std::string_view name) const {
+  const auto at = static_cast<std::size_t>(position - 1);
+  return at < _Recorded.size() && at < files.size() && _Recorded[at] &&
+         SameName(_NameOf(*files[at]), name);
 }
 
 std::size_t FoldedNameIndex::_slotOf(const FileItems& files, std::string_view name,

@@ -19,6 +19,11 @@ std::size_t FoldedNameHash(std::string_view name);
 /// table of positions that holds no copy of any name: it reads the names from
 /// the entries of the sequence it is handed, so they must not change while
 /// an entry is indexed.
+///
+/// Lists are mostly looked up in their own order (a source tree against the
+/// published copy of it), so a look-up first tries the entry after the one
+/// found last, which costs one comparison and no hash. Look-ups must not run
+/// on several threads at once.
 class FoldedNameIndex {
  public:
   /// The name of an entry that the index is keyed by.
@@ -43,9 +48,16 @@ class FoldedNameIndex {
   std::size_t _slotOf(const FileItems& files, std::string_view name, std::uint32_t hash) const;
   void _grow(std::size_t slotCount);
 
+  /// True when the entry at `position` is the one recorded for `name`.
+  bool _recordedAt(const FileItems& files, int position, std::string_view name) const;
+
   NameOf _NameOf;
   std::vector<Slot> _Slots;  ///< a power of two in size, at most half full
   std::size_t _Count = 0;
+  /// By position (from 1, at index position - 1): true for an entry that is
+  /// recorded, false for one left out (its name came earlier, or it is none).
+  std::vector<bool> _Recorded;
+  mutable int _LastFound = 0;
 };
 
 }  // namespace deploycore

@@ -77,14 +77,17 @@ std::string FillInOnePass(std::string_view pattern,
   std::string text;
   text.reserve(length + kLineEndRoom);
   std::size_t start = 0;
-  std::string converted;
   for (std::size_t at = pattern.find('%'); at != std::string_view::npos;
        at = pattern.find('%', start)) {
     const MessageArgument* argument = ArgumentFor(pattern[at + 1], arguments);
     text.append(pattern.substr(start, at - start));
     if (argument != nullptr) {
       const int k = pattern[at + 1] - '0';
-      text.append(TextOf(*argument, k, hostPaths, converted));
+      if ((hostPaths & (1u << (k - 1))) != 0) {
+        platform::AppendHostText(text, argument->text());
+      } else {
+        text.append(argument->text());
+      }
     } else {
       text.append(pattern.substr(at, 2));
     }

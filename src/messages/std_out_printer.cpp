@@ -25,6 +25,11 @@ void StdOutPrinter::_send(Level level, std::string_view text) {
   if (_takes(level)) _Printer->print(level, std::string(text));
 }
 
+StdOutPrinter& StdOutPrinter::send(Level level, const std::string& text) {
+  if (_takes(level)) _Printer->print(level, text);
+  return *this;
+}
+
 bool StdOutPrinter::_takes(Level level) const { return _Printer && _Printer->takes(level); }
 
 StdOutPrinter& StdOutPrinter::out(std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/host_objects.h"
@@ -21,6 +22,10 @@ class StdOutPrinter {
   StdOutPrinter& outLine(std::string_view text);
   StdOutPrinter& verboseLine(std::string_view text);
   StdOutPrinter& debugLine(std::string_view text);
+
+  /// Hands a text of `level` to the host printer as it is (without the copy
+  /// that a view takes), for lines made to be printed.
+  StdOutPrinter& send(platform::HostPrinter::Level level, const std::string& text);
 
   /// True when the host printer receives texts of that level: there is one,
   /// and it takes the level. A text of a level nobody takes need not be made

@@ -24,6 +24,16 @@ std::string ToNativePath(std::string_view libraryPath) { return Replaced(library
 
 std::string ToHostText(std::string_view text) { return Replaced(text, '\\', '/'); }
 
+void AppendHostText(std::string& line, std::string_view text) {
+  const std::size_t start = line.size();
+  line.append(text);
+#if defined(_WIN32)
+  (void)start;
+#else
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), '\\', '/');
+#endif
+}
+
 std::string NativeSeparators(std::string_view path) {
   constexpr char kNative = static_cast<char>(std::filesystem::path::preferred_separator);
   constexpr char kOther = kNative == '/' ? '\\' : '/';

@@ -13,6 +13,8 @@ std::string ToNativePath(std::string_view libraryPath);
 
 /// A printed text as it reaches the host: on POSIX every `\` becomes `/`.
 std::string ToHostText(std::string_view text);
+/// Appends `text` to `line` as ToHostText gives it, without a copy between.
+void AppendHostText(std::string& line, std::string_view text);
 
 /// A path a person wrote with either separator, with this system's: `/` and
 /// `\` both become `\` on Windows and `/` on POSIX.
