@@ -131,6 +131,7 @@ void FixNearRoot(std::string& out, bool unc) {
 
 std::string CanonicalText(std::string_view path) {
   std::string out;
+  out.reserve(path.size() + 1);  // a root repaired near its end may add a `\`
   std::size_t i = 0;
   const bool unc = IsUnc(path);
   if (unc) {
@@ -173,7 +174,10 @@ std::optional<std::string> JoinedText(std::string_view directory, std::string_vi
   if (directory.empty() || file.empty()) {
     joined = directory.empty() ? std::string(file) : std::string(directory);
   } else if (IsRelative(file)) {
-    joined = WithSeparator(std::string(directory)) + std::string(file);
+    joined.reserve(directory.size() + 1 + file.size());
+    joined.append(directory);
+    if (joined.back() != kSeparator) joined += kSeparator;
+    joined.append(file);
   } else if (file[0] == kSeparator && !IsUnc(file)) {
     // Rooted at `\`: taken below the root of the directory.
     std::string root(directory);
