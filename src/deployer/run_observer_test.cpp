@@ -18,6 +18,7 @@
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 #include "target/action_observer.h"
+#include "target/destination_place.h"
 #include "target/pipeline_test_support.h"
 
 namespace deploycore {
@@ -34,7 +35,9 @@ struct RecordingObserver : ActionObserver {
 
   void targetPlanned(const TargetPlan& plan) override {
     for (const PlannedFile& file : plan.files) {
-      planned.push_back(std::string(plan.target) + " " + relative(file.destination) + " " +
+      const std::string place =
+          DestinationPlaceOf(std::string(plan.destinationDir), std::string(file.relativeName));
+      planned.push_back(std::string(plan.target) + " " + relative(place) + " " +
                         (file.size ? std::to_string(*file.size) : "?") +
                         (file.toCopy ? " copy" : " keep"));
     }

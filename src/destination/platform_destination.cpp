@@ -154,8 +154,7 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
   for (int position = 1; position <= whiteList.len(); ++position) {
     const FileItem& entry = *whiteList.get(position);
     if (entry.Attr == "D") continue;  // a folder entry is never copied itself
-    plan.files.push_back({entry.RelName, entry.getFileOnDrive(),
-                          DestinationPlaceOf(getBaseDir(), entry.RelName), entry.Size,
+    plan.files.push_back({entry.RelName, entry.getFileOnDrive(), entry.Size,
                           entry.getMustCopy() && !target.isHeldBack(entry)});
   }
   observer->targetPlanned(plan);

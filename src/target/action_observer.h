@@ -41,16 +41,19 @@ enum class ActionReason {
   SeveralInOtherCase,        ///< several transform files have its name in other letters
 };
 
-/// One file of a target's plan (its white list), with the copy decision.
+/// One file of a target's plan (its white list), with the copy decision. Its
+/// place below the destination folder is DestinationPlaceOf(destinationDir,
+/// relativeName) (target/destination_place.h), made by an observer that
+/// wants it: a large target's plan is told at once, and holds no copies.
 struct PlannedFile {
-  std::string relativeName;           ///< .\web\index.html
-  std::string source;                 ///< the file whose content is published
-  std::string destination;            ///< its place below the destination folder
+  std::string_view relativeName{};    ///< .\web\index.html
+  std::string_view source{};          ///< the file whose content is published
   std::optional<std::uint64_t> size;  ///< the source's size where its listing tells it
   bool toCopy = false;                ///< decided to be copied (or merged) in this run
 };
 
-/// A target's plan, told once per target after the copy decisions.
+/// A target's plan, told once per target after the copy decisions; its texts
+/// are valid during the call only.
 struct TargetPlan {
   std::string_view destinationDir{};  ///< the platform's destination folder
   std::string_view target{};          ///< the target's name ("" when it has none)

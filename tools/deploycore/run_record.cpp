@@ -2,12 +2,21 @@
 
 #include "files/file_item.h"
 #include "platform/native_path.h"
+#include "target/destination_place.h"
+#include "util/text.h"
 
 namespace deploycore::cli {
 
 namespace {
 
 std::string Shown(std::string_view path) { return platform::ToHostText(path); }
+
+/// A cheap first look, before HasConfigExtension's exact one.
+bool EndsWithConfig(std::string_view path) {
+  constexpr std::string_view kConfig = ".config";
+  return path.size() >= kConfig.size() &&
+         EqualsIgnoreCase(path.substr(path.size() - kConfig.size()), kConfig);
+}
 
 }  // namespace
 
@@ -23,17 +32,23 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
   if (_PlansTold < _Findings.size()) {
     TargetFindings& found = _Findings[_PlansTold];
     for (const PlannedFile& file : plan.files) {
-      if (HasConfigExtension(file.source)) found.configFiles.push_back(file.source);
+      if (EndsWithConfig(file.source) && HasConfigExtension(std::string(file.source))) {
+        found.configFiles.emplace_back(file.source);
+      }
     }
   }
   ++_PlansTold;
   if (_KeepsDetails) {
-    PlanRecord record{Shown(plan.destinationDir), std::string(plan.target), plan.files};
-    for (PlannedFile& file : record.files) {
-      file.source = Shown(file.source);
-      file.destination = Shown(file.destination);
+    _Plans.push_back({Shown(plan.destinationDir), std::string(plan.target), {}});
+    PlanRecord& record = _Plans.back();
+    record.files.reserve(plan.files.size());
+    const std::string destinationDir(plan.destinationDir);
+    for (const PlannedFile& file : plan.files) {
+      const std::string relativeName(file.relativeName);
+      record.files.push_back({relativeName, Shown(file.source),
+                              Shown(DestinationPlaceOf(destinationDir, relativeName)), file.size,
+                              file.toCopy});
     }
-    _Plans.push_back(std::move(record));
   }
   for (const PlanListener& listener : _PlanListeners) listener(plan);
 }

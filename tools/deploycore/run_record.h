@@ -27,11 +27,20 @@ struct FileRecord {
   std::vector<int> messages;
 };
 
+/// One file of a target's plan, kept for the report (paths as the lines show them).
+struct PlannedRecord {
+  std::string relativeName;
+  std::string source;
+  std::string destination;  ///< its place below the destination folder
+  std::optional<std::uint64_t> size;
+  bool toCopy = false;
+};
+
 /// One target's plan, kept for the report.
 struct PlanRecord {
   std::string destinationDir;
   std::string target;
-  std::vector<PlannedFile> files;
+  std::vector<PlannedRecord> files;
 };
 
 /// What the core told the command about a publishing run: the summary's

@@ -43,7 +43,7 @@ nlohmann::json Platforms(const std::vector<PlanRecord>& plans) {
                            {"targets", nlohmann::json::array()}});
     }
     nlohmann::json files = nlohmann::json::array();
-    for (const PlannedFile& file : plan.files) {
+    for (const PlannedRecord& file : plan.files) {
       files.push_back({{"relativeName", file.relativeName},
                        {"source", file.source},
                        {"destination", file.destination},
