@@ -91,9 +91,13 @@ class FailingNames : public platform::FileSystem {
     passOn();
     return _Inner.writeFile(path, bytes);
   }
-  bool copyFile(const std::string& source, const std::string& target) override {
+  std::optional<platform::CopiedFile> copyFile(const std::string& source,
+                                               const std::string& target) override {
     noteThread();
-    if (EndsWith(source, "\\unreadable.txt")) return refuse();
+    if (EndsWith(source, "\\unreadable.txt")) {
+      refuse();
+      return std::nullopt;
+    }
     passOn();
     return _Inner.copyFile(source, target);
   }

@@ -383,10 +383,15 @@ bool DryRunFileSystem::writeFile(const std::string& path, std::string_view bytes
   return true;
 }
 
-bool DryRunFileSystem::copyFile(const std::string& source, const std::string& target) {
+// The pretended copy sees its source as listed, unchanged while it is read.
+std::optional<CopiedFile> DryRunFileSystem::copyFile(const std::string& source,
+                                                     const std::string& target) {
   const std::optional<Content> content = contentOf(source);
-  if (!content) return fail(isFolder(source) ? kIsAFolder : kFileNotFound);
-  if (!canPutFileAt(target)) return false;
+  if (!content) {
+    fail(isFolder(source) ? kIsAFolder : kFileNotFound);
+    return std::nullopt;
+  }
+  if (!canPutFileAt(target)) return std::nullopt;
   Entry entry;
   if (content->realPath) {
     entry.kind = Kind::File;
@@ -396,9 +401,10 @@ bool DryRunFileSystem::copyFile(const std::string& source, const std::string& ta
     entry = *content->written;  // a copy keeps the write time of its source
   }
   entry.row.name = NameOf(target);
+  const FileState state{entry.row.size, entry.row.writeStamp};
   put(target, std::move(entry));
   ++_ChangeCount;
-  return true;
+  return CopiedFile{state, state, state.size};
 }
 
 bool DryRunFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {

@@ -82,10 +82,12 @@ bool DurableFileSystem::writeFile(const std::string& path, std::string_view byte
   return true;
 }
 
-bool DurableFileSystem::copyFile(const std::string& source, const std::string& target) {
-  if (!_Inner.copyFile(source, target) || !_Inner.flushFile(target)) return false;
+std::optional<CopiedFile> DurableFileSystem::copyFile(const std::string& source,
+                                                      const std::string& target) {
+  std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
+  if (!copied || !_Inner.flushFile(target)) return std::nullopt;
   changedIn(target);
-  return true;
+  return copied;
 }
 
 bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {

@@ -22,6 +22,24 @@ struct DirectoryRow {
   std::optional<std::int64_t> writeStamp;
 };
 
+/// A file's size and last-write stamp (as `DirectoryRow::writeStamp`) at one
+/// moment.
+struct FileState {
+  std::uint64_t size = 0;
+  std::optional<std::int64_t> writeStamp;
+  bool operator==(const FileState&) const = default;
+};
+
+/// What a copy saw of its source (through links, of what they lead to): its
+/// state when the copy opened it and once the copy had read it, and the bytes
+/// the copy wrote. A source that another program rewrote meanwhile shows two
+/// states, or a count of bytes that is not its size.
+struct CopiedFile {
+  FileState opened;
+  FileState read;
+  std::uint64_t bytes = 0;
+};
+
 /// What a listing could not give as rows.
 struct ListingGaps {
   /// 0 when the folder was read, and when nothing exists at the mask's
@@ -87,8 +105,10 @@ class FileSystem {
   /// failure: callers that must never leave one write beside the target first.
   virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
   /// Copies `source` over `target` (replacing it), keeping the source's
-  /// last-write time. May leave a partial target on failure.
-  virtual bool copyFile(const std::string& source, const std::string& target) = 0;
+  /// last-write time, and tells what it saw of the source. Absent on failure,
+  /// which may leave a partial target.
+  virtual std::optional<CopiedFile> copyFile(const std::string& source,
+                                             const std::string& target) = 0;
   /// Renames `source` to `target`, replacing an existing `target` in one step.
   virtual bool moveFileReplacing(const std::string& source, const std::string& target) = 0;
   /// Gives the file `target` the last-write time of the file `model` (through

@@ -250,6 +250,22 @@ TEST_F(FileSystemTest, CopyReplacesTargetAndKeepsWriteTime) {
   EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("source.txt"), folder.pathOf("fresh.txt")), 0);
 }
 
+TEST_F(FileSystemTest, CopyTellsTheSourceAsListedAndTheBytesItWrote) {
+  ASSERT_TRUE(folder.writeFile("source.txt", "eleven byte"));
+  ASSERT_TRUE(folder.setWriteTime("source.txt", -7200s));
+  const std::vector<platform::DirectoryRow> rows =
+      fs.listDirectory(folder.pathOf("source.txt"), std::nullopt);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_TRUE(rows[0].writeStamp.has_value());
+  const platform::FileState listed{11, rows[0].writeStamp};
+  const std::optional<platform::CopiedFile> copied =
+      fs.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt"));
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(copied->opened, listed);
+  EXPECT_EQ(copied->read, listed);
+  EXPECT_EQ(copied->bytes, 11u);
+}
+
 TEST_F(FileSystemTest, CopiesAWriteTimeInEitherDirection) {
   ASSERT_TRUE(folder.writeFile("old.txt", "o"));
   ASSERT_TRUE(folder.writeFile("target.txt", "t"));

@@ -157,31 +157,10 @@ std::uint32_t Discard(platform::FileSystem& fileSystem, const std::string& tempo
   return error;
 }
 
-/// A file's size and last-write stamp as a listing gives them. The size is
-/// absent for a link, whose listed size is the link's own.
-struct FileState {
-  std::optional<std::uint64_t> size;
-  std::optional<std::int64_t> stamp;
-  bool operator==(const FileState&) const = default;
-};
-
-/// The state of one file; absent when the listing does not find it.
-std::optional<FileState> StateOf(platform::FileSystem& fileSystem, const std::string& path) {
-  const std::string name = path.substr(path.rfind('\\') + 1);
-  for (const platform::DirectoryRow& row : fileSystem.listDirectory(path, std::nullopt)) {
-    if (row.name != name) continue;
-    const bool link = row.attr.find('L') != std::string::npos;
-    return FileState{link ? std::nullopt : std::optional<std::uint64_t>(row.size), row.writeStamp};
-  }
-  return std::nullopt;
-}
-
-/// True when the source did not change while it was copied (its state after
-/// the copy is the one before) and the copy has the size it had.
-bool IsWholeCopyOf(const FileState& before, const std::optional<FileState>& after,
-                   const std::optional<FileState>& copy) {
-  if (after != before) return false;
-  return !before.size || (copy && copy->size == before.size);
+/// True when the source did not change while it was copied (its state once
+/// read is the one it was opened with) and the copy has the size it had.
+bool IsWholeCopy(const platform::CopiedFile& copied) {
+  return copied.read == copied.opened && copied.bytes == copied.opened.size;
 }
 
 }  // namespace
@@ -191,10 +170,9 @@ CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::strin
   std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
   if (!temporary) return {platform::FileExistsError()};
   const HeldTemporary held(std::move(*temporary));
-  const std::optional<FileState> before = StateOf(fileSystem, source);
-  if (!fileSystem.copyFile(source, held.path())) return {Discard(fileSystem, held.path())};
-  if (before &&
-      !IsWholeCopyOf(*before, StateOf(fileSystem, source), StateOf(fileSystem, held.path()))) {
+  const std::optional<platform::CopiedFile> copied = fileSystem.copyFile(source, held.path());
+  if (!copied) return {Discard(fileSystem, held.path())};
+  if (!IsWholeCopy(*copied)) {
     fileSystem.deleteFile(held.path());
     return {0, true};
   }

@@ -140,6 +140,11 @@ bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string&
   return true;
 }
 
+/// The size and write stamp of an open file.
+FileState StateOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_size), StampOf(info.st_mtim)};
+}
+
 void AppendDigits(std::string& text, long long value, int width) {
   char digits[24];
   int count = 0;
@@ -373,19 +378,32 @@ class PosixFileSystem final : public FileSystem {
     return file.close() || fail(errno);
   }
 
-  bool copyFile(const std::string& source, const std::string& target) override {
+  // What the copy saw of the source comes from its open descriptor: no path
+  // is looked up again, and a source replaced under its name meanwhile is
+  // still the file that was read.
+  std::optional<CopiedFile> copyFile(const std::string& source,
+                                     const std::string& target) override {
+    constexpr std::optional<CopiedFile> kFailed;
     std::string nativeSource;
     std::string nativeTarget;
-    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
+    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) {
+      return fail(ENOENT, kFailed);
+    }
     struct stat sourceInfo;
     Descriptor in(openRegularFile(nativeSource, sourceInfo));
-    if (!in.valid()) return false;
+    if (!in.valid()) return kFailed;
     Descriptor out(openCopyTarget(nativeTarget, sourceInfo));
-    if (!out.valid()) return false;
-    if (!copyContent(in.get(), out.get(), sourceInfo.st_size)) return false;
+    if (!out.valid()) return kFailed;
+    CopiedFile copied;
+    copied.opened = StateOf(sourceInfo);
+    if (!copyContent(in.get(), out.get(), sourceInfo.st_size, copied.bytes)) return kFailed;
+    struct stat readInfo;
+    if (::fstat(in.get(), &readInfo) != 0) return fail(errno, kFailed);
+    copied.read = StateOf(readInfo);
     const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(errno);
-    return out.close() || fail(errno);
+    if (::futimens(out.get(), times) != 0) return fail(errno, kFailed);
+    if (!out.close()) return fail(errno, kFailed);
+    return copied;
   }
 
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
@@ -526,16 +544,19 @@ class PosixFileSystem final : public FileSystem {
   /// where it can: copy_file_range (which shares the blocks where the file
   /// system offers reflinks), else sendfile, else through a buffer. A file
   /// that lists no size (a pseudo file) is read to its end. In chunks, so
-  /// that an interrupt stops a large copy within one.
-  bool copyContent(int in, int out, off_t size) {
+  /// that an interrupt stops a large copy within one. `done` counts the bytes
+  /// written.
+  bool copyContent(int in, int out, off_t size, std::uint64_t& done) {
     constexpr off_t kChunk = off_t{8} << 20;
-    off_t done = 0;
-    while (done < size) {
+    done = 0;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(size);
+    while (done < wanted) {
       if (CancelRequested()) return fail(static_cast<int>(CancelledError()));
       const ssize_t copied = ::copy_file_range(
-          in, nullptr, out, nullptr, static_cast<std::size_t>(std::min(size - done, kChunk)), 0);
+          in, nullptr, out, nullptr,
+          static_cast<std::size_t>(std::min<std::uint64_t>(wanted - done, kChunk)), 0);
       if (copied > 0) {
-        done += copied;
+        done += static_cast<std::uint64_t>(copied);
         continue;
       }
       if (copied == 0 && done > 0) return true;  // shorter now than when it was opened
@@ -543,13 +564,13 @@ class PosixFileSystem final : public FileSystem {
       if (done == 0 && (copied == 0 || IsCopyRangeRefusal(errno))) break;
       return fail(errno);
     }
-    if (size > 0 && done >= size) return true;
+    if (wanted > 0 && done >= wanted) return true;
     for (;;) {
       if (CancelRequested()) return fail(static_cast<int>(CancelledError()));
       const ssize_t sent = ::sendfile(out, in, nullptr, static_cast<std::size_t>(kChunk));
       if (sent > 0) {
-        done += sent;
-        if (size > 0 && done >= size) return true;
+        done += static_cast<std::uint64_t>(sent);
+        if (wanted > 0 && done >= wanted) return true;
         continue;
       }
       if (sent == 0) return true;
@@ -565,6 +586,7 @@ class PosixFileSystem final : public FileSystem {
       if (got < 0) return fail(errno);
       if (got == 0) return true;
       if (!writeAll(out, buffer, static_cast<std::size_t>(got))) return false;
+      done += static_cast<std::uint64_t>(got);
     }
   }
 };

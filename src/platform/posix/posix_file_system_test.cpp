@@ -246,9 +246,14 @@ TEST_F(PosixFileSystemTest, CopyKeepsNanosecondTimeAndExecutableMode) {
 TEST_F(PosixFileSystemTest, CopyThroughALinkCopiesTheFileItLeadsTo) {
   ASSERT_TRUE(folder.writeFile("real.txt", "content"));
   ASSERT_TRUE(folder.makeSymlink("link", "real.txt"));
-  ASSERT_TRUE(fs.copyFile(folder.pathOf("link"), folder.pathOf("copy.txt")));
+  const std::optional<platform::CopiedFile> copied =
+      fs.copyFile(folder.pathOf("link"), folder.pathOf("copy.txt"));
+  ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(folder.readFile("copy.txt"), "content");
   EXPECT_FALSE(S_ISLNK(statOf("copy.txt").st_mode));
+  EXPECT_EQ(copied->opened.size, 7u) << "the size of what the link leads to, not its own";
+  EXPECT_EQ(copied->read, copied->opened);
+  EXPECT_EQ(copied->bytes, 7u);
 }
 
 TEST_F(PosixFileSystemTest, CopyOntoItselfFailsInsteadOfEmptyingTheFile) {
@@ -277,8 +282,11 @@ TEST_F(PosixFileSystemTest, CopyOfAFileWithoutListedSizeOrFromAnotherFileSystemI
   const std::optional<std::string> version = fs.readFile("\\proc\\version");
   ASSERT_TRUE(version && !version->empty());
   ASSERT_EQ(fs.listDirectory("\\proc\\version", std::nullopt).at(0).size, 0u);
-  ASSERT_TRUE(fs.copyFile("\\proc\\version", folder.pathOf("version.txt")));
+  const std::optional<platform::CopiedFile> copied =
+      fs.copyFile("\\proc\\version", folder.pathOf("version.txt"));
+  ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(folder.readFile("version.txt"), *version);
+  EXPECT_EQ(copied->bytes, version->size()) << "every byte read counts";
 
   const std::string elsewhere = "\\dev\\shm\\dc-copy-" + std::to_string(::getpid());
   if (!fs.writeFile(elsewhere, "from another file system")) GTEST_SKIP() << "no /dev/shm";

@@ -89,7 +89,8 @@ bool CaseFoldingFileSystem::writeFile(const std::string& path, std::string_view 
   return _Inner.writeFile(resolve(path), bytes);
 }
 
-bool CaseFoldingFileSystem::copyFile(const std::string& source, const std::string& target) {
+std::optional<CopiedFile> CaseFoldingFileSystem::copyFile(const std::string& source,
+                                                          const std::string& target) {
   return _Inner.copyFile(resolve(source), resolve(target));
 }
 

@@ -36,7 +36,7 @@ class CaseFoldingFileSystem : public FileSystem {
   bool deleteFile(const std::string& path) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
-  bool copyFile(const std::string& source, const std::string& target) override;
+  std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;

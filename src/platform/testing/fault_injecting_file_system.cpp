@@ -146,21 +146,36 @@ bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_vi
   return _Inner.writeFile(path, bytes);
 }
 
-bool FaultInjectingFileSystem::copyFile(const std::string& source, const std::string& target) {
+std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
+                                                             const std::string& target) {
   if (const Fault* fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
       const std::optional<std::string> bytes = _Inner.readFile(source);
       if (bytes) _Inner.writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
     }
-    return false;
+    return std::nullopt;
   }
   const auto change = std::find_if(_Changes.begin(), _Changes.end(),
                                    [&](const Change& c) { return c.source == source; });
   if (change == _Changes.end()) return _Inner.copyFile(source, target);
+  const std::optional<FileState> opened = listedState(source);
   change->before();
-  const bool copied = _Inner.copyFile(source, target);
+  std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
   change->after();
+  const std::optional<FileState> read = listedState(source);
+  if (copied && opened && read) {
+    copied->opened = *opened;
+    copied->read = *read;
+  }
   return copied;
+}
+
+std::optional<FileState> FaultInjectingFileSystem::listedState(const std::string& path) {
+  const std::string name = path.substr(path.rfind('\\') + 1);
+  for (const DirectoryRow& row : _Inner.listDirectory(path, std::nullopt)) {
+    if (row.name == name) return FileState{row.size, row.writeStamp};
+  }
+  return std::nullopt;
 }
 
 void FaultInjectingFileSystem::changeDuringCopy(std::string source, std::function<void()> before,

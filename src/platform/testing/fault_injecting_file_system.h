@@ -82,7 +82,9 @@ class FaultInjectingFileSystem : public FileSystem {
                  FaultMode mode = FaultMode::Immediately);
   /// Runs `before` and `after` around every copy from exactly this source,
   /// as another program that rewrites the source while it is copied would:
-  /// the copy reads what the source holds between the two.
+  /// the copy reads what the source holds between the two, and tells the
+  /// source's listed state before `before` as the one it opened and that
+  /// after `after` as the one it read.
   void changeDuringCopy(std::string source, std::function<void()> before,
                         std::function<void()> after);
   /// Lets every call through again.
@@ -113,7 +115,7 @@ class FaultInjectingFileSystem : public FileSystem {
   bool deleteFile(const std::string& path) override;
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
-  bool copyFile(const std::string& source, const std::string& target) override;
+  std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
@@ -131,6 +133,8 @@ class FaultInjectingFileSystem : public FileSystem {
     FaultMode mode;
   };
 
+  /// The size and write stamp a listing of the inner system gives `path`.
+  std::optional<FileState> listedState(const std::string& path);
   /// Records the call; the fault that fires for it, if any (its code then
   /// becomes the last error); otherwise the call will reach the inner system.
   const Fault* enter(FileOperation operation, const std::string& path,

@@ -61,7 +61,8 @@ class SwitchableFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override {
     return _Inner->writeFile(path, bytes);
   }
-  bool copyFile(const std::string& source, const std::string& target) override {
+  std::optional<CopiedFile> copyFile(const std::string& source,
+                                     const std::string& target) override {
     return _Inner->copyFile(source, target);
   }
   bool moveFileReplacing(const std::string& source, const std::string& target) override {

@@ -145,6 +145,17 @@ std::optional<std::int64_t> StampOf(const FILETIME& written, DWORD flags) {
   return static_cast<std::int64_t>(ticks);
 }
 
+std::uint64_t SizeOf(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+
+/// The size and write stamp of an open file; false when they cannot be read.
+bool StateOf(HANDLE file, FileState& state) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  state.size = SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
+  state.writeStamp = StampOf(info.ftLastWriteTime, info.dwFileAttributes);
+  return true;
+}
+
 /// The largest piece one ReadFile or WriteFile call moves.
 constexpr DWORD kChunk = 1u << 24;
 
@@ -296,18 +307,34 @@ class Win32FileSystem final : public FileSystem {
     return file.close() || fail(::GetLastError());
   }
 
-  bool copyFile(const std::string& source, const std::string& target) override {
+  // The source is held open (sharing everything, so the copy is not hindered)
+  // to read its state before and after the copy from the one file that was
+  // copied; the copy's size is that of the target once written.
+  std::optional<CopiedFile> copyFile(const std::string& source,
+                                     const std::string& target) override {
+    constexpr std::optional<CopiedFile> kFailed;
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
-      return fail(refusal);
+      return fail(refusal, kFailed);
     }
     // An interrupt requested before stops it at once, and the progress routine
     // stops it between chunks; the copy then fails and leaves no partial target.
-    if (CancelRequested()) return fail(static_cast<DWORD>(CancelledError()));
-    const BOOL copied =
-        ::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr, 0);
-    if (copied) return true;
-    const DWORD error = ::GetLastError();
-    return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error);
+    if (CancelRequested()) return fail(static_cast<DWORD>(CancelledError()), kFailed);
+    Handle in(::CreateFileA(source.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CopiedFile copied;
+    if (!in.valid() || !StateOf(in.get(), copied.opened)) return fail(::GetLastError(), kFailed);
+    if (!::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr, 0)) {
+      const DWORD error = ::GetLastError();
+      return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error, kFailed);
+    }
+    WIN32_FILE_ATTRIBUTE_DATA written;
+    if (!StateOf(in.get(), copied.read) ||
+        !::GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &written)) {
+      return fail(::GetLastError(), kFailed);
+    }
+    copied.bytes = SizeOf(written.nFileSizeHigh, written.nFileSizeLow);
+    return copied;
   }
 
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
