@@ -55,7 +55,9 @@ class EmptyProjectDisk : public platform::FileSystem {
   bool deleteFile(const std::string&) override { return false; }
   std::optional<std::string> readFile(const std::string&) override { return std::nullopt; }
   bool writeFile(const std::string&, std::string_view) override { return false; }
-  bool copyFile(const std::string&, const std::string&) override { return false; }
+  std::optional<platform::CopiedFile> copyFile(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   bool moveFileReplacing(const std::string&, const std::string&) override { return false; }
   bool copyWriteTime(const std::string&, const std::string&) override { return false; }
   bool flushFile(const std::string&) override { return false; }

@@ -200,7 +200,7 @@ void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& targ
       [this, &target, &entry, place = std::move(place), copy, merged] {
         _reportCopy(target, entry, place, copy->outcome, copy->bytes, merged);
       },
-      folder);
+      folder, entry.Size.value_or(0));
 }
 
 void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem& entry,

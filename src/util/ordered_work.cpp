@@ -24,7 +24,7 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report) 
 }
 
 void OrderedWork::add(std::function<void()> work, std::function<void()> report,
-                      std::string_view group) {
+                      std::string_view group, std::uint64_t bytes) {
   if (_Pool.threadCount() == 0) {
     work();
     report();
@@ -33,8 +33,13 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report,
   if (!_Batch.empty() && (_BatchGroup != group || _Batch.size() >= kMostInBatch)) {
     _handOutBatch();
   }
-  if (_Batch.empty()) _BatchGroup.assign(group);
+  if (_Batch.empty()) {
+    _BatchGroup.assign(group);
+    _BatchBytes = 0;
+  }
   _Batch.push_back({std::move(work), _addStep(std::move(report))});
+  _BatchBytes += bytes;
+  if (_BatchBytes >= kMostBytesInBatch) _handOutBatch();
   _report(kMostWaiting);
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,10 +37,13 @@ class OrderedWork {
 
   /// Hands `work` to a worker; `report` follows it in order.
   void add(std::function<void()> work, std::function<void()> report);
-  /// As `add`, but consecutive steps of one `group` (up to kMostInBatch) go
-  /// to one worker, which runs them one after another. Steps that all write
-  /// into one folder then do not contend with each other for its lock.
-  void add(std::function<void()> work, std::function<void()> report, std::string_view group);
+  /// As `add`, but consecutive steps of one `group` go to one worker, which
+  /// runs them one after another: steps that all write into one folder then
+  /// do not contend with each other for its lock. A batch ends after
+  /// kMostInBatch steps or once it holds kMostBytesInBatch `bytes`, so that
+  /// large files still spread over the workers.
+  void add(std::function<void()> work, std::function<void()> report, std::string_view group,
+           std::uint64_t bytes);
   /// A report without work: it runs right after the reports before it (at
   /// once when none is waiting). Whatever it refers to must outlive it.
   template <typename Report>
@@ -68,6 +72,7 @@ class OrderedWork {
   /// A batch ends after this many steps, so that a folder of many files
   /// still spreads over the workers.
   static constexpr std::size_t kMostInBatch = 64;
+  static constexpr std::uint64_t kMostBytesInBatch = std::uint64_t{1} << 20;
 
   /// A step handed to a worker with those before it.
   struct BatchedStep {
@@ -91,6 +96,7 @@ class OrderedWork {
   /// Steps added but not yet handed out (touched by the calling thread only).
   std::vector<BatchedStep> _Batch;
   std::string _BatchGroup;
+  std::uint64_t _BatchBytes = 0;
   WorkerPool _Pool;  ///< last: its threads end before the steps go
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,7 +97,7 @@ TEST(OrderedWork, StepsOfOneGroupRunOnOneWorkerInOrderAndReportInTheOrderAdded) 
             const std::lock_guard<std::mutex> guard(lock);
             ran[static_cast<std::size_t>(group)].push_back({std::this_thread::get_id(), step});
           },
-          [&, name] { reports.push_back(name); }, group == 1 ? "b" : "a");
+          [&, name] { reports.push_back(name); }, group == 1 ? "b" : "a", 100);
       expected.push_back(name);
       if (step % 10 == 9) {
         work.add([&] { reports.push_back("alone"); });
@@ -121,14 +123,41 @@ TEST(OrderedWork, ABatchNotYetHandedOutIsHandedOutWhenAnythingWaitsForIt) {
     // Reports alone behind a batch still open: more of them than are kept
     // waiting, then a finish; either would wait for ever on the batch.
     for (int i = 0; i < steps; ++i) {
-      work.add([] {}, [&, i] { reports.push_back(i); }, "one folder");
+      work.add([] {}, [&, i] { reports.push_back(i); }, "one folder", 0);
     }
     for (int i = steps; i < steps + 5000; ++i) work.add([&, i] { reports.push_back(i); });
-    work.add([] {}, [&, i = steps + 5000] { reports.push_back(i); }, "one folder");
+    work.add([] {}, [&, i = steps + 5000] { reports.push_back(i); }, "one folder", 0);
     work.finish();
     ASSERT_EQ(reports.size(), static_cast<std::size_t>(steps + 5001)) << steps;
     for (int i = 0; i < steps + 5001; ++i) ASSERT_EQ(reports[static_cast<std::size_t>(i)], i);
   }
+}
+
+TEST(OrderedWork, LargeStepsOfOneGroupStillRunOnSeveralWorkersAtOnce) {
+  // Each waits until all four run at once: in one batch they would run one
+  // after another, and the first would wait in vain.
+  constexpr int kSteps = 4;
+  std::mutex lock;
+  std::condition_variable started;
+  int running = 0;
+  int metTheOthers = 0;
+  {
+    OrderedWork work(kSteps);
+    for (int i = 0; i < kSteps; ++i) {
+      work.add(
+          [&] {
+            std::unique_lock<std::mutex> guard(lock);
+            ++running;
+            started.notify_all();
+            if (started.wait_for(guard, std::chrono::seconds(5),
+                                 [&] { return running == kSteps; })) {
+              ++metTheOthers;
+            }
+          },
+          [] {}, "one folder", std::uint64_t{200} << 20);
+    }
+  }
+  EXPECT_EQ(metTheOthers, kSteps);
 }
 
 TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
@@ -137,7 +166,8 @@ TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
     EXPECT_FALSE(work.concurrent());
     std::vector<std::string> done;
     work.add([&] { done.push_back("work"); }, [&] { done.push_back("report"); });
-    work.add([&] { done.push_back("grouped work"); }, [&] { done.push_back("its report"); }, "g");
+    work.add([&] { done.push_back("grouped work"); }, [&] { done.push_back("its report"); }, "g",
+             0);
     EXPECT_EQ(done, (std::vector<std::string>{"work", "report", "grouped work", "its report"}))
         << workers;
   }
