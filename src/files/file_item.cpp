@@ -80,8 +80,10 @@ FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
 }
 
 FileItem& FileItem::changeFileOnDrive(const std::string& path) {
-  _FileOnDrive = path;
-  _FileOnDriveChanged = true;
+  RarePart part = _Rare ? *_Rare : RarePart{};
+  part.fileOnDrive = path;
+  part.fileOnDriveChanged = true;
+  _setRare(std::move(part));
   return *this;
 }
 
@@ -98,29 +100,39 @@ FileItem& FileItem::setFQName(const std::string& path) { return setFQName(std::s
 
 FileItem& FileItem::setFQName(std::string&& path) {
   _FQName = std::move(path);
-  _FileOnDrive.clear();
-  _FileOnDriveChanged = false;
+  if (_Rare && _Rare->fileOnDriveChanged) {
+    RarePart part = *_Rare;
+    part.fileOnDrive.clear();
+    part.fileOnDriveChanged = false;
+    _setRare(std::move(part));
+  }
   return *this;
 }
 
 const std::shared_ptr<platform::XmlNode>& FileItem::getConfigData() const {
   static const std::shared_ptr<platform::XmlNode> kNone;
-  return _Config ? _Config->document : kNone;
+  return _Rare ? _Rare->document : kNone;
 }
 
 const std::string& FileItem::getConfigTimeOf() const {
   static const std::string kNone;
-  return _Config ? _Config->timeOf : kNone;
+  return _Rare ? _Rare->timeOf : kNone;
 }
 
 FileItem& FileItem::setConfigData(std::shared_ptr<platform::XmlNode> document, std::string timeOf) {
-  if (document == nullptr && timeOf.empty()) {
-    _Config.reset();
-  } else {
-    _Config =
-        std::make_shared<const ConfigPart>(ConfigPart{std::move(document), std::move(timeOf)});
-  }
+  RarePart part = _Rare ? *_Rare : RarePart{};
+  part.document = std::move(document);
+  part.timeOf = std::move(timeOf);
+  _setRare(std::move(part));
   return *this;
+}
+
+void FileItem::_setRare(RarePart part) {
+  if (part.empty()) {
+    _Rare.reset();
+  } else {
+    _Rare = std::make_shared<const RarePart>(std::move(part));
+  }
 }
 
 }  // namespace deploycore

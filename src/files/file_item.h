@@ -51,7 +51,9 @@ class FileItem {
                                      const std::optional<std::string>& transformFile);
   /// The file whose content is copied: the FQName, unless changed since the
   /// last FQName assignment (which it always follows).
-  const std::string& getFileOnDrive() const { return _FileOnDriveChanged ? _FileOnDrive : _FQName; }
+  const std::string& getFileOnDrive() const {
+    return _Rare && _Rare->fileOnDriveChanged ? _Rare->fileOnDrive : _FQName;
+  }
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).
   FileItemPtr clone() const;
@@ -71,21 +73,25 @@ class FileItem {
   const std::string& getConfigTimeOf() const;
 
  private:
-  /// What only a merged configuration file has, kept apart so that every
-  /// other entry carries one pointer for it. Never changed once made: a
-  /// clone shares it until either is given a document of its own.
-  struct ConfigPart {
+  /// What few entries have, kept apart so that every other entry carries one
+  /// pointer for it: another FileOnDrive, and what a merged configuration
+  /// file has. Never changed once made: a clone shares it until either
+  /// changes.
+  struct RarePart {
+    std::string fileOnDrive;  ///< FileOnDrive when changeFileOnDrive set it
+    bool fileOnDriveChanged = false;
     std::shared_ptr<platform::XmlNode> document;
     /// The file whose last-write time the written merged document takes
     /// (MergedDocumentTimeOf); empty when there is none.
     std::string timeOf;
+
+    bool empty() const { return !fileOnDriveChanged && document == nullptr && timeOf.empty(); }
   };
+  /// Replaces the rare part with `part`, or with none when it holds nothing.
+  void _setRare(RarePart part);
 
   std::string _FQName;  ///< fully qualified; a folder's ends with `\`
-  /// FileOnDrive when changeFileOnDrive set another path than the FQName.
-  std::string _FileOnDrive;
-  bool _FileOnDriveChanged = false;
-  std::shared_ptr<const ConfigPart> _Config;
+  std::shared_ptr<const RarePart> _Rare;
 };
 
 /// The extension that names the transform file of a configuration file:

@@ -164,6 +164,19 @@ TEST(FileItem, FileOnDriveMayBeChangedToAnyPathAndBackToTheName) {
   EXPECT_EQ(entry.getFileOnDrive(), "C:\\proj\\a.txt");
   entry.setFQName("C:\\proj\\b.txt");
   EXPECT_EQ(entry.getFileOnDrive(), "C:\\proj\\b.txt");
+
+  // The merged document and FileOnDrive are set apart from each other.
+  const auto document = std::make_shared<platform::XmlNode>();
+  entry.changeFileOnDrive("C:\\tmp\\b.xml");
+  entry.setConfigData(document, "C:\\proj\\b.txt");
+  EXPECT_EQ(entry.getFileOnDrive(), "C:\\tmp\\b.xml");
+  entry.setFQName("C:\\proj\\c.txt");
+  EXPECT_EQ(entry.getFileOnDrive(), "C:\\proj\\c.txt");
+  EXPECT_EQ(entry.getConfigData(), document);
+  EXPECT_EQ(entry.getConfigTimeOf(), "C:\\proj\\b.txt");
+  entry.setConfigData(nullptr);
+  EXPECT_EQ(entry.getConfigData(), nullptr);
+  EXPECT_EQ(entry.getConfigTimeOf(), "");
 }
 
 /// One row of the copy decision: the source (its name and last-write tick),
