@@ -69,19 +69,40 @@ class Descriptor {
   int _Fd;
 };
 
-/// Closes a directory stream when it goes out of scope.
-class DirectoryStream {
+/// The entries of a folder, read in batches into a buffer of its own: a
+/// directory stream would take one from the heap for every folder listed,
+/// and the heaps of many listing threads then grow and shrink at once.
+class FolderEntries {
  public:
-  explicit DirectoryStream(DIR* dir) : _Dir(dir) {}
-  ~DirectoryStream() {
-    if (_Dir) ::closedir(_Dir);
+  explicit FolderEntries(const char* path)
+      : _Folder(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+  /// False when the folder could not be opened (errno says why).
+  bool opened() const { return _Folder.valid(); }
+  int descriptor() const { return _Folder.get(); }
+  /// The next entry; nullptr at the end (errno 0) or on a failure (errno
+  /// says why).
+  const struct dirent64* next() {
+    if (_At >= _Filled) {
+      const ssize_t got = ::getdents64(_Folder.get(), _Buffer, sizeof _Buffer);
+      if (got <= 0) {
+        if (got == 0) errno = 0;
+        return nullptr;
+      }
+      _Filled = static_cast<std::size_t>(got);
+      _At = 0;
+    }
+    const auto* entry = reinterpret_cast<const struct dirent64*>(_Buffer + _At);
+    _At += entry->d_reclen;
+    return entry;
   }
-  DirectoryStream(const DirectoryStream&) = delete;
-  DirectoryStream& operator=(const DirectoryStream&) = delete;
-  DIR* get() const { return _Dir; }
 
  private:
-  DIR* _Dir;
+  Descriptor _Folder;
+  alignas(struct dirent64) char _Buffer[16384];
+  std::size_t _At = 0;
+  std::size_t _Filled = 0;
 };
 
 /// The native path of a library path; false when the path is not rooted at
@@ -201,9 +222,9 @@ bool IsCopyRangeRefusal(int error) {
 bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
 /// True when the entry of an open folder is a folder itself (not a link).
-bool IsFolderEntry(DIR* dir, const char* name) {
+bool IsFolderEntry(int folderFd, const char* name) {
   struct stat own;
-  return ::fstatat(::dirfd(dir), name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
+  return ::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(own.st_mode);
 }
 
 /// Compares two timestamps: -1, 0 or 1.
@@ -255,10 +276,9 @@ class PosixFileSystem final : public FileSystem {
       }
       return rows;
     }
-    DirectoryStream dir(::opendir(nativeFolder.c_str()));
-    if (!dir.get()) return failListing(errno, gaps);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    FolderEntries folder(nativeFolder.c_str());
+    if (!folder.opened()) return failListing(errno, gaps);
+    while (const struct dirent64* entry = folder.next()) {
       // A folder is left out without a stat when the listing takes files only.
       if (!withFolders && entry->d_type == DT_DIR) continue;
       if (wanted.matches(entry->d_name)) {
@@ -266,8 +286,8 @@ class PosixFileSystem final : public FileSystem {
         // would read as two steps and name another file): it is left out, and
         // named as such.
         if (std::strchr(entry->d_name, '\\') == nullptr) {
-          addRow(::dirfd(dir.get()), entry->d_name, entry->d_name, withFolders, rows);
-        } else if (withFolders || !IsFolderEntry(dir.get(), entry->d_name)) {
+          addRow(folder.descriptor(), entry->d_name, entry->d_name, withFolders, rows);
+        } else if (withFolders || !IsFolderEntry(folder.descriptor(), entry->d_name)) {
           gaps.unnamable.emplace_back(entry->d_name);
         }
       }
