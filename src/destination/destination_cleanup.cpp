@@ -49,8 +49,8 @@ KeepList PlatformDestination::_keepList() const {
   std::vector<std::string> unreadFolders;
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
-      const FileItems white = target->getWhiteList().getFiles();
-      const FileItems once = target->getIncludeOnceCollection().getFiles();
+      const FileItems& white = target->getWhiteList().getFiles();
+      const FileItems& once = target->getIncludeOnceCollection().getFiles();
       const std::vector<std::string>& unread = target->getUnreadFolders();
       planned.insert(planned.end(), white.begin(), white.end());
       protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
@@ -62,7 +62,7 @@ KeepList PlatformDestination::_keepList() const {
 }
 
 void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {
-  const FileItems listing = _DestinationCollection.getFiles();
+  const FileItems& listing = _DestinationCollection.getFiles();
   if (listing.empty()) return;
   const std::string& destinationDir = getBaseDir();
   platform::FileSystem& fileSystem = _Context.fileSystem;

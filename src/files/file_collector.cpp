@@ -1,5 +1,8 @@
 #include "files/file_collector.h"
 
+#include <iterator>
+#include <utility>
+
 #include "files/any_depth_selection.h"
 #include "files/directory_selection.h"
 #include "platform/file_system.h"
@@ -62,8 +65,14 @@ bool FileCollector::_addFound(FileItems found) {
       return LiesAtOrBelow(entry->getFQName(), *_KeptOut);
     });
   }
-  _addFiles(found);
-  return !found.empty();
+  if (found.empty()) return false;
+  if (_Files.empty()) {
+    _Files = std::move(found);
+  } else {
+    _Files.insert(_Files.end(), std::make_move_iterator(found.begin()),
+                  std::make_move_iterator(found.end()));
+  }
+  return true;
 }
 
 // Every name is read with its `/` as `\` (see WithOneSeparator), whether it

@@ -41,7 +41,7 @@ class FileCollector {
   /// entries and their order are the same for any count. One by default.
   FileCollector& useWorkers(unsigned workers);
 
-  FileItems getFiles() const { return _Files; }
+  const FileItems& getFiles() const { return _Files; }
   FileList getFileList() const { return FileList(_Files); }
   const std::string& getBaseDir() const { return _BaseDir; }
   /// The folders that could not be listed and the entries that could not be

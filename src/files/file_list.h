@@ -22,7 +22,7 @@ class FileList {
   /// Takes over `files` as they are, duplicates included.
   explicit FileList(FileItems files);
 
-  FileItems getFiles() const { return _Files; }
+  const FileItems& getFiles() const { return _Files; }
   int len() const { return static_cast<int>(_Files.size()); }
   /// The entry at `position` (1 to len()); nullptr outside that range.
   const FileItemPtr& get(int position) const;
