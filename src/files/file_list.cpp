@@ -40,6 +40,11 @@ FileList& FileList::add(const FileItemPtr& entry) {
   return *this;
 }
 
+FileList& FileList::addAbsent(const FileItemPtr& entry) {
+  if (entry) _Files.push_back(entry);
+  return *this;
+}
+
 FileList& FileList::append(const FileList& other) {
   // By position over a fixed count, so that appending a list to itself is safe.
   const int count = other.len();

@@ -32,6 +32,9 @@ class FileList {
   int seek(const FileItem& entry) const;
   /// Appends `entry` unless an entry with its fully qualified name is present.
   FileList& add(const FileItemPtr& entry);
+  /// Appends `entry`, which `seek` has just found absent, without seeking it
+  /// again.
+  FileList& addAbsent(const FileItemPtr& entry);
   /// `add` of every entry of `other`, in order.
   FileList& append(const FileList& other);
   bool find(const FileItem& entry) const;

@@ -186,6 +186,18 @@ TEST(FileList, LookUpsBetweenAddsSeeEveryEntry) {
   EXPECT_EQ(copy.seekFQName("C:\\Q\\A"), 4);
 }
 
+TEST(FileList, AnEntryAddedAsAbsentIsFoundByTheNextLookUps) {
+  FileList list(FileItems{Entry("C:\\p\\a", ".\\a")});
+  const FileItemPtr b = Entry("C:\\p\\b", ".\\b");
+  ASSERT_EQ(list.seek(*b), 0);
+  list.addAbsent(b).addAbsent(nullptr);
+  EXPECT_EQ(list.len(), 2);
+  EXPECT_EQ(list.seekFQName("C:\\P\\B"), 2);
+  EXPECT_EQ(list.getRelName(".\\B"), b);
+  list.add(Entry("c:\\p\\B", ".\\other"));  // refused: the absent one is present now
+  EXPECT_EQ(list.len(), 2);
+}
+
 TEST(FileList, KeepsPositionsOverManyEntries) {
   FileList list;
   const int count = 20000;

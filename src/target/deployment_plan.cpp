@@ -49,7 +49,7 @@ void AddToWhiteList(const PublishContext& context, std::string_view destinationD
       return;
     }
   }
-  whiteList.add(entry);
+  if (present == 0) whiteList.addAbsent(entry);
   PrintIncluded(printer, *entry);
 }
 
