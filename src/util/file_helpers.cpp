@@ -1,7 +1,9 @@
 #include "util/file_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -59,21 +61,33 @@ FreedTemporary& LastFreedTemporary() {
 
 /// The temporary paths that replacements of this process are using: from the
 /// probe that finds a name free to the move that frees it again, no other
-/// thread may take it.
+/// thread may take it. In shards by path, each with its own lock: every copy
+/// takes and gives back a name, and workers copying at once would otherwise
+/// all wait for one lock.
 class TemporariesInUse {
  public:
   bool take(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(_Lock);
-    return _Paths.insert(path).second;
+    Shard& shard = shardOf(path);
+    const std::lock_guard<std::mutex> lock(shard.lock);
+    return shard.paths.insert(path).second;
   }
   void release(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(_Lock);
-    _Paths.erase(path);
+    Shard& shard = shardOf(path);
+    const std::lock_guard<std::mutex> lock(shard.lock);
+    shard.paths.erase(path);
   }
 
  private:
-  std::mutex _Lock;
-  std::unordered_set<std::string> _Paths;
+  static constexpr std::size_t kShards = 64;
+  struct Shard {
+    std::mutex lock;
+    std::unordered_set<std::string> paths;
+  };
+  Shard& shardOf(const std::string& path) {
+    return _Shards[std::hash<std::string>{}(path) % kShards];
+  }
+
+  std::array<Shard, kShards> _Shards;
 };
 
 TemporariesInUse& InUse() {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/durable_file_system.h"
@@ -165,6 +167,54 @@ TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
     EXPECT_LE(path.size(), 259u) << path;
     EXPECT_EQ(path.substr(0, longTarget.size() - 3), longTarget.substr(0, longTarget.size() - 3));
   }
+}
+
+TEST_F(FileHelpersTest, ThreadsCopyingIntoOneCrowdedFolderNeverShareATemporaryName) {
+  // Near the path limit only "~0" to "~f" are left as temporary names: eight
+  // threads copying at once would write through one another's but for the
+  // names in use that the process keeps.
+  std::string deep;
+  while (folder.path().size() + deep.size() + 40 < 255) deep += std::string(39, 'd') + "\\";
+  deep += std::string(256 - folder.path().size() - deep.size(), 'e') + "\\";
+  ASSERT_TRUE(folder.makeFolder(deep));
+  ASSERT_EQ(folder.pathOf(deep + "t0").size(), 259u);
+  constexpr int kThreads = 8;
+  constexpr int kCopies = 20;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    ASSERT_TRUE(folder.writeFile("s" + std::to_string(thread), std::string(5000, 'a' + thread)));
+  }
+  platform::FileSystem& native = platform::NativeFileSystem();
+  ASSERT_TRUE(native.concurrentSafe());
+  std::vector<std::vector<deploycore::CopyOutcome>> outcomes(kThreads);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int copy = 0; copy < kCopies; ++copy) {
+        const std::string name{static_cast<char>('a' + thread), static_cast<char>('A' + copy)};
+        outcomes[thread].push_back(deploycore::CopyFileReplacing(
+            native, folder.pathOf("s" + std::to_string(thread)), folder.pathOf(deep + name)));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<std::string> expected;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    for (int copy = 0; copy < kCopies; ++copy) {
+      EXPECT_TRUE(outcomes[thread][copy].copied()) << thread << " " << copy;
+      const std::string name{static_cast<char>('a' + thread), static_cast<char>('A' + copy)};
+      EXPECT_EQ(folder.readFile(deep + name), std::string(5000, 'a' + thread)) << name;
+      expected.push_back(deep + name);
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> left;
+  for (const std::string& entry : folder.listTree()) {
+    if (entry.size() > deep.size() && entry.compare(0, deep.size(), deep) == 0) {
+      left.push_back(entry);
+    }
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, expected) << "no temporary file left behind";
 }
 
 TEST_F(FileHelpersTest, WriteReplacesTheWholeFile) {
