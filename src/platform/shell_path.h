@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::shell {
 
@@ -20,6 +21,8 @@ bool RelativePathTo(char* out, const char* from, std::uint32_t fromAttr, const c
                     std::uint32_t toAttr);
 bool Canonicalize(char* out, const char* path);
 char* Combine(char* out, const char* directory, const char* file);
+/// What Combine writes, as a text: "" when it fails.
+std::string CombineText(const char* directory, const char* file);
 bool RenameExtension(char* path, const char* extension);
 bool Append(char* path, const char* more);
 bool AddExtension(char* path, const char* extension);

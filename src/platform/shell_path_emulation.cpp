@@ -284,18 +284,23 @@ bool Canonicalize(char* out, const char* path) {
   return true;
 }
 
-char* Combine(char* out, const char* directory, const char* file) {
-  if (out == nullptr) return nullptr;
+std::string CombineText(const char* directory, const char* file) {
   const std::string_view directoryText = directory ? directory : "";
   const std::string_view fileText = file ? file : "";
   const bool valid =
       (directory != nullptr || file != nullptr) && Fits(directoryText) && Fits(fileText);
   const auto joined = valid ? JoinedText(directoryText, fileText) : std::nullopt;
-  if (!joined) {
+  return joined ? CanonicalText(*joined) : std::string();
+}
+
+char* Combine(char* out, const char* directory, const char* file) {
+  if (out == nullptr) return nullptr;
+  const std::string text = CombineText(directory, file);
+  if (text.empty()) {
     out[0] = '\0';
     return nullptr;
   }
-  Store(out, CanonicalText(*joined));
+  Store(out, text);
   return out;
 }
 

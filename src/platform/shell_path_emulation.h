@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform::emulated {
 
@@ -31,6 +32,8 @@ bool Canonicalize(char* out, const char* path);
 /// Writes `directory` and `file` joined and canonicalized; `out`, or nullptr
 /// (with `out` empty) when the result does not fit.
 char* Combine(char* out, const char* directory, const char* file);
+/// What Combine writes, as a text (without the buffer); "" when it fails.
+std::string CombineText(const char* directory, const char* file);
 /// Replaces the extension, or appends it when there is none; false, and the
 /// path unchanged, when the result does not fit.
 bool RenameExtension(char* path, const char* extension);

@@ -123,9 +123,7 @@ std::string PathCanonicalize(const std::string& path) {
 }
 
 std::string PathCombine(const std::string& folder, const std::string& path) {
-  std::string buffer = EmptyBuffer();
-  if (platform::shell::Combine(buffer.data(), folder.c_str(), path.c_str()) == nullptr) return "";
-  return UnTermZero(buffer);
+  return platform::shell::CombineText(folder.c_str(), path.c_str());
 }
 
 std::string PathRenameExtension(const std::string& path, const std::string& extension) {

@@ -23,6 +23,10 @@ char* Combine(char* out, const char* directory, const char* file) {
   return emulated::Combine(out, directory, file);
 }
 
+std::string CombineText(const char* directory, const char* file) {
+  return emulated::CombineText(directory, file);
+}
+
 bool RenameExtension(char* path, const char* extension) {
   return emulated::RenameExtension(path, extension);
 }

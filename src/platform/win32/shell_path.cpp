@@ -23,6 +23,11 @@ char* Combine(char* out, const char* directory, const char* file) {
   return PathCombineA(out, directory, file);
 }
 
+std::string CombineText(const char* directory, const char* file) {
+  char buffer[kMaxPath] = {};
+  return PathCombineA(buffer, directory, file) ? std::string(buffer) : std::string();
+}
+
 bool RenameExtension(char* path, const char* extension) {
   return PathRenameExtensionA(path, extension) != FALSE;
 }
