@@ -46,7 +46,6 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report,
 std::shared_ptr<OrderedWork::Step> OrderedWork::_addStep(std::function<void()> report) {
   auto step = std::make_shared<Step>();
   step->report = std::move(report);
-  const std::lock_guard<std::mutex> lock(_Lock);
   _Steps.push_back(step);
   return step;
 }
@@ -64,51 +63,46 @@ void OrderedWork::_handOutBatch() {
   _Batch.clear();
 }
 
+// Sequentially consistent on both sides: either the worker sees `_Waiting`
+// set, or the waiting thread sees the step done before it sleeps. The lock
+// taken before the wake makes sure that the waiting thread is asleep by then.
 void OrderedWork::_markDone(Step& step) {
-  {
-    const std::lock_guard<std::mutex> lock(_Lock);
-    step.done = true;
-  }
+  step.done.store(true);
+  if (!_Waiting.load()) return;
+  { const std::lock_guard<std::mutex> lock(_Lock); }
   _Done.notify_one();
 }
 
-bool OrderedWork::_nothingWaiting() {
-  const std::lock_guard<std::mutex> lock(_Lock);
-  return _Steps.empty();
-}
+bool OrderedWork::_nothingWaiting() { return _Steps.empty(); }
 
 void OrderedWork::_addReport(std::function<void()> report) {
   auto step = std::make_shared<Step>();
   step->report = std::move(report);
-  step->done = true;
-  {
-    const std::lock_guard<std::mutex> lock(_Lock);
-    _Steps.push_back(std::move(step));
-  }
+  step->done.store(true);
+  _Steps.push_back(std::move(step));
 }
 
 void OrderedWork::finish() { _report(0); }
 
 void OrderedWork::_report(std::size_t until) {
-  std::unique_lock<std::mutex> lock(_Lock);
   for (;;) {
     if (_Steps.empty()) return;
-    if (!_Steps.front()->done) {
+    const Step& front = *_Steps.front();
+    if (!front.done.load()) {
       if (_Steps.size() <= until) return;
       if (!_Batch.empty()) {
         // What is waited for may sit in the batch: hand it out first.
-        lock.unlock();
         _handOutBatch();
-        lock.lock();
         continue;
       }
-      _Done.wait(lock, [this] { return _Steps.front()->done; });
+      std::unique_lock<std::mutex> lock(_Lock);
+      _Waiting.store(true);
+      _Done.wait(lock, [&front] { return front.done.load(); });
+      _Waiting.store(false);
     }
     const std::shared_ptr<Step> step = std::move(_Steps.front());
     _Steps.pop_front();
-    lock.unlock();
     step->report();
-    lock.lock();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +64,7 @@ class OrderedWork {
  private:
   struct Step {
     std::function<void()> report;
-    bool done = false;
+    std::atomic<bool> done{false};
   };
 
   /// Beyond this many steps waiting for their report, `add` waits: a long
@@ -90,8 +91,12 @@ class OrderedWork {
   /// until no more than that many steps are left.
   void _report(std::size_t until);
 
+  /// Only the calling thread touches the steps; a worker marks its step done
+  /// without a lock, and takes `_Lock` to wake the calling thread only while
+  /// that waits (`_Waiting`).
   std::mutex _Lock;
   std::condition_variable _Done;
+  std::atomic<bool> _Waiting{false};
   std::deque<std::shared_ptr<Step>> _Steps;
   /// Steps added but not yet handed out (touched by the calling thread only).
   std::vector<BatchedStep> _Batch;
