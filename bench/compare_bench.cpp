@@ -234,8 +234,43 @@ bool ChangeFiles(const Options& options, long files, const fs::path& project, in
   return true;
 }
 
+/// The folders `levels` below `path` (those of the last level reached
+/// where the tree is shallower).
+std::vector<fs::path> FoldersBelow(const fs::path& path, int levels) {
+  std::vector<fs::path> folders{path};
+  for (int level = 0; level < levels; ++level) {
+    std::vector<fs::path> next;
+    for (const fs::path& folder : folders) {
+      std::error_code error;
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error)) next.push_back(entry.path());
+      }
+    }
+    if (next.empty()) break;
+    folders = std::move(next);
+  }
+  return folders;
+}
+
+/// Removes a tree, its folders a few levels down on a thread per core, so
+/// that making room between rounds of a million files takes seconds, not
+/// minutes (it is not timed, but it is waited for).
 void Remove(const fs::path& path) {
   std::error_code error;
+  if (!fs::exists(fs::symlink_status(path, error))) return;
+  const std::vector<fs::path> folders = FoldersBelow(path, 4);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned t = 0; t < count; ++t) {
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < folders.size(); i = next++) {
+        std::error_code ignored;
+        fs::remove_all(folders[i], ignored);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
   fs::remove_all(path, error);
 }
 
