@@ -32,15 +32,15 @@ std::string ConfigDeployExtension(const std::string& configuration) {
   return ".config." + configuration + ".deploy";
 }
 
-bool HasConfigExtension(const std::string& path) {
+bool HasConfigExtension(std::string_view path) {
   // The extension is a tail of the path: a path that does not end in
-  // ".config" is decided without the shell's extension search.
+  // ".config" is decided without the shell's extension search (nor a copy).
   constexpr std::string_view kConfig = ".config";
   if (path.size() < kConfig.size() ||
-      !EqualsIgnoreCase(std::string_view(path).substr(path.size() - kConfig.size()), kConfig)) {
+      !EqualsIgnoreCase(path.substr(path.size() - kConfig.size()), kConfig)) {
     return false;
   }
-  return ToLower(PathExtension(path)) == kConfig;
+  return ToLower(PathExtension(std::string(path))) == kConfig;
 }
 
 std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::string& configFile,

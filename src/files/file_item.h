@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -100,7 +101,7 @@ class FileItem {
 std::string ConfigDeployExtension(const std::string& configuration);
 
 /// True when the lower-cased extension of `path` (PathExtension) is ".config".
-bool HasConfigExtension(const std::string& path);
+bool HasConfigExtension(std::string_view path);
 
 /// The file whose last-write time a merged configuration document takes when
 /// it is published: the newer of its two inputs (the configuration file when

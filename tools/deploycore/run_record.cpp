@@ -3,20 +3,12 @@
 #include "files/file_item.h"
 #include "platform/native_path.h"
 #include "target/destination_place.h"
-#include "util/text.h"
 
 namespace deploycore::cli {
 
 namespace {
 
 std::string Shown(std::string_view path) { return platform::ToHostText(path); }
-
-/// A cheap first look, before HasConfigExtension's exact one.
-bool EndsWithConfig(std::string_view path) {
-  constexpr std::string_view kConfig = ".config";
-  return path.size() >= kConfig.size() &&
-         EqualsIgnoreCase(path.substr(path.size() - kConfig.size()), kConfig);
-}
 
 }  // namespace
 
@@ -32,7 +24,7 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
   if (_PlansTold < _Findings.size()) {
     TargetFindings& found = _Findings[_PlansTold];
     for (const PlannedFile& file : plan.files) {
-      if (EndsWithConfig(file.source) && HasConfigExtension(std::string(file.source))) {
+      if (HasConfigExtension(file.source)) {
         found.configFiles.emplace_back(file.source);
       }
     }

@@ -510,16 +510,22 @@ JSON
   interrupt)
     # Large files, so that the interrupt finds a copy in progress.
     for i in 1 2 3 4; do truncate -s 300M "$shop/tools/big$i.bin"; done
-    "$command" publish "$project" -c release --bytes --report "$work/interrupted.json" \
-      >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 1 2000); do
-      compgen -G "$release/backend/tools/~dc*.tmp" >/dev/null && break
-      sleep 0.005
-    done
-    kill -INT "$pid"
-    wait "$pid"
-    status=$?
+    # Starts a publish with the arguments and sends it the signal once a copy
+    # is in progress (a temporary file exists); `status` is its exit code.
+    interrupt_while_copying() {
+      local signal=$1
+      shift
+      "$command" publish "$project" -c release "$@" >"$work/out" 2>"$work/err" &
+      pid=$!
+      for _ in $(seq 1 2000); do
+        compgen -G "$release/backend/tools/~dc*.tmp" >/dev/null && break
+        sleep 0.005
+      done
+      kill "-$signal" "$pid"
+      wait "$pid"
+      status=$?
+    }
+    interrupt_while_copying INT --bytes --report "$work/interrupted.json"
     expect_status 130
     expect_out "; interrupted"
     expect_err "interrupted"
@@ -544,15 +550,7 @@ PY
 
     # SIGTERM the same way, with exit code 143.
     rm -rf "$shop/.deploy"
-    "$command" publish "$project" -c release >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 1 2000); do
-      compgen -G "$release/backend/tools/~dc*.tmp" >/dev/null && break
-      sleep 0.005
-    done
-    kill -TERM "$pid"
-    wait "$pid"
-    status=$?
+    interrupt_while_copying TERM
     expect_status 143
     expect_out "; interrupted"
     [ -z "$(find "$shop/.deploy" -name '~*')" ] || fail "a temporary file was left after SIGTERM"
