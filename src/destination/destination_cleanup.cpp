@@ -22,7 +22,9 @@ namespace {
 /// The cleanup takes an entry as a folder when its letters begin with "D":
 /// plain folders, and links to folders, which are removed as links (the
 /// listing never walks into them, so nothing they lead to is touched).
-bool IsFolderEntry(const FileItem& entry) { return !entry.Attr.empty() && entry.Attr[0] == 'D'; }
+bool IsFolderEntry(const FileItem& entry) {
+  return !entry.Attr().empty() && entry.Attr()[0] == 'D';
+}
 
 /// The path to remove a folder entry by: without the trailing `\` of a plain
 /// folder (a link's name has none).
@@ -75,7 +77,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
       folders.push_back(entry);
       continue;
     }
-    if (keep.keeps(entry->RelName)) continue;
+    if (keep.keeps(entry->RelName())) continue;
     const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
@@ -91,7 +93,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     return a->getFQName().size() > b->getFQName().size();
   });
   for (const FileItemPtr& folder : folders) {
-    if (keep.keeps(folder->RelName)) continue;
+    if (keep.keeps(folder->RelName())) continue;
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
       _tellCleanup(folder->getFQName(), true, 0);

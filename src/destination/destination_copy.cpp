@@ -134,7 +134,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     if (platform::CancelRequested()) return false;
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
-    std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
+    std::string place = DestinationPlaceOf(destinationDir, entry.RelName());
     if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
       work.add([this, &target, &entry, place] { _reportUnwritable(target, entry, place); });
@@ -143,11 +143,11 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     }
     if (!entry.getMustCopy()) {
       work.add([this, &printer, &target, &entry, place] {
-        if (entry.Attr != "D") {
+        if (entry.Attr() != "D") {
           _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
                     {kMessageUpToDate});
         }
-        PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName);
+        PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
       });
       continue;
     }
@@ -228,10 +228,10 @@ void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem
     // Not in place, so the next run copies it again.
     PrintOutLine(printer, kMessageSourceChanged, entry.getFileOnDrive(), place);
   } else if (error == 0) {
-    PrintVerboseLine(printer, kMessageCopy, place, entry.RelName);
+    PrintVerboseLine(printer, kMessageCopy, place, entry.RelName().str());
   } else {
     const std::string text = _Context.fileSystem.errorText(error);
-    PrintOutLine(printer, kMessageCopyFailed, error, entry.RelName, place, text);
+    PrintOutLine(printer, kMessageCopyFailed, error, entry.RelName().str(), place, text);
   }
 }
 

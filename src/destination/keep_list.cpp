@@ -17,7 +17,7 @@ bool KeepList::keeps(const std::string& relName) const {
   if (_ProtectedOnce.getRelName(relName) || _KeptFolders.holdsAtOrAbove(relName)) return true;
   const FileItemPtr planned = _Planned.getRelName(relName);
   if (!planned) return false;
-  return _NamesIgnoreCase || planned->RelName == relName || _ExactPlanned.find(relName);
+  return _NamesIgnoreCase || planned->RelName() == relName || _ExactPlanned.find(relName);
 }
 
 }  // namespace deploycore

@@ -105,7 +105,8 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
   const std::string& destinationDir = getBaseDir();
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
-    const std::string place = DestinationPlaceOf(destinationDir, entry.RelName);
+    const std::string relName = entry.RelName().str();
+    const std::string place = DestinationPlaceOf(destinationDir, relName);
     if (!_writableOrHeldBack(target, entry, place)) continue;
     // Below a folder that could not be listed nothing is known of the
     // published copies: the file is left as it is (message 38 said why).
@@ -113,14 +114,16 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
       target.holdBack(entry);
       continue;
     }
-    FileItemPtr existing = destination.getRelName(entry.RelName);
-    if (existing && !namesIgnoreCase && existing->RelName != entry.RelName) {
-      existing = _ExactDestinationNames.find(entry.RelName);
+    FileItemPtr existing = destination.getRelName(relName);
+    if (existing && !namesIgnoreCase && existing->RelName() != relName) {
+      existing = _ExactDestinationNames.find(relName);
     }
     const std::optional<std::string> transformFile = target.transformFileOf(entry);
     if (target.isHeldBack(entry)) continue;  // its transform file can not be told
     entry.checkCopyRequirementWith(_Context.fileSystem, existing.get(), transformFile);
-    if (_Context.observer) {
+    // Only a copy over an existing one has a reason to keep: any other copy
+    // is new, and an entry that is not copied is told as current.
+    if (_Context.observer && existing && entry.getMustCopy()) {
       _CopyReasons[&entry] = _copyReasonOf(entry, existing.get(), transformFile);
     }
   }
@@ -149,14 +152,10 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
   ActionObserver* observer = _Context.observer;
   if (observer == nullptr) return;
   const FileList& whiteList = target.getWhiteList();
-  TargetPlan plan{getBaseDir(), target.name(), {}};
-  plan.files.reserve(static_cast<std::size_t>(whiteList.len()));
-  for (int position = 1; position <= whiteList.len(); ++position) {
-    const FileItem& entry = *whiteList.get(position);
-    if (entry.Attr == "D") continue;  // a folder entry is never copied itself
-    plan.files.push_back({entry.RelName, entry.getFileOnDrive(), entry.Size,
-                          entry.getMustCopy() && !target.isHeldBack(entry)});
-  }
+  const PlannedFiles files(whiteList.getFiles(), [&target](const FileItem& entry) {
+    return entry.getMustCopy() && !target.isHeldBack(entry);
+  });
+  const TargetPlan plan{getBaseDir(), target.name(), files};
   observer->targetPlanned(plan);
 }
 
@@ -173,7 +172,7 @@ void PlatformDestination::_reportUnwritable(const DeployTarget& target, const Fi
   const std::string& destinationDir = getBaseDir();
   // A place too long to be formed is empty; a file from outside the project
   // folder keeps a relative name that leads out of the destination folder.
-  const std::string text = DestinationPlaceText(destinationDir, entry.RelName);
+  const std::string text = DestinationPlaceText(destinationDir, entry.RelName());
   const bool tooLong = place.empty() && text.size() > kMaxPathLength;
   const int message = tooLong ? kMessagePathTooLong : kMessageOutsideDestination;
   if (ActionObserver* observer = _Context.observer) {

@@ -18,7 +18,7 @@ constexpr char kSeparator = '\\';
 constexpr std::string_view kAnyDepth = "**";
 const std::string kFolderSelection = "D";
 
-bool IsFile(const FileItem& entry) { return entry.Attr.find('D') == std::string::npos; }
+bool IsFile(const FileItem& entry) { return entry.Attr().find('D') == std::string_view::npos; }
 
 /// The steps of a path text; empty and "." steps name nothing and are left out.
 std::vector<std::string> StepsOf(std::string_view path) {
@@ -150,12 +150,12 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
     for (FileItemPtr& entry :
          SelectDirectory(fileSystem, folder.path, baseDir, kFolderSelection, gaps, walked)) {
       if (!IsFile(*entry) && keptOut && LiesAtOrBelow(entry->getFQName(), *keptOut)) continue;
-      if (IsWalkedFolder(entry->Attr, walked)) {
-        std::vector<char> inside =
-            everything ? folder.states : StatesInside(steps, folder.states, entry->Name);
-        if (HasAny(inside)) pending.push_back({entry->getFQName(), std::move(inside)});
+      if (IsWalkedFolder(entry->Attr(), walked)) {
+        PendingFolder below{entry->getFQName(), folder.states};
+        if (!everything) below.states = StatesInside(steps, folder.states, entry->Name());
+        if (HasAny(below.states)) pending.push_back(std::move(below));
       }
-      if (everything || (IsFile(*entry) && LastStepNames(steps, folder.states, entry->Name))) {
+      if (everything || (IsFile(*entry) && LastStepNames(steps, folder.states, entry->Name()))) {
         result.push_back(std::move(entry));
       }
     }

@@ -97,7 +97,7 @@ TEST_F(AnyDepthSelection, ALastAnyDepthTakesTheFolderAsItsNameDoes) {
             RelNamesOf(CollectFiles(disk, "C:\\proj\\locale", "C:\\proj\\")));
   FileItems everything = CollectFiles(disk, "C:\\proj\\", "C:\\proj\\");
   std::erase_if(everything, [](const FileItemPtr& entry) {
-    return entry->RelName.rfind(".\\.deploy\\", 0) == 0;
+    return entry->RelName().str().starts_with(".\\.deploy\\");
   });
   ASSERT_EQ(everything.size(), 25u);
   EXPECT_EQ(RelNamesOf(select("**")), RelNamesOf(everything));

@@ -13,7 +13,7 @@ namespace deploycore {
 namespace {
 
 constexpr char kSeparator = '\\';
-const std::string kFolderSelection = "D";
+constexpr std::string_view kFolderSelection = "D";
 
 /// Gives every entry its two names: the folder part (or the relative part)
 /// followed by the entry's own name, and a backslash for a plain folder.
@@ -22,21 +22,24 @@ const std::string kFolderSelection = "D";
 FileItems NameEntries(FileItems entries, const std::string& folderPart,
                       const std::string& relativePart, bool markFolders, WalkedFolders walked) {
   if (entries.empty() || relativePart.empty()) return {};
+  const auto folder = std::make_shared<const FolderNames>(FolderNames{folderPart, relativePart});
   for (const FileItemPtr& entry : entries) {
-    const bool folder = markFolders && IsWalkedFolder(entry->Attr, walked);
-    std::string fqName;
-    fqName.reserve(folderPart.size() + entry->Name.size() + 1);
-    fqName.append(folderPart).append(entry->Name);
-    entry->RelName.reserve(relativePart.size() + entry->Name.size() + 1);
-    entry->RelName.assign(relativePart).append(entry->Name);
-    if (folder) {
-      fqName += kSeparator;
-      entry->RelName += kSeparator;
-    }
-    entry->setFQName(std::move(fqName));
+    entry->nameIn(folder, markFolders && IsWalkedFolder(entry->Attr(), walked));
   }
   return entries;
 }
+
+/// `count` new entries in one block, which all their pointers share: one
+/// allocation for a whole listing instead of one per entry.
+FileItems NewEntries(std::size_t count) {
+  const auto block = std::make_shared<std::vector<FileItem>>(count);
+  FileItems entries;
+  entries.reserve(count);
+  for (FileItem& entry : *block) entries.emplace_back(block, &entry);
+  return entries;
+}
+
+bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
 /// The path from the base folder to a folder, both taken as folders: .\ for
 /// the base folder itself, .\bin\ for its subfolder bin.
@@ -58,7 +61,7 @@ void NoteGaps(const platform::ListingGaps& listing, const std::string& folderPar
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
-bool IsWalkedFolder(const std::string& attributes, WalkedFolders walked) {
+bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked) {
   return attributes == kFolderSelection ||
          (walked == WalkedFolders::PlainAndReadOnly && attributes == "DR");
 }
@@ -69,18 +72,18 @@ FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& 
   platform::ListingGaps ignored;
   std::vector<platform::DirectoryRow> rows =
       fileSystem.listDirectory(mask, selection, gaps ? *gaps : ignored);
-  FileItems entries;
-  entries.reserve(rows.size());
+  std::size_t count = 0;
+  for (const platform::DirectoryRow& row : rows) count += IsDotName(row.name) ? 0 : 1;
+  FileItems entries = NewEntries(count);
+  std::size_t at = 0;
   for (platform::DirectoryRow& row : rows) {
-    if (row.name == "." || row.name == "..") continue;
-    auto entry = std::make_shared<FileItem>();
-    entry->Name = std::move(row.name);
-    entry->WriteDate = std::move(row.writeDate);
-    entry->WriteTime = std::move(row.writeTime);
-    entry->Attr = std::move(row.attr);
-    entry->_WriteStamp = row.writeStamp;
-    if (entry->Attr.empty() || entry->Attr[0] != 'D') entry->Size = row.size;
-    entries.push_back(std::move(entry));
+    if (IsDotName(row.name)) continue;
+    FileItem& entry = *entries[at++];
+    entry.setName(std::move(row.name));
+    entry.setWriteDateAndTime(row.writeDate, row.writeTime);
+    entry.setAttr(row.attr);
+    entry._WriteStamp = row.writeStamp;
+    if (row.attr.empty() || row.attr[0] != 'D') entry.Size = row.size;
   }
   return entries;
 }

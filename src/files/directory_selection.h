@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/collection_gaps.h"
 #include "files/file_item.h"
@@ -18,7 +19,7 @@ bool HasWildcard(const std::string& path);
 enum class WalkedFolders { Plain, PlainAndReadOnly };
 /// True for a folder (by its attribute letters) that a walk of this kind goes
 /// into; others are neither named as folders nor walked.
-bool IsWalkedFolder(const std::string& attributes, WalkedFolders walked);
+bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked);
 
 /// One new entry per listed row except "." and "..", in listing order; only
 /// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,

@@ -20,7 +20,7 @@ using Names = std::vector<std::pair<std::string, std::string>>;  // FQName, RelN
 
 Names NamesOf(const FileItems& entries) {
   Names names;
-  for (const FileItemPtr& entry : entries) names.emplace_back(entry->getFQName(), entry->RelName);
+  for (const FileItemPtr& entry : entries) names.emplace_back(entry->getFQName(), entry->RelName());
   return names;
 }
 
@@ -64,16 +64,16 @@ class Selection : public ::testing::Test {
 TEST_F(Selection, ExecuteSelectionFillsOnlyTheListingData) {
   const FileItems entries = ExecuteSelection(disk, "C:\\proj\\bin\\", std::string("D"));
   ASSERT_EQ(entries.size(), 4u);  // "." and ".." left out
-  EXPECT_EQ(entries[0]->Name, "app.dll");
-  EXPECT_EQ(entries[0]->WriteDate, "2024-01-13");
-  EXPECT_EQ(entries[0]->WriteTime, "12:00:13");
-  EXPECT_EQ(entries[0]->Attr, "A");
-  EXPECT_EQ(entries[3]->Name, "plugins.dll");
-  EXPECT_EQ(entries[3]->Attr, "D");
+  EXPECT_EQ(entries[0]->Name(), "app.dll");
+  EXPECT_EQ(entries[0]->WriteDate(), "2024-01-13");
+  EXPECT_EQ(entries[0]->WriteTime(), "12:00:13");
+  EXPECT_EQ(entries[0]->Attr(), "A");
+  EXPECT_EQ(entries[3]->Name(), "plugins.dll");
+  EXPECT_EQ(entries[3]->Attr(), "D");
   for (const FileItemPtr& entry : entries) {
     EXPECT_FALSE(entry->getMustCopy());
     EXPECT_EQ(entry->getFQName(), "");
-    EXPECT_EQ(entry->RelName, "");
+    EXPECT_EQ(entry->RelName(), "");
   }
   EXPECT_TRUE(ExecuteSelection(disk, "C:\\proj\\sub\\empty\\", std::string("D")).empty());
   EXPECT_TRUE(ExecuteSelection(disk, "C:\\nowhere\\", std::string("D")).empty());
@@ -237,11 +237,11 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   const FileItems entries = CollectFiles(disk, folder.path(), folder.path());
   ASSERT_EQ(entries.size(), expected.size());
   EXPECT_EQ(entries[2]->getFQName(), folder.pathOf("sub\\"));
-  EXPECT_EQ(entries[2]->Attr, "D");
+  EXPECT_EQ(entries[2]->Attr(), "D");
   EXPECT_EQ(entries[6]->getFQName(), folder.pathOf("sub\\deep\\c.txt"));
   EXPECT_EQ(entries[6]->getFileOnDrive(), folder.pathOf("sub\\deep\\c.txt"));
-  EXPECT_FALSE(entries[6]->WriteDate.empty());
-  EXPECT_FALSE(entries[6]->WriteTime.empty());
+  EXPECT_FALSE(entries[6]->WriteDate().empty());
+  EXPECT_FALSE(entries[6]->WriteTime().empty());
   EXPECT_TRUE(entries[6]->_WriteStamp.has_value());
 
   EXPECT_EQ(NamesOf(SelectFile(disk, folder.pathOf("sub\\*.txt"), folder.path())),
@@ -261,7 +261,7 @@ TEST(SelectionOnDisk, NeverFollowsALinkToAFolder) {
   const FileItems entries = CollectFiles(disk, folder.pathOf("sub\\"), folder.path());
   EXPECT_EQ(RelNamesOf(entries),
             (std::vector<std::string>{".\\sub\\b.txt", ".\\sub\\side", ".\\sub\\up"}));
-  for (const FileItemPtr& entry : entries) EXPECT_NE(entry->Attr, "D") << entry->RelName;
+  for (const FileItemPtr& entry : entries) EXPECT_NE(entry->Attr(), "D") << entry->RelName();
 
   EXPECT_TRUE(CollectFiles(disk, folder.pathOf("sub\\up"), folder.path()).size() == 1u);
   EXPECT_TRUE(SelectFile(disk, folder.pathOf("sub\\up"), folder.path()).empty());

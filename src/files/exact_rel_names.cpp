@@ -6,7 +6,7 @@ FileItemPtr ExactRelNames::find(const std::string& relName) const {
   if (!_Made) {
     for (int position = 1; position <= _List.len(); ++position) {
       const FileItemPtr& entry = _List.get(position);
-      _ByName.emplace(entry->RelName, entry);
+      _ByName.emplace(entry->RelName().str(), entry);
     }
     _Made = true;
   }

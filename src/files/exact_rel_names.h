@@ -23,7 +23,7 @@ class ExactRelNames {
  private:
   const FileList& _List;
   mutable bool _Made = false;
-  mutable std::unordered_map<std::string_view, FileItemPtr> _ByName;
+  mutable std::unordered_map<std::string, FileItemPtr> _ByName;
 };
 
 }  // namespace deploycore

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/parted_name.h"
+
 namespace platform {
 class FileSystem;
 class XmlNode;
@@ -21,22 +23,51 @@ class FileItem;
 using FileItemPtr = std::shared_ptr<FileItem>;
 using FileItems = std::vector<FileItemPtr>;
 
+/// The folder parts that the entries of one listing share: the folder part
+/// of their fully qualified names and that of their relative names.
+struct FolderNames {
+  std::string fqPart;   ///< C:\proj\bin\ (ends with `\`)
+  std::string relPart;  ///< .\bin\ (ends with `\`)
+};
+
 /// One entry of a directory listing (a file or a folder) with its names, the
 /// copy decision and, for a `.config` file, the transformed document that is
 /// written in place of a copy.
+///
+/// An entry keeps its own name only: its fully qualified and relative names
+/// are its listing's folder parts followed by it (and a backslash for a
+/// folder), read in place as PartedName. A name assigned outright is kept
+/// whole instead. Dates, times and attribute letters are kept packed.
 class FileItem {
  public:
-  bool _MustCopy = false;
-  std::string Name;       ///< own name, no folder part, no trailing `\`
-  std::string WriteDate;  ///< as the listing gives it
-  std::string WriteTime;  ///< as the listing gives it
-  std::string Attr;       ///< attribute letters; "D" marks a folder
-  std::string RelName;    ///< relative to the selection's base: .\bin\a.dll, .\bin\ for a folder
   /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
   /// the listing gave none or the entry was renamed since.
   std::optional<std::int64_t> _WriteStamp;
   /// The file's size as its listing gave it; absent for a folder.
   std::optional<std::uint64_t> Size;
+
+  /// Own name, no folder part, no trailing `\`.
+  const std::string& Name() const { return _Name; }
+  FileItem& setName(std::string name);
+  /// Relative to the selection's base: .\bin\a.dll, .\bin\ for a folder.
+  PartedName RelName() const;
+  FileItem& setRelName(std::string relName);
+  /// Fully qualified; a folder's ends with `\`.
+  PartedName FQName() const;
+  std::string getFQName() const { return FQName().str(); }
+  /// Sets the fully qualified name, and FileOnDrive to the same path.
+  FileItem& setFQName(std::string path);
+  /// Names the entry after its folder: both names become the folder's parts
+  /// followed by Name, and a backslash when `closed`.
+  FileItem& nameIn(std::shared_ptr<const FolderNames> folder, bool closed);
+
+  /// Attribute letters as the listing gives them; "D" marks a folder.
+  std::string_view Attr() const;
+  FileItem& setAttr(std::string_view letters);
+  /// The last-write date and time of day as the listing gives them.
+  std::string WriteDate() const;
+  std::string WriteTime() const;
+  FileItem& setWriteDateAndTime(std::string_view date, std::string_view time);
 
   /// Decides `_MustCopy` against the destination entry of the same relative
   /// name (nullptr when the destination has none) and the configuration name.
@@ -52,20 +83,14 @@ class FileItem {
                                      const std::optional<std::string>& transformFile);
   /// The file whose content is copied: the FQName, unless changed since the
   /// last FQName assignment (which it always follows).
-  const std::string& getFileOnDrive() const {
-    return _Rare && _Rare->fileOnDriveChanged ? _Rare->fileOnDrive : _FQName;
-  }
+  PartedName FileOnDrive() const;
+  std::string getFileOnDrive() const { return FileOnDrive().str(); }
   FileItem& changeFileOnDrive(const std::string& path);
   /// A member-by-member copy (sharing the configuration document).
   FileItemPtr clone() const;
   /// Replaces the extension of RelName and FQName (through setFQName).
   FileItem& renameExtension(const std::string& extension);
   bool getMustCopy() const { return _MustCopy; }
-
-  const std::string& getFQName() const { return _FQName; }
-  /// Sets the fully qualified name, and FileOnDrive to the same path.
-  FileItem& setFQName(const std::string& path);
-  FileItem& setFQName(std::string&& path);
 
   const std::shared_ptr<platform::XmlNode>& getConfigData() const;
   /// The merged document, and the file whose last-write time it is to take
@@ -75,24 +100,46 @@ class FileItem {
 
  private:
   /// What few entries have, kept apart so that every other entry carries one
-  /// pointer for it: another FileOnDrive, and what a merged configuration
-  /// file has. Never changed once made: a clone shares it until either
-  /// changes.
+  /// pointer for it: names assigned outright, another FileOnDrive, what a
+  /// merged configuration file has, and listing texts that do not pack.
+  /// Never changed once made: a clone shares it until either changes.
   struct RarePart {
-    std::string fileOnDrive;  ///< FileOnDrive when changeFileOnDrive set it
-    bool fileOnDriveChanged = false;
+    std::optional<std::string> fqName;       ///< FQName when assigned outright
+    std::optional<std::string> relName;      ///< RelName when assigned outright
+    std::optional<std::string> fileOnDrive;  ///< FileOnDrive when changeFileOnDrive set it
     std::shared_ptr<platform::XmlNode> document;
     /// The file whose last-write time the written merged document takes
     /// (MergedDocumentTimeOf); empty when there is none.
     std::string timeOf;
+    std::optional<std::string> attr;  ///< letters too many to pack
+    std::optional<std::string> date;  ///< a date not of the form YYYY-MM-DD
+    std::optional<std::string> time;  ///< a time not of the form hh:mm:ss
 
-    bool empty() const { return !fileOnDriveChanged && document == nullptr && timeOf.empty(); }
+    bool empty() const {
+      return !fqName && !relName && !fileOnDrive && document == nullptr && timeOf.empty() &&
+             !attr && !date && !time;
+    }
   };
+  /// No listing gives more letters than this ("RHSAL").
+  static constexpr std::size_t kPackedLetters = 5;
+  static constexpr std::uint32_t kNoClock = 0xFFFFFFFFu;
+
+  /// A changed copy of the rare part (or a new one), to be set with _setRare.
+  RarePart _rareCopy() const { return _Rare ? *_Rare : RarePart{}; }
   /// Replaces the rare part with `part`, or with none when it holds nothing.
   void _setRare(RarePart part);
 
-  std::string _FQName;  ///< fully qualified; a folder's ends with `\`
+  std::shared_ptr<const FolderNames> _Folder;  ///< null until named after a folder
   std::shared_ptr<const RarePart> _Rare;
+  std::string _Name;
+  std::uint32_t _Date = kNoClock;  ///< YYYYMMDD as a number
+  std::uint32_t _Time = kNoClock;  ///< hhmmss as a number
+  char _Letters[kPackedLetters] = {};
+  std::uint8_t _LetterCount = 0;
+  bool _Closed = false;  ///< a backslash follows Name in both names
+
+ public:
+  bool _MustCopy = false;  ///< last, where it packs with the letters
 };
 
 /// The extension that names the transform file of a configuration file:

@@ -23,7 +23,7 @@ using testing::MemoryFileSystem;
 
 FileItemPtr Entry(const std::string& fqName, const std::string& attr = "A") {
   auto entry = std::make_shared<FileItem>();
-  entry->Attr = attr;
+  entry->setAttr(attr);
   entry->setFQName(fqName);
   return entry;
 }
@@ -106,11 +106,11 @@ TEST(FileItem, AssigningTheNameResetsFileOnDriveAndTheLookUp) {
 
 TEST(FileItem, RenameExtensionChangesBothNamesThroughTheAssignment) {
   const FileItemPtr entry = std::make_shared<FileItem>();
-  entry->RelName = ".\\cfg\\web.config";
+  entry->setRelName(".\\cfg\\web.config");
   entry->setFQName("C:\\proj\\cfg\\web.config");
   entry->changeFileOnDrive("C:\\elsewhere\\x");
   entry->renameExtension(".xml");
-  EXPECT_EQ(entry->RelName, ".\\cfg\\web.xml");
+  EXPECT_EQ(entry->RelName(), ".\\cfg\\web.xml");
   EXPECT_EQ(entry->getFQName(), "C:\\proj\\cfg\\web.xml");
   EXPECT_EQ(entry->getFileOnDrive(), "C:\\proj\\cfg\\web.xml");
   EXPECT_TRUE(FoundAs(entry, "C:\\PROJ\\CFG\\WEB.XML"));
@@ -119,10 +119,9 @@ TEST(FileItem, RenameExtensionChangesBothNamesThroughTheAssignment) {
 
 TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   FileItemPtr entry = Entry("C:\\proj\\web.config");
-  entry->Name = "web.config";
-  entry->RelName = ".\\web.config";
-  entry->WriteDate = "2024-01-02";
-  entry->WriteTime = "03:04:05";
+  entry->setName("web.config");
+  entry->setRelName(".\\web.config");
+  entry->setWriteDateAndTime("2024-01-02", "03:04:05");
   entry->_MustCopy = true;
   entry->changeFileOnDrive("C:\\tmp\\t.config");
   entry->setConfigData(std::make_shared<platform::XmlNode>());
@@ -131,11 +130,11 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   ASSERT_NE(copy, entry);
   EXPECT_TRUE(copy->getMustCopy());
   EXPECT_EQ(copy->getConfigData(), entry->getConfigData());
-  EXPECT_EQ(copy->Name, "web.config");
-  EXPECT_EQ(copy->RelName, ".\\web.config");
-  EXPECT_EQ(copy->WriteDate, "2024-01-02");
-  EXPECT_EQ(copy->WriteTime, "03:04:05");
-  EXPECT_EQ(copy->Attr, "A");
+  EXPECT_EQ(copy->Name(), "web.config");
+  EXPECT_EQ(copy->RelName(), ".\\web.config");
+  EXPECT_EQ(copy->WriteDate(), "2024-01-02");
+  EXPECT_EQ(copy->WriteTime(), "03:04:05");
+  EXPECT_EQ(copy->Attr(), "A");
   EXPECT_EQ(copy->getFQName(), "C:\\proj\\web.config");
   EXPECT_EQ(copy->getFileOnDrive(), "C:\\tmp\\t.config");
   EXPECT_TRUE(FoundAs(copy, "c:\\PROJ\\web.CONFIG"));
@@ -153,6 +152,67 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   EXPECT_EQ(entry->getConfigTimeOf(), "");
   EXPECT_EQ(copy->getConfigTimeOf(), "C:\\proj\\web.config.deploy");
   EXPECT_NE(copy->getConfigData(), document);
+}
+
+TEST(FileItem, ANamedEntryReadsItsNamesFromItsFolder) {
+  const auto folder =
+      std::make_shared<const FolderNames>(FolderNames{"C:\\proj\\bin\\", ".\\bin\\"});
+  FileItem file;
+  file.setName("app.dll").nameIn(folder, false);
+  FileItem sub;
+  sub.setName("sub").nameIn(folder, true);
+  EXPECT_EQ(file.getFQName(), "C:\\proj\\bin\\app.dll");
+  EXPECT_EQ(file.RelName(), ".\\bin\\app.dll");
+  EXPECT_EQ(file.getFileOnDrive(), "C:\\proj\\bin\\app.dll");
+  EXPECT_EQ(sub.getFQName(), "C:\\proj\\bin\\sub\\");
+  EXPECT_EQ(sub.RelName(), ".\\bin\\sub\\");
+  EXPECT_EQ(sub.Name(), "sub");
+
+  // A name assigned outright wins over the folder's, for that entry only.
+  const FileItemPtr copy = file.clone();
+  file.setRelName(".\\elsewhere\\app.dll");
+  EXPECT_EQ(file.RelName(), ".\\elsewhere\\app.dll");
+  EXPECT_EQ(file.getFQName(), "C:\\proj\\bin\\app.dll");
+  EXPECT_EQ(copy->RelName(), ".\\bin\\app.dll");
+  copy->renameExtension(".txt");
+  EXPECT_EQ(copy->RelName(), ".\\bin\\app.txt");
+  EXPECT_EQ(copy->getFQName(), "C:\\proj\\bin\\app.txt");
+  EXPECT_EQ(copy->Name(), "app.dll");
+  EXPECT_EQ(sub.getFQName(), "C:\\proj\\bin\\sub\\");
+}
+
+TEST(FileItem, KeepsTheListingTextsAsGivenWhetherTheyPackOrNot) {
+  const struct {
+    std::string letters;
+    std::string date;
+    std::string time;
+  } cases[] = {
+      {"", "", ""},
+      {"D", "2024-01-02", "03:04:05"},
+      {"RHSAL", "1969-12-31", "23:59:59"},
+      {"DRHSAL", "0000-00-00", "00:00:00"},  // more letters than any listing gives
+      {"ARHSLXYZ", "2024-1-2", "3:04:05"},   // not of the listing's form
+      {"A", "yesterday", "noon"},
+      {"A", "2024-01-0x", "03:04:05 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letters + " " + c.date + " " + c.time);
+    FileItem entry;
+    entry.setAttr(c.letters).setWriteDateAndTime(c.date, c.time);
+    EXPECT_EQ(entry.Attr(), c.letters);
+    EXPECT_EQ(entry.WriteDate(), c.date);
+    EXPECT_EQ(entry.WriteTime(), c.time);
+    const FileItemPtr copy = entry.clone();
+    EXPECT_EQ(copy->Attr(), c.letters);
+    EXPECT_EQ(copy->WriteDate(), c.date);
+    // Set again to texts that pack: nothing of the earlier ones stays.
+    entry.setAttr("A").setWriteDateAndTime("2001-02-03", "04:05:06");
+    EXPECT_EQ(entry.Attr(), "A");
+    EXPECT_EQ(entry.WriteDate(), "2001-02-03");
+    EXPECT_EQ(entry.WriteTime(), "04:05:06");
+    EXPECT_EQ(copy->Attr(), c.letters);
+    EXPECT_EQ(copy->WriteTime(), c.time);
+  }
 }
 
 TEST(FileItem, FileOnDriveMayBeChangedToAnyPathAndBackToTheName) {

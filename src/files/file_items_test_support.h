@@ -13,7 +13,7 @@ namespace deploycore::testing {
 inline std::vector<std::string> RelNamesOf(const FileItems& entries) {
   std::vector<std::string> names;
   names.reserve(entries.size());
-  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
+  for (const FileItemPtr& entry : entries) names.push_back(entry->RelName());
   return names;
 }
 

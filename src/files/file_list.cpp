@@ -6,8 +6,8 @@ namespace deploycore {
 
 namespace {
 
-const std::string& FQNameOf(const FileItem& entry) { return entry.getFQName(); }
-const std::string& RelNameOf(const FileItem& entry) { return entry.RelName; }
+PartedName FQNameOf(const FileItem& entry) { return entry.FQName(); }
+PartedName RelNameOf(const FileItem& entry) { return entry.RelName(); }
 
 }  // namespace
 
@@ -32,7 +32,25 @@ int FileList::seekFQName(const std::string& fqName) const {
   return _ByFQName.find(_Files, fqName);
 }
 
-int FileList::seek(const FileItem& entry) const { return seekFQName(entry.getFQName()); }
+int FileList::seek(const FileItem& entry) const {
+  _catchUp(_ByFQName, _FQIndexed);
+  return _ByFQName.find(_Files, entry.FQName());
+}
+
+int FileList::seekRelName(const PartedName& relName) const {
+  _catchUp(_ByRelName, _RelIndexed);
+  return _ByRelName.find(_Files, relName);
+}
+
+FileItemPtr FileList::getRelName(const PartedName& relName) const {
+  const int position = seekRelName(relName);
+  return position > 0 ? get(position) : nullptr;
+}
+
+FileList& FileList::reserve(std::size_t count) {
+  _Files.reserve(count);
+  return *this;
+}
 
 FileList& FileList::add(const FileItemPtr& entry) {
   if (!entry || seek(*entry) > 0) return *this;

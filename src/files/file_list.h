@@ -28,6 +28,7 @@ class FileList {
   const FileItemPtr& get(int position) const;
 
   int seekRelName(const std::string& relName) const;
+  int seekRelName(const PartedName& relName) const;
   int seekFQName(const std::string& fqName) const;
   int seek(const FileItem& entry) const;
   /// Appends `entry` unless an entry with its fully qualified name is present.
@@ -41,6 +42,9 @@ class FileList {
   bool findFQName(const std::string& fqName) const;
   /// The first entry with this relative name, or nullptr.
   FileItemPtr getRelName(const std::string& relName) const;
+  FileItemPtr getRelName(const PartedName& relName) const;
+  /// Makes room for `count` entries.
+  FileList& reserve(std::size_t count);
 
  private:
   /// Indexes the entries that `index` does not hold yet, in list order.

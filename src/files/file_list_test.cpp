@@ -15,7 +15,7 @@ namespace {
 FileItemPtr Entry(const std::string& fqName, const std::string& relName) {
   auto entry = std::make_shared<FileItem>();
   entry->setFQName(fqName);
-  entry->RelName = relName;
+  entry->setRelName(relName);
   return entry;
 }
 

@@ -1,9 +1,6 @@
 #include "files/folded_name_index.h"
 
-#include <functional>
-
-#include "platform/ascii_case.h"
-#include "util/text.h"
+#include <string>
 
 namespace deploycore {
 
@@ -13,24 +10,16 @@ constexpr std::size_t kFirstSlotCount = 16;
 
 /// Equal ignoring letter case; most names that are looked up come in the
 /// very letter case they are stored in.
-bool SameName(std::string_view stored, std::string_view name) {
-  return stored.size() == name.size() &&
-         (stored.compare(name) == 0 || EqualsIgnoreCase(stored, name));
+bool SameName(const PartedName& stored, std::string_view name) {
+  return stored.size() == name.size() && (stored.equals(name) || stored.equalsIgnoreCase(name));
 }
 
 }  // namespace
 
-std::size_t FoldedNameHash(std::string_view name) {
-  char buffer[512];
-  if (name.size() > sizeof buffer) return std::hash<std::string>{}(ToLower(name));
-  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::ToLowerAscii(name[i]);
-  return std::hash<std::string_view>{}(std::string_view(buffer, name.size()));
-}
-
 void FoldedNameIndex::reserve(std::size_t count) {
   _Recorded.reserve(count);
   std::size_t slotCount = _Slots.empty() ? kFirstSlotCount : _Slots.size();
-  while (slotCount < 2 * count) slotCount *= 2;
+  while (!_holds(slotCount, count)) slotCount *= 2;
   if (slotCount > _Slots.size()) _grow(slotCount);
 }
 
@@ -39,16 +28,22 @@ void FoldedNameIndex::insert(const FileItems& files, int position) {
   if (_Recorded.size() <= at) _Recorded.resize(at + 1, false);
   const FileItem* entry = files[at].get();
   if (entry == nullptr) return;
-  if (2 * (_Count + 1) > _Slots.size()) {
+  if (!_holds(_Slots.size(), _Count + 1)) {
     _grow(_Slots.empty() ? kFirstSlotCount : 2 * _Slots.size());
   }
-  const std::string& name = _NameOf(*entry);
+  const PartedName stored = _NameOf(*entry);
+  const std::string_view name = stored.joined(_Joined);
   const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
   Slot& slot = _Slots[_slotOf(files, name, hash)];
   if (slot.position != 0) return;
   slot = Slot{hash, position};
   _Recorded[at] = true;
   ++_Count;
+}
+
+int FoldedNameIndex::find(const FileItems& files, const PartedName& name) const {
+  if (_Count == 0) return 0;
+  return find(files, name.joined(_Joined));
 }
 
 int FoldedNameIndex::find(const FileItems& files, std::string_view name) const {

@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "files/file_item.h"
+#include "files/parted_name.h"
 
 namespace deploycore {
-
-/// The hash of a name with letter case folded as file names compare (A to Z
-/// only): equal to std::hash of ToLower(name), without making that copy.
-std::size_t FoldedNameHash(std::string_view name);
 
 /// The positions of a list's entries by one of their names, letter case
 /// ignored; the first position recorded for a name wins. An open-addressing
@@ -27,7 +24,7 @@ std::size_t FoldedNameHash(std::string_view name);
 class FoldedNameIndex {
  public:
   /// The name of an entry that the index is keyed by.
-  using NameOf = const std::string& (*)(const FileItem&);
+  using NameOf = PartedName (*)(const FileItem&);
 
   explicit FoldedNameIndex(NameOf nameOf) : _NameOf(nameOf) {}
 
@@ -37,6 +34,7 @@ class FoldedNameIndex {
   void insert(const FileItems& files, int position);
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
+  int find(const FileItems& files, const PartedName& name) const;
 
  private:
   struct Slot {
@@ -47,17 +45,25 @@ class FoldedNameIndex {
   /// The slot that holds `name`, or the free slot where it belongs.
   std::size_t _slotOf(const FileItems& files, std::string_view name, std::uint32_t hash) const;
   void _grow(std::size_t slotCount);
+  /// True when `slotCount` slots are few enough filled with `count` names:
+  /// the positions found next to each other keep probes short, and the
+  /// hashes kept in the slots spare most name comparisons.
+  static bool _holds(std::size_t slotCount, std::size_t count) {
+    return 5 * count <= 4 * slotCount;
+  }
 
   /// True when the entry at `position` is the one recorded for `name`.
   bool _recordedAt(const FileItems& files, int position, std::string_view name) const;
 
   NameOf _NameOf;
-  std::vector<Slot> _Slots;  ///< a power of two in size, at most half full
+  std::vector<Slot> _Slots;  ///< a power of two in size, at most four fifths full
   std::size_t _Count = 0;
   /// By position (from 1, at index position - 1): true for an entry that is
   /// recorded, false for one left out (its name came earlier, or it is none).
   std::vector<bool> _Recorded;
   mutable int _LastFound = 0;
+  /// A name in parts put together, reused from call to call.
+  mutable std::string _Joined;
 };
 
 }  // namespace deploycore

@@ -40,7 +40,7 @@ FileItems WalkOnThisThread(platform::FileSystem& fileSystem, std::string start,
         SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
     for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->Attr, walked)) folders.push_back(entry->getFQName());
+      if (IsWalkedFolder(entry->Attr(), walked)) folders.push_back(entry->getFQName());
     }
     AppendAll(result, entries);
   }
@@ -66,16 +66,26 @@ class ParallelWalk {
 
   FileItems run(std::string start, CollectionGaps* gaps) {
     std::deque<std::shared_ptr<FolderListing>> order{_listLater(std::move(start))};
-    FileItems result;
+    // The listings in walk order, joined once the walk is done: the result
+    // is made at its size, without growing on the way.
+    std::vector<FileItems> listings;
+    std::size_t count = 0;
     while (!order.empty()) {
       std::unique_lock<std::mutex> lock(_Lock);
       _Listed.wait(lock, [&] { return order.front()->listed; });
       const std::shared_ptr<FolderListing> front = std::move(order.front());
       lock.unlock();
       order.pop_front();
-      AppendAll(result, front->entries);
+      count += front->entries.size();
+      listings.push_back(std::move(front->entries));
       AppendGaps(gaps, front->gaps);
       order.insert(order.end(), front->subfolders.begin(), front->subfolders.end());
+    }
+    FileItems result;
+    result.reserve(count);
+    for (FileItems& listing : listings) {
+      AppendAll(result, listing);
+      FileItems().swap(listing);
     }
     return result;
   }
@@ -93,7 +103,7 @@ class ParallelWalk {
         SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
     std::vector<std::shared_ptr<FolderListing>> subfolders;
     for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->Attr, _Walked)) {
+      if (IsWalkedFolder(entry->Attr(), _Walked)) {
         subfolders.push_back(_listLater(entry->getFQName()));
       }
     }

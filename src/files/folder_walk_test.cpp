@@ -21,7 +21,7 @@ using Entry = std::tuple<std::string, std::string, std::string>;  // FQName, Rel
 std::vector<Entry> EntriesOf(const FileItems& items) {
   std::vector<Entry> entries;
   for (const FileItemPtr& item : items) {
-    entries.emplace_back(item->getFQName(), item->RelName, item->Attr);
+    entries.emplace_back(item->getFQName(), item->RelName(), item->Attr());
   }
   return entries;
 }
@@ -82,7 +82,7 @@ TEST_F(FolderWalk, GoesBreadthFirstWithSubfoldersBeforeTheirContent) {
   for (unsigned workers : {1u, 8u}) {
     std::vector<std::string> names;
     for (const FileItemPtr& item : walk(platform::NativeFileSystem(), workers)) {
-      names.push_back(item->RelName);
+      names.push_back(item->RelName());
     }
     EXPECT_EQ(names, expected) << workers << " workers";
   }

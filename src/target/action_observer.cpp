@@ -2,6 +2,23 @@
 
 namespace deploycore {
 
+std::size_t PlannedFiles::size() const {
+  std::size_t files = 0;
+  for (std::size_t at = _skipFolders(0); at < _count(); at = _skipFolders(at + 1)) ++files;
+  return files;
+}
+
+std::size_t PlannedFiles::_skipFolders(std::size_t at) const {
+  // A folder entry is never copied itself.
+  while (at < _count() && (*_Entries)[at]->Attr() == "D") ++at;
+  return at;
+}
+
+PlannedFile PlannedFiles::_fileAt(std::size_t at) const {
+  const FileItem& entry = *(*_Entries)[at];
+  return {entry.RelName(), entry.FileOnDrive(), entry.Size, _ToCopy(entry)};
+}
+
 const char* ActionName(FileAction action) {
   switch (action) {
     case FileAction::Copied:

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/file_item.h"
+#include "files/parted_name.h"
 
 namespace deploycore {
 
@@ -46,10 +52,58 @@ enum class ActionReason {
 /// relativeName) (target/destination_place.h), made by an observer that
 /// wants it: a large target's plan is told at once, and holds no copies.
 struct PlannedFile {
-  std::string_view relativeName{};    ///< .\web\index.html
-  std::string_view source{};          ///< the file whose content is published
+  PartedName relativeName;            ///< .\web\index.html
+  PartedName source;                  ///< the file whose content is published
   std::optional<std::uint64_t> size;  ///< the source's size where its listing tells it
   bool toCopy = false;                ///< decided to be copied (or merged) in this run
+};
+
+/// The files of a plan, read from the target's entries as they are walked
+/// (folder entries are left out): a plan of a million files costs nothing to
+/// tell.
+class PlannedFiles {
+ public:
+  /// Whether an entry is to be copied in this run.
+  using ToCopy = std::function<bool(const FileItem&)>;
+
+  PlannedFiles() = default;
+  PlannedFiles(const FileItems& entries, ToCopy toCopy)
+      : _Entries(&entries), _ToCopy(std::move(toCopy)) {}
+
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = PlannedFile;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = PlannedFile;
+
+    Iterator(const PlannedFiles* files, std::size_t at)
+        : _Files(files), _At(files->_skipFolders(at)) {}
+    PlannedFile operator*() const { return _Files->_fileAt(_At); }
+    Iterator& operator++() {
+      _At = _Files->_skipFolders(_At + 1);
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return _At == other._At; }
+
+   private:
+    const PlannedFiles* _Files;
+    std::size_t _At;
+  };
+
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, _count()}; }
+  /// The number of files (a walk over the entries).
+  std::size_t size() const;
+
+ private:
+  std::size_t _count() const { return _Entries ? _Entries->size() : 0; }
+  std::size_t _skipFolders(std::size_t at) const;
+  PlannedFile _fileAt(std::size_t at) const;
+
+  const FileItems* _Entries = nullptr;
+  ToCopy _ToCopy;
 };
 
 /// A target's plan, told once per target after the copy decisions; its texts
@@ -57,7 +111,7 @@ struct PlannedFile {
 struct TargetPlan {
   std::string_view destinationDir{};  ///< the platform's destination folder
   std::string_view target{};          ///< the target's name ("" when it has none)
-  std::vector<PlannedFile> files;
+  PlannedFiles files;
 };
 
 /// A pattern of a target's include, exclude or include-once that matched no

@@ -87,7 +87,7 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
                              .reason = ActionReason::SeveralInOtherCase,
                              .destinationDir = _DestinationDir,
                              .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName),
+                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
                              .source = entry.getFQName(),
                              .messages = {kMessageSeveralInOtherCase}});
     }
@@ -115,7 +115,7 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
                              .reason = ActionReason::ConfigUnreadable,
                              .destinationDir = _DestinationDir,
                              .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName),
+                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
                              .source = configFile,
                              .errorText = failure,
                              .messages = {kMessageTransform, kMessageConfigFileUnreadable}});

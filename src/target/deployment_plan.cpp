@@ -71,6 +71,9 @@ DeployTarget& DeployTarget::plan() {
     }
     PrintExcluded(_Context.printer, *entry, true);
   }
+  _WhiteList.reserve(_IncludeOnceCollection.getFiles().size() +
+                     _DefaultCollector.getFiles().size() + _IncludeCollector.getFiles().size() +
+                     _AssetsCollector.getFiles().size());
   blackOrWhiteIncludeOnce();
   addToWhiteListIfNotBlacklisted(_DefaultCollector);
   addToWhiteListIfNotBlacklisted(_IncludeCollector);
@@ -85,7 +88,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
   const std::string& destinationDir = _DestinationDir;
   platform::FileSystem& fileSystem = _Context.fileSystem;
   for (const FileItemPtr& entry : _IncludeOnceCollection.getFiles()) {
-    const std::string place = DestinationPlaceOf(destinationDir, entry->RelName);
+    const std::string place = DestinationPlaceOf(destinationDir, entry->RelName());
     const bool present = LiesStrictlyBelow(place, destinationDir) && fileSystem.fileExists(place);
     if (present) {
       if (ActionObserver* observer = _Context.observer) {

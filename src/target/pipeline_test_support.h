@@ -187,7 +187,7 @@ class PipelineTest : public ::testing::Test {
   /// The relative names an entry sequence holds, in order.
   static std::vector<std::string> RelNames(const FileItems& entries) {
     std::vector<std::string> names;
-    for (const FileItemPtr& entry : entries) names.push_back(entry->RelName);
+    for (const FileItemPtr& entry : entries) names.push_back(entry->RelName());
     return names;
   }
   static std::vector<std::string> RelNames(const FileList& list) {

@@ -24,8 +24,9 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
   if (_PlansTold < _Findings.size()) {
     TargetFindings& found = _Findings[_PlansTold];
     for (const PlannedFile& file : plan.files) {
-      if (HasConfigExtension(file.source)) {
-        found.configFiles.emplace_back(file.source);
+      if (file.source.endsWithIgnoreCase(".config")) {
+        std::string source = file.source.str();
+        if (HasConfigExtension(source)) found.configFiles.push_back(std::move(source));
       }
     }
   }
@@ -37,7 +38,7 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
     const std::string destinationDir(plan.destinationDir);
     for (const PlannedFile& file : plan.files) {
       const std::string relativeName(file.relativeName);
-      record.files.push_back({relativeName, Shown(file.source),
+      record.files.push_back({relativeName, Shown(file.source.str()),
                               Shown(DestinationPlaceOf(destinationDir, relativeName)), file.size,
                               file.toCopy});
     }

@@ -2,20 +2,50 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
 namespace {
 
 using deploycore::ActionReason;
 using deploycore::FileAction;
 using deploycore::cli::RunRecord;
 
+struct Planned {
+  const char* relativeName;
+  const char* source;
+  std::uint64_t size;
+  bool toCopy;
+};
+
+/// Entries that a plan of these files is read from.
+deploycore::FileItems Entries(std::initializer_list<Planned> files) {
+  deploycore::FileItems entries;
+  for (const Planned& file : files) {
+    auto entry = std::make_shared<deploycore::FileItem>();
+    entry->setRelName(file.relativeName).setFQName(file.source);
+    entry->Size = file.size;
+    entry->_MustCopy = file.toCopy;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+deploycore::TargetPlan Plan(std::string_view dir, std::string_view target,
+                            const deploycore::FileItems& entries) {
+  return {dir, target, deploycore::PlannedFiles(entries, [](const deploycore::FileItem& entry) {
+            return entry.getMustCopy();
+          })};
+}
+
 /// A run of one target: one plan of two files (one a configuration file), a
 /// copy and an up-to-date file.
 void Tell(RunRecord& record) {
   record.targetCollected({"C:\\p\\.deploy\\default\\app", "web", {{"include", "none"}}});
-  record.targetPlanned(
-      {"C:\\p\\.deploy\\default\\app",
-       "web",
-       {{".\\a.txt", "C:\\p\\a.txt", 4, true}, {".\\Web.CONFIG", "C:\\p\\Web.CONFIG", 2, false}}});
+  const deploycore::FileItems planned = Entries(
+      {{".\\a.txt", "C:\\p\\a.txt", 4, true}, {".\\Web.CONFIG", "C:\\p\\Web.CONFIG", 2, false}});
+  record.targetPlanned(Plan("C:\\p\\.deploy\\default\\app", "web", planned));
   record.fileHandled({.action = FileAction::Copied,
                       .reason = ActionReason::New,
                       .destinationDir = "C:\\p\\.deploy\\default\\app",
@@ -59,12 +89,13 @@ TEST(RunRecordTest, TellsWhatTheRunFoundOnceEveryCollectedTargetIsPlanned) {
   record.targetCollected({dir, "docs", {}});
   record.targetCollected({dir, "web", {{"include", "none"}, {"exclude", "*.md"}}});
   EXPECT_EQ(record.findings(), nullptr);  // collected, not planned yet
-  record.targetPlanned({dir, "docs", {{".\\a.txt", "C:\\p\\a.txt", 4, true}}});
+  const deploycore::FileItems docsPlanned = Entries({{".\\a.txt", "C:\\p\\a.txt", 4, true}});
+  record.targetPlanned(Plan(dir, "docs", docsPlanned));
   EXPECT_EQ(record.findings(), nullptr);  // two collected, one planned
-  record.targetPlanned({dir,
-                        "web",
-                        {{".\\Web.CONFIG", "C:\\p\\Web.CONFIG", 2, false},
-                         {".\\a.config.txt", "C:\\p\\a.config.txt", 2, true}}});
+  const deploycore::FileItems webPlanned =
+      Entries({{".\\Web.CONFIG", "C:\\p\\Web.CONFIG", 2, false},
+               {".\\a.config.txt", "C:\\p\\a.config.txt", 2, true}});
+  record.targetPlanned(Plan(dir, "web", webPlanned));
   ASSERT_NE(record.findings(), nullptr);
   ASSERT_EQ(record.findings()->size(), 2u);
   const deploycore::cli::TargetFindings& docs = record.findings()->front();
