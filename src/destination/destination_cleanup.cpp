@@ -70,15 +70,17 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
   FileItems folders;
+  std::string path;  // reused from entry to entry
   for (const FileItemPtr& entry : listing) {
+    path.clear();
+    entry->FQName().appendTo(path);
     // The listing comes from below the folder; nothing else is ever deleted.
-    if (!LiesStrictlyBelow(entry->getFQName(), destinationDir)) continue;
+    if (!LiesStrictlyBelow(path, destinationDir)) continue;
     if (IsFolderEntry(*entry)) {
       folders.push_back(entry);
       continue;
     }
     if (keep.keeps(entry->RelName())) continue;
-    const std::string& path = entry->getFQName();
     if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
     if (fileSystem.deleteFile(path)) {
       _tellCleanup(path, false, 0);
@@ -90,7 +92,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     }
   }
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {
-    return a->getFQName().size() > b->getFQName().size();
+    return a->FQName().size() > b->FQName().size();
   });
   for (const FileItemPtr& folder : folders) {
     if (keep.keeps(folder->RelName())) continue;

@@ -13,11 +13,12 @@ KeepList::KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreC
   for (const std::string& folder : keptFolders) _KeptFolders.add(folder);
 }
 
-bool KeepList::keeps(const std::string& relName) const {
-  if (_ProtectedOnce.getRelName(relName) || _KeptFolders.holdsAtOrAbove(relName)) return true;
+bool KeepList::keeps(const PartedName& relName) const {
+  if (_ProtectedOnce.getRelName(relName)) return true;
+  if (!_KeptFolders.empty() && _KeptFolders.holdsAtOrAbove(relName.str())) return true;
   const FileItemPtr planned = _Planned.getRelName(relName);
   if (!planned) return false;
-  return _NamesIgnoreCase || planned->RelName() == relName || _ExactPlanned.find(relName);
+  return _NamesIgnoreCase || planned->RelName() == relName || _ExactPlanned.find(relName.str());
 }
 
 }  // namespace deploycore

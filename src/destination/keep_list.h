@@ -6,6 +6,7 @@
 #include "files/exact_rel_names.h"
 #include "files/file_item.h"
 #include "files/file_list.h"
+#include "files/parted_name.h"
 #include "util/folder_set.h"
 
 namespace deploycore {
@@ -27,7 +28,7 @@ class KeepList {
   KeepList(const KeepList&) = delete;
   KeepList& operator=(const KeepList&) = delete;
 
-  bool keeps(const std::string& relName) const;
+  bool keeps(const PartedName& relName) const;
 
  private:
   FileList _Planned;

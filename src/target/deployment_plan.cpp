@@ -13,16 +13,18 @@ namespace deploycore {
 
 namespace {
 
+// The names are put together only for a line the printer takes.
+
 void PrintExcluded(StdOutPrinter& printer, const FileItem& entry, bool verbose) {
   if (verbose) {
-    PrintVerboseLine(printer, kMessageExclude, entry.getFQName());
-  } else {
+    if (printer.takesVerbose()) PrintVerboseLine(printer, kMessageExclude, entry.getFQName());
+  } else if (printer.takesDebug()) {
     PrintDebugLine(printer, kMessageExclude, entry.getFQName());
   }
 }
 
 void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
-  PrintDebugLine(printer, kMessageInclude, entry.getFQName());
+  if (printer.takesDebug()) PrintDebugLine(printer, kMessageInclude, entry.getFQName());
 }
 
 /// Puts `entry` on the white list, which holds one file per name ignoring
