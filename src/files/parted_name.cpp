@@ -1,5 +1,6 @@
 #include "files/parted_name.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/ascii_case.h"
@@ -72,8 +73,22 @@ bool PartedName::endsWithIgnoreCase(std::string_view suffix) const {
 bool PartedName::operator==(const PartedName& other) const {
   if (other.size() != size()) return false;
   if (other._Tail.empty() && !other._Closed) return equals(other._Head);
-  std::string buffer;
-  return equals(other.joined(buffer));
+  // Both in parts: compared part by part where the parts of either end.
+  const std::string_view mine[] = {_Head, _Tail, _Closed ? "\\" : ""};
+  const std::string_view theirs[] = {other._Head, other._Tail, other._Closed ? "\\" : ""};
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::string_view a = mine[0];
+  std::string_view b = theirs[0];
+  for (;;) {
+    while (a.empty() && i < 2) a = mine[++i];
+    while (b.empty() && j < 2) b = theirs[++j];
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    const std::size_t common = std::min(a.size(), b.size());
+    if (a.substr(0, common) != b.substr(0, common)) return false;
+    a.remove_prefix(common);
+    b.remove_prefix(common);
+  }
 }
 
 std::size_t PartedName::foldedHash() const {

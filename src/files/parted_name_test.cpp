@@ -52,8 +52,15 @@ TEST(PartedName, ComparesAcrossTheBorderOfItsParts) {
   EXPECT_EQ(name.foldedHash(), PartedName(".\\bin\\", "app.exe", false).foldedHash());
   EXPECT_EQ(name, PartedName(".\\Bin\\App", ".exe", false));
   EXPECT_FALSE(name == PartedName(".\\Bin\\", "App.ex", true));
-
+  EXPECT_FALSE(name == PartedName(".\\Bin\\App", ".exf", false));
+  EXPECT_FALSE(name == PartedName(".\\bin\\App", ".exe", false));
   const PartedName folder(".\\bin\\", "sub", true);
+  EXPECT_EQ(folder, PartedName(".\\bin\\s", "ub", true));
+  EXPECT_EQ(folder, PartedName("", ".\\bin\\sub\\", false));
+  EXPECT_EQ(PartedName("", ".\\bin\\sub\\", false), folder);
+  EXPECT_FALSE(folder == PartedName(".\\bin\\", "subx", false));
+  EXPECT_EQ(PartedName("", "", true), PartedName("\\", "", false));
+
   EXPECT_TRUE(folder.equals(".\\bin\\sub\\"));
   EXPECT_FALSE(folder.equals(".\\bin\\subx"));
   EXPECT_TRUE(folder.endsWithIgnoreCase("SUB\\"));
