@@ -23,8 +23,7 @@ const FileItemPtr& FileList::get(int position) const {
 }
 
 int FileList::seekRelName(const std::string& relName) const {
-  _catchUp(_ByRelName, _RelIndexed);
-  return _ByRelName.find(_Files, relName);
+  return seekRelName(PartedName(relName));
 }
 
 int FileList::seekFQName(const std::string& fqName) const {
@@ -75,8 +74,7 @@ bool FileList::find(const FileItem& entry) const { return seek(entry) > 0; }
 bool FileList::findFQName(const std::string& fqName) const { return seekFQName(fqName) > 0; }
 
 FileItemPtr FileList::getRelName(const std::string& relName) const {
-  const int position = seekRelName(relName);
-  return position > 0 ? get(position) : nullptr;
+  return getRelName(PartedName(relName));
 }
 
 void FileList::_catchUp(FoldedNameIndex& index, int& indexed) const {

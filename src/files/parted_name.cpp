@@ -26,8 +26,6 @@ char PartedName::at(std::size_t at) const {
   return at < _Tail.size() ? _Tail[at] : kSeparator;
 }
 
-char PartedName::back() const { return at(size() - 1); }
-
 std::string PartedName::str() const {
   std::string text;
   text.reserve(size());
@@ -89,16 +87,6 @@ bool PartedName::operator==(const PartedName& other) const {
     a.remove_prefix(common);
     b.remove_prefix(common);
   }
-}
-
-std::size_t PartedName::foldedHash() const {
-  char buffer[512];
-  const std::size_t length = size();
-  if (length > sizeof buffer) return FoldedNameHash(str());
-  FoldInto(_Head, buffer);
-  FoldInto(_Tail, buffer + _Head.size());
-  if (_Closed) buffer[length - 1] = kSeparator;
-  return std::hash<std::string_view>{}(std::string_view(buffer, length));
 }
 
 std::size_t FoldedNameHash(std::string_view name) {

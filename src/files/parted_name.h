@@ -24,8 +24,6 @@ class PartedName {
   bool empty() const { return size() == 0; }
   /// The character at `at` (below size()).
   char at(std::size_t at) const;
-  /// The last character; the name must not be empty.
-  char back() const;
 
   std::string str() const;
   operator std::string() const { return str(); }
@@ -42,9 +40,6 @@ class PartedName {
   bool operator==(const std::string& text) const { return equals(text); }
   bool operator==(const char* text) const { return equals(text); }
   bool operator==(const PartedName& other) const;
-
-  /// FoldedNameHash of the whole name.
-  std::size_t foldedHash() const;
 
  private:
   std::string_view _Head;

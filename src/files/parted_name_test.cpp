@@ -31,12 +31,8 @@ TEST(PartedName, ReadsAsTheTextItsPartsMake) {
     std::string buffer;
     EXPECT_EQ(name.joined(buffer), c.whole);
     for (std::size_t i = 0; i < c.whole.size(); ++i) EXPECT_EQ(name.at(i), c.whole[i]) << i;
-    if (!c.whole.empty()) {
-      EXPECT_EQ(name.back(), c.whole.back());
-    }
     EXPECT_TRUE(name.equals(c.whole));
     EXPECT_EQ(name, PartedName(c.whole));
-    EXPECT_EQ(name.foldedHash(), FoldedNameHash(c.whole));
     EXPECT_EQ(FoldedNameHash(c.whole), std::hash<std::string>{}(ToLower(c.whole)));
   }
 }
@@ -49,7 +45,6 @@ TEST(PartedName, ComparesAcrossTheBorderOfItsParts) {
   EXPECT_FALSE(name.equals(".\\Bin\\App.exe\\"));
   EXPECT_TRUE(name.equalsIgnoreCase(".\\BIN\\app.EXE"));
   EXPECT_FALSE(name.equalsIgnoreCase(".\\BIN\\app.EXF"));
-  EXPECT_EQ(name.foldedHash(), PartedName(".\\bin\\", "app.exe", false).foldedHash());
   EXPECT_EQ(name, PartedName(".\\Bin\\App", ".exe", false));
   EXPECT_FALSE(name == PartedName(".\\Bin\\", "App.ex", true));
   EXPECT_FALSE(name == PartedName(".\\Bin\\App", ".exf", false));
@@ -67,13 +62,6 @@ TEST(PartedName, ComparesAcrossTheBorderOfItsParts) {
   EXPECT_TRUE(name.endsWithIgnoreCase("\\app.EXE"));
   EXPECT_FALSE(name.endsWithIgnoreCase("x.exe"));
   EXPECT_FALSE(name.endsWithIgnoreCase("C:\\proj" + name.str()));
-}
-
-TEST(PartedName, HashesANameLongerThanItsBufferAsAnyOther) {
-  const std::string folder = "C:\\" + std::string(700, 'D') + "\\";
-  const PartedName name(folder, "File.TXT", false);
-  EXPECT_EQ(name.foldedHash(), FoldedNameHash(name.str()));
-  EXPECT_EQ(name.foldedHash(), std::hash<std::string>{}(ToLower(name.str())));
 }
 
 }  // namespace
