@@ -458,11 +458,16 @@ class Bench {
         _Durable(options.durable && files <= options.durableMaxFiles) {}
 
   bool runSmallFiles() {
+    // A first publish starts with no destination at all: four trees of a
+    // million files outgrow the memory of a development machine, and the
+    // source would then be read back from the disk, which no contestant of a
+    // warm-cache comparison should pay for.
+    const auto bare = [&] { return clearDestinations(); };
     std::vector<Contestant> first{
-        {"command", [&] { return fresh(ours()); }, command()},
-        {"library", [&] { return fresh(ours()); }, library()},
-        {"cp-a", [&] { return fresh(peer("cp") / "tree"); }, cp()},
-        {"rsync", [&] { return fresh(peer("rsync") / "tree"); }, rsync()},
+        {"command", bare, command()},
+        {"library", bare, library()},
+        {"cp-a", bare, cp()},
+        {"rsync", bare, rsync()},
     };
     std::vector<Contestant> unchanged{
         {"command", nullptr, command()},
@@ -477,7 +482,7 @@ class Bench {
         {"rsync", change, rsync()},
     };
     if (_Durable) {
-      first.push_back({"durable", [&] { return fresh(ours()); }, command({"--durable"})});
+      first.push_back({"durable", bare, command({"--durable"})});
       changed.push_back({"durable", change, command({"--durable"})});
     }
     Results firstResults;
@@ -488,7 +493,8 @@ class Bench {
     for (int round = 0; round < _Rounds; ++round) {
       std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Rounds);
       std::fflush(stdout);
-      if (!RunRound(first, round, firstResults) || !RunRound(unchanged, round, unchangedResults) ||
+      if (!RunRound(first, round, firstResults) || !mirror() ||
+          !RunRound(unchanged, round, unchangedResults) ||
           !RunRound(changed, round, changedResults)) {
         return false;
       }
@@ -535,6 +541,20 @@ class Bench {
  private:
   fs::path ours() const { return _Project / ".deploy"; }
   fs::path peer(const char* name) const { return _Project.parent_path() / name; }
+
+  bool clearDestinations() const {
+    return fresh(ours()) && fresh(peer("cp") / "tree") && fresh(peer("rsync") / "tree");
+  }
+
+  /// Leaves ours and rsync's destinations published, untimed, and no other,
+  /// for the scenarios that start from a published tree.
+  bool mirror() const {
+    std::error_code error;
+    if (!fresh(peer("cp") / "tree")) return false;
+    if (!fs::exists(ours(), error) && !RunChild(command()).ok) return false;
+    if (!fs::exists(peer("rsync") / "tree", error) && !RunChild(rsync()).ok) return false;
+    return true;
+  }
 
   static bool fresh(const fs::path& destination) {
     Remove(destination);
