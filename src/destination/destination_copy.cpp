@@ -5,15 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "destination/platform_destination.h"
+#include "files/parted_name.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
-#include "platform/ascii_case.h"
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
@@ -43,45 +44,52 @@ bool IsExistingDirectory(platform::FileSystem& fileSystem, const std::string& pa
 /// ends at the last `\`: the shell's file-name search also stops at a `:`,
 /// which on POSIX may stand inside a name (12:00.log) and would make a folder
 /// "12" on the way. For the paths Windows can name, both agree.
-std::string ParentFolder(const std::string& path) {
-  std::string parent = RemoveFileName(path);
-  if (parent.empty() || parent.size() >= path.size()) return "";
-  parent.pop_back();
-  return parent;
+std::string_view ParentFolderOf(std::string_view path) {
+  const std::size_t last = path.rfind('\\');
+  if (last == std::string_view::npos || last + 1 >= path.size()) return {};
+  return path.substr(0, last);
 }
+
+std::string ParentFolder(const std::string& path) { return std::string(ParentFolderOf(path)); }
 
 /// The places of the copies handed to workers and not yet waited for. A copy
 /// to one of them, or a folder to be probed or made there, must wait for
-/// them: on one thread it would come after them.
+/// them: on one thread it would come after them. Places are kept as hashes
+/// folded for letter case: two places that share one only wait needlessly.
 class PlacesInFlight {
  public:
-  explicit PlacesInFlight(bool namesIgnoreCase) : _IgnoreCase(namesIgnoreCase) {}
+  /// Beyond this many the copies are waited for and the set starts again, so
+  /// that it stays small on a tree of millions of files.
+  static constexpr std::size_t kMostPlaces = std::size_t{1} << 16;
 
-  void add(const std::string& place) { _Places.insert(_key(place)); }
+  PlacesInFlight() { _Places.reserve(kMostPlaces); }
+
+  void add(std::string_view place) { _Places.insert(FoldedNameHash(place)); }
   void clear() { _Places.clear(); }
+  bool full() const { return _Places.size() >= kMostPlaces; }
 
   /// True when `place`, or a folder above it up to the first known one, is
   /// the place of a copy in flight.
   bool touches(const std::string& place, const std::unordered_set<std::string>& knownFolders,
                const std::string& destinationDir) const {
     if (_Places.empty()) return false;
-    if (_Places.count(_key(place)) > 0) return true;
+    if (_Places.count(FoldedNameHash(place)) > 0) return true;
     for (std::string folder = ParentFolder(place);
          !folder.empty() && LiesStrictlyBelow(folder, destinationDir) &&
          knownFolders.count(folder) == 0;
          folder = ParentFolder(folder)) {
-      if (_Places.count(_key(folder)) > 0) return true;
+      if (_Places.count(FoldedNameHash(folder)) > 0) return true;
     }
     return false;
   }
 
- private:
-  std::string _key(const std::string& path) const {
-    return _IgnoreCase ? platform::ToLowerAscii(path) : path;
+  /// As `touches` for a place in a folder known to exist.
+  bool touchesInKnownFolder(std::string_view place) const {
+    return !_Places.empty() && _Places.count(FoldedNameHash(place)) > 0;
   }
 
-  bool _IgnoreCase;
-  std::unordered_set<std::string> _Places;
+ private:
+  std::unordered_set<std::size_t> _Places;
 };
 
 }  // namespace
@@ -128,7 +136,11 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     return true;
   }
   const std::string& destinationDir = getBaseDir();
-  PlacesInFlight inFlight(_Context.fileSystem.namesIgnoreCase());
+  PlacesInFlight inFlight;
+  // The folder of the last copy, which exists by then: the files of one
+  // folder come one after another, and only the first of them probes its way.
+  std::string lastFolder;
+  bool lastFolderKnown = false;
   for (int position = 1; position <= whiteList.len(); ++position) {
     // Between files: an interrupt ends the run with every finished copy in place.
     if (platform::CancelRequested()) return false;
@@ -151,29 +163,39 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       });
       continue;
     }
+    const std::string_view folder = ParentFolderOf(place);
+    const bool inKnownFolder = lastFolderKnown && folder == lastFolder;
     // A copy still running to this place, or to a folder on its way, comes
     // first, as it would on one thread.
-    if (work.concurrent() && inFlight.touches(place, _KnownFolders, destinationDir)) {
+    if (work.concurrent() &&
+        (inFlight.full() ||
+         (inKnownFolder ? inFlight.touchesInKnownFolder(place)
+                        : inFlight.touches(place, _KnownFolders, destinationDir)))) {
       work.finish();
       inFlight.clear();
     }
     // Folders are made here, in order; only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
-    if (!_ensureAllFoldersOfPath(place, folderError, work)) {
+    if (!inKnownFolder && !_ensureAllFoldersOfPath(place, folderError, work)) {
       work.add([this, &target, &entry, place, folderError] {
         _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
                   folderError, {kMessageCreateDirectoryFailed});
       });
       return false;
     }
+    if (!inKnownFolder) {
+      lastFolder.assign(folder);
+      lastFolderKnown = true;
+    }
     if (work.concurrent()) inFlight.add(place);
-    _copyLater(work, target, entry, std::move(place));
+    _copyLater(work, target, entry, std::move(place), lastFolder);
   }
   return true;
 }
 
 void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& target,
-                                     const FileItem& entry, std::string place) {
+                                     const FileItem& entry, std::string place,
+                                     std::string_view folder) {
   struct Copy {
     CopyOutcome outcome;
     std::uint64_t bytes = 0;
@@ -194,7 +216,6 @@ void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& targ
     };
   }
   // The copies into one folder go to one worker.
-  const std::string folder = ParentFolder(place);
   work.add(
       std::move(run),
       [this, &target, &entry, place = std::move(place), copy, merged] {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -75,9 +76,10 @@ class PlatformDestination {
   bool _ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error,
                                OrderedWork& work);
   /// Hands the copy (or the merged document's write) of one file that must
-  /// be copied to a worker of `work`, and what it says to its reports.
+  /// be copied to a worker of `work`, and what it says to its reports; the
+  /// copies into one `folder` go to one worker.
   void _copyLater(OrderedWork& work, const DeployTarget& target, const FileItem& entry,
-                  std::string place);
+                  std::string place, std::string_view folder);
   /// The lines and the observer's news of one finished copy.
   void _reportCopy(const DeployTarget& target, const FileItem& entry, const std::string& place,
                    const CopyOutcome& outcome, std::uint64_t bytes, bool merged);
