@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "deployer/folder_name.h"
+#include "files/memory_file_system_test_support.h"
 #include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
@@ -43,6 +44,7 @@ class RecordedLines {
     }
     return lines;
   }
+  void clear() { _Printer.clear(); }
 
  private:
   testing_support::RecordingPrinter _Printer;
@@ -187,6 +189,29 @@ TEST_F(DestinationFolderTest, SomethingElseThanAPlainFolderCountsAsMissing) {
   EXPECT_EQ(0u, printed.lines()[0].rfind("out Error ", 0)) << printed.lines()[0];
   EXPECT_NE(std::string::npos, printed.lines()[0].find(platform::ToHostText(
                                    " when creating the directory " + folder.pathOf("taken"))));
+}
+
+TEST_F(DestinationFolderTest, AnyFolderCountsAsThereAndALinkOnlyWhereAccepted) {
+  using Linked = Deployer::LinkedFolder;
+  const struct {
+    const char* attr;
+    Linked linked;
+    bool there;
+  } cases[] = {
+      {"D", Linked::Refused, true},   {"DR", Linked::Refused, true},
+      {"DH", Linked::Refused, true},  {"DRHS", Linked::Refused, true},
+      {"DL", Linked::Refused, false}, {"DRL", Linked::Refused, false},
+      {"DL", Linked::Accepted, true}, {"DRL", Linked::Accepted, true},
+      {"A", Linked::Accepted, false}, {"", Linked::Accepted, false},
+  };
+  for (const auto& c : cases) {
+    testing::MemoryFileSystem disk;  // makes no folder: what is not there fails
+    if (*c.attr != '\0') disk.addFolder("C:\\proj\\.deploy", c.attr);
+    printed.clear();
+    EXPECT_EQ(c.there, Deployer::createNonExistingFolder(disk, "C:\\proj\\.deploy", c.linked))
+        << c.attr;
+    EXPECT_EQ(c.there, printed.lines().empty()) << c.attr;
+  }
 }
 
 TEST_F(DestinationFolderTest, ExistingFolderIsNotReported) {

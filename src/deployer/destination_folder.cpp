@@ -13,8 +13,13 @@ std::string Deployer::publishRoot(const std::string& projectDir) { return Publis
 
 bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
                                        LinkedFolder linked) {
+  // A read-only, hidden or system folder is there all the same: making it
+  // again could only fail, and the run with it. A link counts only where
+  // the caller accepts one.
   const std::string found = fileSystem.attributes(path);
-  if (found == "D" || (linked == LinkedFolder::Accepted && found == "DL")) return true;
+  const bool folder = !found.empty() && found[0] == 'D';
+  const bool link = found.find('L') != std::string::npos;
+  if (folder && (!link || linked == LinkedFolder::Accepted)) return true;
   if (fileSystem.createDirectory(path)) {
     PrintVerboseLine(Printer(), kMessageCreateDirectory, path);
     return true;
