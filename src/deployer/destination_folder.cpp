@@ -5,6 +5,7 @@
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/publish_root.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -14,12 +15,8 @@ std::string Deployer::publishRoot(const std::string& projectDir) { return Publis
 bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
                                        LinkedFolder linked) {
   // A read-only, hidden or system folder is there all the same: making it
-  // again could only fail, and the run with it. A link counts only where
-  // the caller accepts one.
-  const std::string found = fileSystem.attributes(path);
-  const bool folder = !found.empty() && found[0] == 'D';
-  const bool link = found.find('L') != std::string::npos;
-  if (folder && (!link || linked == LinkedFolder::Accepted)) return true;
+  // again could only fail, and the run with it.
+  if (IsFolderAt(fileSystem, path, linked == LinkedFolder::Accepted)) return true;
   if (fileSystem.createDirectory(path)) {
     PrintVerboseLine(Printer(), kMessageCreateDirectory, path);
     return true;

@@ -30,15 +30,6 @@ namespace deploycore {
 
 namespace {
 
-/// A folder to copy into: a folder, read-only or hidden ones too, but never a
-/// link (or junction) to one. A link on the way would lead the copy out of
-/// the destination folder; taken as missing, its creation fails and is
-/// reported instead.
-bool IsExistingDirectory(platform::FileSystem& fileSystem, const std::string& path) {
-  const std::string attributes = fileSystem.attributes(path);
-  return !attributes.empty() && attributes[0] == 'D' && attributes.find('L') == std::string::npos;
-}
-
 /// The folder that holds `path`, without its trailing `\`; "" when there is
 /// no shorter one (a root, or a path without a separator). The folder part
 /// ends at the last `\`: the shell's file-name search also stops at a `:`,
@@ -68,12 +59,17 @@ class PlacesInFlight {
   void clear() { _Places.clear(); }
   bool full() const { return _Places.size() >= kMostPlaces; }
 
-  /// True when `place`, or a folder above it up to the first known one, is
-  /// the place of a copy in flight.
-  bool touches(const std::string& place, const std::unordered_set<std::string>& knownFolders,
-               const std::string& destinationDir) const {
+  /// True when `place` is the place of a copy in flight.
+  bool touches(std::string_view place) const {
+    return !_Places.empty() && _Places.count(FoldedNameHash(place)) > 0;
+  }
+
+  /// True when a folder above `place`, up to the first known one, is the
+  /// place of a copy in flight.
+  bool touchesOnTheWay(const std::string& place,
+                       const std::unordered_set<std::string>& knownFolders,
+                       const std::string& destinationDir) const {
     if (_Places.empty()) return false;
-    if (_Places.count(FoldedNameHash(place)) > 0) return true;
     for (std::string folder = ParentFolder(place);
          !folder.empty() && LiesStrictlyBelow(folder, destinationDir) &&
          knownFolders.count(folder) == 0;
@@ -81,11 +77,6 @@ class PlacesInFlight {
       if (_Places.count(FoldedNameHash(folder)) > 0) return true;
     }
     return false;
-  }
-
-  /// As `touches` for a place in a folder known to exist.
-  bool touchesInKnownFolder(std::string_view place) const {
-    return !_Places.empty() && _Places.count(FoldedNameHash(place)) > 0;
   }
 
  private:
@@ -140,7 +131,6 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
   // The folder of the last copy, which exists by then: the files of one
   // folder come one after another, and only the first of them probes its way.
   std::string lastFolder;
-  bool lastFolderKnown = false;
   for (int position = 1; position <= whiteList.len(); ++position) {
     // Between files: an interrupt ends the run with every finished copy in place.
     if (platform::CancelRequested()) return false;
@@ -164,13 +154,12 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       continue;
     }
     const std::string_view folder = ParentFolderOf(place);
-    const bool inKnownFolder = lastFolderKnown && folder == lastFolder;
+    const bool inKnownFolder = !folder.empty() && folder == lastFolder;
     // A copy still running to this place, or to a folder on its way, comes
     // first, as it would on one thread.
     if (work.concurrent() &&
-        (inFlight.full() ||
-         (inKnownFolder ? inFlight.touchesInKnownFolder(place)
-                        : inFlight.touches(place, _KnownFolders, destinationDir)))) {
+        (inFlight.full() || inFlight.touches(place) ||
+         (!inKnownFolder && inFlight.touchesOnTheWay(place, _KnownFolders, destinationDir)))) {
       work.finish();
       inFlight.clear();
     }
@@ -183,10 +172,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       });
       return false;
     }
-    if (!inKnownFolder) {
-      lastFolder.assign(folder);
-      lastFolderKnown = true;
-    }
+    if (!inKnownFolder) lastFolder.assign(folder);
     if (work.concurrent()) inFlight.add(place);
     _copyLater(work, target, entry, std::move(place), lastFolder);
   }
@@ -266,7 +252,10 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath, s
        folder = ParentFolder(folder)) {
     if (!LiesStrictlyBelow(folder, destinationDir)) break;
     if (_KnownFolders.count(folder) > 0) break;
-    if (IsExistingDirectory(_Context.fileSystem, folder)) {
+    // A link (or junction) on the way would lead the copy out of the
+    // destination folder; taken as missing, its creation fails and is
+    // reported instead.
+    if (IsFolderAt(_Context.fileSystem, folder)) {
       _KnownFolders.insert(folder);
       break;
     }

@@ -195,6 +195,12 @@ CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::strin
   return {};
 }
 
+bool IsFolderAt(platform::FileSystem& fileSystem, const std::string& path, bool linkAccepted) {
+  const std::string letters = fileSystem.attributes(path);
+  if (letters.empty() || letters[0] != 'D') return false;
+  return linkAccepted || letters.find('L') == std::string::npos;
+}
+
 std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const std::string& path,
                                          std::uint32_t& error) {
   std::optional<std::string> content = fileSystem.readFile(path);

@@ -15,6 +15,11 @@ struct CopyOutcome {
   bool copied() const { return error == 0 && !sourceChanged; }
 };
 
+/// True when a folder is at `path`: read-only, hidden and system folders
+/// too, a link (or junction) to one only with `linkAccepted`.
+bool IsFolderAt(platform::FileSystem& fileSystem, const std::string& path,
+                bool linkAccepted = false);
+
 /// Copies `source` over `target`, keeping the source's last-write time. The
 /// copy is made beside the target and moved into place only when complete,
 /// so a failure leaves the old target (or none), never a partial one. Nor
