@@ -2,8 +2,8 @@
 // copied lands at its relative place below the destination folder.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -47,40 +47,73 @@ std::string ParentFolder(const std::string& path) { return std::string(ParentFol
 /// to one of them, or a folder to be probed or made there, must wait for
 /// them: on one thread it would come after them. Places are kept as hashes
 /// folded for letter case: two places that share one only wait needlessly.
+/// An open-addressed table that is never more than half full, emptied by
+/// forgetting only the slots it filled.
 class PlacesInFlight {
  public:
   /// Beyond this many the copies are waited for and the set starts again, so
   /// that it stays small on a tree of millions of files.
-  static constexpr std::size_t kMostPlaces = std::size_t{1} << 16;
+  static constexpr int kSlotBits = 17;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static constexpr std::size_t kMostPlaces = kSlots / 2;
 
-  PlacesInFlight() { _Places.reserve(kMostPlaces); }
+  PlacesInFlight() : _Slots(kSlots, kEmpty) { _Filled.reserve(kMostPlaces); }
 
-  void add(std::string_view place) { _Places.insert(FoldedNameHash(place)); }
-  void clear() { _Places.clear(); }
-  bool full() const { return _Places.size() >= kMostPlaces; }
+  void add(std::string_view place) {
+    const std::uint64_t hash = _hashOf(place);
+    std::size_t slot = _firstSlot(hash);
+    for (; _Slots[slot] != kEmpty; slot = _nextSlot(slot)) {
+      if (_Slots[slot] == hash) return;
+    }
+    _Slots[slot] = hash;
+    _Filled.push_back(slot);
+  }
+  void clear() {
+    for (const std::size_t slot : _Filled) _Slots[slot] = kEmpty;
+    _Filled.clear();
+  }
+  bool full() const { return _Filled.size() >= kMostPlaces; }
 
   /// True when `place` is the place of a copy in flight.
-  bool touches(std::string_view place) const {
-    return !_Places.empty() && _Places.count(FoldedNameHash(place)) > 0;
-  }
+  bool touches(std::string_view place) const { return !_Filled.empty() && _holds(place); }
 
   /// True when a folder above `place`, up to the first known one, is the
   /// place of a copy in flight.
   bool touchesOnTheWay(const std::string& place,
                        const std::unordered_set<std::string>& knownFolders,
                        const std::string& destinationDir) const {
-    if (_Places.empty()) return false;
+    if (_Filled.empty()) return false;
     for (std::string folder = ParentFolder(place);
          !folder.empty() && LiesStrictlyBelow(folder, destinationDir) &&
          knownFolders.count(folder) == 0;
          folder = ParentFolder(folder)) {
-      if (_Places.count(FoldedNameHash(folder)) > 0) return true;
+      if (_holds(folder)) return true;
     }
     return false;
   }
 
  private:
-  std::unordered_set<std::size_t> _Places;
+  static constexpr std::uint64_t kEmpty = 0;
+
+  static std::uint64_t _hashOf(std::string_view place) {
+    const std::uint64_t hash = FoldedNameHash(place);
+    return hash == kEmpty ? 1 : hash;
+  }
+  static std::size_t _firstSlot(std::uint64_t hash) {
+    // Fibonacci hashing spreads the high bits of a weak hash over the table.
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  static std::size_t _nextSlot(std::size_t slot) { return (slot + 1) & (kSlots - 1); }
+  bool _holds(std::string_view place) const {
+    const std::uint64_t hash = _hashOf(place);
+    for (std::size_t slot = _firstSlot(hash); _Slots[slot] != kEmpty; slot = _nextSlot(slot)) {
+      if (_Slots[slot] == hash) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::uint64_t> _Slots;
+  std::vector<std::size_t> _Filled;  ///< the slots in use, in no order
 };
 
 }  // namespace
@@ -139,12 +172,14 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     std::string place = DestinationPlaceOf(destinationDir, entry.RelName());
     if (!LiesStrictlyBelow(place, destinationDir)) {
       // Held back by the plan phase already; this guards a copy without one.
-      work.add([this, &target, &entry, place] { _reportUnwritable(target, entry, place); });
+      work.add([this, &target, &entry, place = std::move(place)] {
+        _reportUnwritable(target, entry, place);
+      });
       target.holdBack(entry);
       continue;
     }
     if (!entry.getMustCopy()) {
-      work.add([this, &printer, &target, &entry, place] {
+      work.add([this, &printer, &target, &entry, place = std::move(place)] {
         if (entry.Attr() != "D") {
           _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
                     {kMessageUpToDate});
@@ -166,7 +201,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     // Folders are made here, in order; only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
     if (!inKnownFolder && !_ensureAllFoldersOfPath(place, folderError, work)) {
-      work.add([this, &target, &entry, place, folderError] {
+      work.add([this, &target, &entry, place = std::move(place), folderError] {
         _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
                   folderError, {kMessageCreateDirectoryFailed});
       });
@@ -179,35 +214,47 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
   return true;
 }
 
+class PlatformDestination::CopyTask final : public OrderedWork::Task {
+ public:
+  CopyTask(PlatformDestination& destination, const DeployTarget& target, const FileItem& entry,
+           std::string place)
+      : _Destination(destination), _Target(target), _Entry(entry), _Place(std::move(place)) {
+    // The merged document is made here, on the calling thread, as every other
+    // reading of the configuration is.
+    if (const auto& config = entry.getConfigData()) _Merged = config->toXml();
+  }
+
+  void run() override {
+    platform::FileSystem& fileSystem = _Destination._Context.fileSystem;
+    if (!_Merged) {
+      _Outcome = CopyFileReplacing(fileSystem, _Entry.getFileOnDrive(), _Place);
+      _Bytes = _Entry.Size.value_or(0);
+    } else {
+      WriteWholeFile(fileSystem, _Place, *_Merged, _Outcome.error, _Entry.getConfigTimeOf());
+      _Bytes = _Merged->size();
+    }
+  }
+
+  void report() override {
+    _Destination._reportCopy(_Target, _Entry, _Place, _Outcome, _Bytes, _Merged.has_value());
+  }
+
+ private:
+  PlatformDestination& _Destination;
+  const DeployTarget& _Target;
+  const FileItem& _Entry;
+  std::string _Place;
+  std::optional<std::string> _Merged;  ///< the merged configuration to write, if any
+  CopyOutcome _Outcome;
+  std::uint64_t _Bytes = 0;
+};
+
 void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& target,
                                      const FileItem& entry, std::string place,
                                      std::string_view folder) {
-  struct Copy {
-    CopyOutcome outcome;
-    std::uint64_t bytes = 0;
-  };
-  auto copy = std::make_shared<Copy>();
-  platform::FileSystem& fileSystem = _Context.fileSystem;
-  const bool merged = entry.getConfigData() != nullptr;
-  std::function<void()> run;
-  if (!merged) {
-    run = [&fileSystem, &entry, place, copy] {
-      copy->outcome = CopyFileReplacing(fileSystem, entry.getFileOnDrive(), place);
-      copy->bytes = entry.Size.value_or(0);
-    };
-  } else {
-    run = [&fileSystem, text = entry.getConfigData()->toXml(), &entry, place, copy] {
-      WriteWholeFile(fileSystem, place, text, copy->outcome.error, entry.getConfigTimeOf());
-      copy->bytes = text.size();
-    };
-  }
   // The copies into one folder go to one worker.
-  work.add(
-      std::move(run),
-      [this, &target, &entry, place = std::move(place), copy, merged] {
-        _reportCopy(target, entry, place, copy->outcome, copy->bytes, merged);
-      },
-      folder, entry.Size.value_or(0));
+  work.add(std::make_unique<CopyTask>(*this, target, entry, std::move(place)), folder,
+           entry.Size.value_or(0));
 }
 
 void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem& entry,

@@ -69,6 +69,8 @@ class PlatformDestination {
     std::vector<PlatformDestination*> members;
     bool cleaned = false;  ///< a member has cleaned the folder in this run
   };
+  /// The copy of one file, done by a worker and reported in order.
+  class CopyTask;
 
   /// Creates the missing folders above `filePath`, outermost first; false when
   /// one could not be created. Never creates the destination folder or above.

@@ -4,6 +4,25 @@
 
 namespace deploycore {
 
+namespace {
+
+/// A step made of two functions.
+class FunctionTask final : public OrderedWork::Task {
+ public:
+  FunctionTask(std::function<void()> work, std::function<void()> report)
+      : _Work(std::move(work)), _Report(std::move(report)) {}
+  void run() override {
+    if (_Work) _Work();
+  }
+  void report() override { _Report(); }
+
+ private:
+  std::function<void()> _Work;
+  std::function<void()> _Report;
+};
+
+}  // namespace
+
 OrderedWork::OrderedWork(unsigned workers) : _Pool(workers > 1 ? workers : 0) {}
 
 OrderedWork::~OrderedWork() { finish(); }
@@ -15,52 +34,62 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report) 
     return;
   }
   _handOutBatch();
-  std::shared_ptr<Step> step = _addStep(std::move(report));
-  _Pool.submit([this, step = std::move(step), work = std::move(work)] {
-    work();
-    _markDone(*step);
+  Step& step = _addStep(std::make_unique<FunctionTask>(std::move(work), std::move(report)));
+  _Pool.submit([this, &step] {
+    step.task->run();
+    _markDone(step);
   });
   _report(kMostWaiting);
 }
 
 void OrderedWork::add(std::function<void()> work, std::function<void()> report,
                       std::string_view group, std::uint64_t bytes) {
+  add(std::make_unique<FunctionTask>(std::move(work), std::move(report)), group, bytes);
+}
+
+void OrderedWork::add(std::unique_ptr<Task> task, std::string_view group, std::uint64_t bytes) {
   if (_Pool.threadCount() == 0) {
-    work();
-    report();
+    task->run();
+    task->report();
     return;
   }
-  if (!_Batch.empty() && (_BatchGroup != group || _Batch.size() >= kMostInBatch)) {
+  if (_BatchFirst != nullptr && (_BatchGroup != group || _BatchSize >= kMostInBatch)) {
     _handOutBatch();
   }
-  if (_Batch.empty()) {
+  if (_BatchFirst == nullptr) {
     _BatchGroup.assign(group);
     _BatchBytes = 0;
   }
-  _Batch.push_back({std::move(work), _addStep(std::move(report))});
+  Step& step = _addStep(std::move(task));
+  (_BatchFirst == nullptr ? _BatchFirst : _BatchLast->nextInBatch) = &step;
+  _BatchLast = &step;
+  ++_BatchSize;
   _BatchBytes += bytes;
   if (_BatchBytes >= kMostBytesInBatch) _handOutBatch();
   _report(kMostWaiting);
 }
 
-std::shared_ptr<OrderedWork::Step> OrderedWork::_addStep(std::function<void()> report) {
-  auto step = std::make_shared<Step>();
-  step->report = std::move(report);
-  _Steps.push_back(step);
+OrderedWork::Step& OrderedWork::_addStep(std::unique_ptr<Task> task) {
+  Step& step = _Steps.emplace_back();
+  step.task = std::move(task);
   return step;
 }
 
 void OrderedWork::_handOutBatch() {
-  if (_Batch.empty()) return;
-  _Pool.submit([this, batch = std::move(_Batch)] {
+  if (_BatchFirst == nullptr) return;
+  _Pool.submit([this, first = _BatchFirst] {
     // Each step is done as soon as its own work is: its report need not wait
-    // for the rest of the batch.
-    for (const BatchedStep& batched : batch) {
-      batched.work();
-      _markDone(*batched.step);
+    // for the rest of the batch. A step that is done may be gone at once, so
+    // its successor is read before.
+    for (Step* step = first; step != nullptr;) {
+      Step* const next = step->nextInBatch;
+      step->task->run();
+      _markDone(*step);
+      step = next;
     }
   });
-  _Batch.clear();
+  _BatchFirst = _BatchLast = nullptr;
+  _BatchSize = 0;
 }
 
 // Sequentially consistent on both sides: either the worker sees `_Waiting`
@@ -76,10 +105,8 @@ void OrderedWork::_markDone(Step& step) {
 bool OrderedWork::_nothingWaiting() { return _Steps.empty(); }
 
 void OrderedWork::_addReport(std::function<void()> report) {
-  auto step = std::make_shared<Step>();
-  step->report = std::move(report);
-  step->done.store(true);
-  _Steps.push_back(std::move(step));
+  Step& step = _addStep(std::make_unique<FunctionTask>(nullptr, std::move(report)));
+  step.done.store(true);
 }
 
 void OrderedWork::finish() { _report(0); }
@@ -87,10 +114,10 @@ void OrderedWork::finish() { _report(0); }
 void OrderedWork::_report(std::size_t until) {
   for (;;) {
     if (_Steps.empty()) return;
-    const Step& front = *_Steps.front();
+    Step& front = _Steps.front();
     if (!front.done.load()) {
       if (_Steps.size() <= until) return;
-      if (!_Batch.empty()) {
+      if (_BatchFirst != nullptr) {
         // What is waited for may sit in the batch: hand it out first.
         _handOutBatch();
         continue;
@@ -100,9 +127,10 @@ void OrderedWork::_report(std::size_t until) {
       _Done.wait(lock, [&front] { return front.done.load(); });
       _Waiting.store(false);
     }
-    const std::shared_ptr<Step> step = std::move(_Steps.front());
+    // Off the queue before it reports, as a report may add further steps.
+    const std::unique_ptr<Task> task = std::move(front.task);
     _Steps.pop_front();
-    step->report();
+    task->report();
   }
 }
 

@@ -29,6 +29,16 @@ namespace deploycore {
 ///   work.finish();
 class OrderedWork {
  public:
+  /// One step: `run` is done by a worker, `report` follows on the calling
+  /// thread in order; the task is dropped there after its report. One
+  /// allocation carries a step's data, its work and its report.
+  class Task {
+   public:
+    virtual ~Task() = default;
+    virtual void run() = 0;
+    virtual void report() = 0;
+  };
+
   /// With one worker or none, `add` runs the work and its report at once.
   explicit OrderedWork(unsigned workers);
   /// Waits for the work that is left and runs its reports.
@@ -45,6 +55,7 @@ class OrderedWork {
   /// large files still spread over the workers.
   void add(std::function<void()> work, std::function<void()> report, std::string_view group,
            std::uint64_t bytes);
+  void add(std::unique_ptr<Task> task, std::string_view group, std::uint64_t bytes);
   /// A report without work: it runs right after the reports before it (at
   /// once when none is waiting). Whatever it refers to must outlive it.
   template <typename Report>
@@ -62,9 +73,13 @@ class OrderedWork {
   bool concurrent() const { return _Pool.threadCount() > 0; }
 
  private:
+  /// A step stays where it is in `_Steps` until its report has run, so that
+  /// workers may hold it by address.
   struct Step {
-    std::function<void()> report;
+    std::unique_ptr<Task> task;
     std::atomic<bool> done{false};
+    /// The next step of the same batch, run by the same worker.
+    Step* nextInBatch = nullptr;
   };
 
   /// Beyond this many steps waiting for their report, `add` waits: a long
@@ -75,13 +90,7 @@ class OrderedWork {
   static constexpr std::size_t kMostInBatch = 64;
   static constexpr std::uint64_t kMostBytesInBatch = std::uint64_t{1} << 20;
 
-  /// A step handed to a worker with those before it.
-  struct BatchedStep {
-    std::function<void()> work;
-    std::shared_ptr<Step> step;
-  };
-
-  std::shared_ptr<Step> _addStep(std::function<void()> report);
+  Step& _addStep(std::unique_ptr<Task> task);
   /// Hands the steps gathered in the batch to one worker.
   void _handOutBatch();
   void _markDone(Step& step);
@@ -97,9 +106,12 @@ class OrderedWork {
   std::mutex _Lock;
   std::condition_variable _Done;
   std::atomic<bool> _Waiting{false};
-  std::deque<std::shared_ptr<Step>> _Steps;
-  /// Steps added but not yet handed out (touched by the calling thread only).
-  std::vector<BatchedStep> _Batch;
+  std::deque<Step> _Steps;
+  /// The batch gathered but not yet handed out, chained through
+  /// `nextInBatch` (touched by the calling thread only).
+  Step* _BatchFirst = nullptr;
+  Step* _BatchLast = nullptr;
+  std::size_t _BatchSize = 0;
   std::string _BatchGroup;
   std::uint64_t _BatchBytes = 0;
   WorkerPool _Pool;  ///< last: its threads end before the steps go

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -158,6 +159,49 @@ TEST(OrderedWork, LargeStepsOfOneGroupStillRunOnSeveralWorkersAtOnce) {
     }
   }
   EXPECT_EQ(metTheOthers, kSteps);
+}
+
+TEST(OrderedWork, ATaskIsDroppedOnTheCallingThreadRightAfterItsReport) {
+  // What a task holds was made on the calling thread and is freed there, and
+  // not before its report has used it.
+  struct Event {
+    int task;
+    std::string what;
+    bool onCaller;
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<Event> events;
+  class Recorded final : public OrderedWork::Task {
+   public:
+    Recorded(int number, std::vector<Event>& events, std::thread::id caller)
+        : _Number(number), _Events(events), _Caller(caller) {}
+    ~Recorded() override { _record("dropped"); }
+    void run() override { _Ran = true; }
+    void report() override { _record(_Ran ? "reported after its run" : "reported unrun"); }
+
+   private:
+    void _record(const char* what) {
+      _Events.push_back({_Number, what, std::this_thread::get_id() == _Caller});
+    }
+    int _Number;
+    std::vector<Event>& _Events;
+    std::thread::id _Caller;
+    bool _Ran = false;
+  };
+  for (const unsigned workers : {1u, 4u}) {
+    events.clear();
+    OrderedWork work(workers);
+    for (int task = 0; task < 200; ++task) {
+      work.add(std::make_unique<Recorded>(task, events, caller), task < 100 ? "a" : "b", 10);
+    }
+    work.finish();
+    ASSERT_EQ(events.size(), 400u) << workers;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].task, static_cast<int>(i / 2)) << workers;
+      EXPECT_EQ(events[i].what, i % 2 == 0 ? "reported after its run" : "dropped") << workers;
+      EXPECT_TRUE(events[i].onCaller) << workers << " " << i;
+    }
+  }
 }
 
 TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {

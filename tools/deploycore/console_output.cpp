@@ -17,13 +17,25 @@ bool Shows(const Verbosity& verbosity, Level level, std::string_view text, bool 
   return false;
 }
 
+namespace {
+
+/// Hands `text` to `write` in pieces, every "\r\n" written as "\n".
+template <typename Write>
+void ForEachConsolePiece(std::string_view text, Write&& write) {
+  for (std::size_t lineEnd; (lineEnd = text.find("\r\n")) != std::string_view::npos;) {
+    write(text.substr(0, lineEnd));
+    write(std::string_view("\n"));
+    text.remove_prefix(lineEnd + 2);
+  }
+  if (!text.empty()) write(text);
+}
+
+}  // namespace
+
 std::string ConsoleText(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
-  }
+  ForEachConsolePiece(text, [&result](std::string_view piece) { result += piece; });
   return result;
 }
 
@@ -47,7 +59,9 @@ void ConsoleOutput::print(Level level, std::string_view text) {
   }
   if (!Shows(_Verbosity, level, text, changed)) return;
   if (_BeforeShow) _BeforeShow();
-  _Out << ConsoleText(text);
+  ForEachConsolePiece(text, [this](std::string_view piece) {
+    _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  });
 }
 
 }  // namespace deploycore::cli
