@@ -66,7 +66,7 @@ KeepList PlatformDestination::_keepList() const {
 void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {
   const FileItems& listing = _DestinationCollection.getFiles();
   if (listing.empty()) return;
-  const std::string& destinationDir = getBaseDir();
+  const FolderBounds destination(getBaseDir());
   platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
   FileItems folders;
@@ -75,7 +75,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
     path.clear();
     entry->FQName().appendTo(path);
     // The listing comes from below the folder; nothing else is ever deleted.
-    if (!LiesStrictlyBelow(path, destinationDir)) continue;
+    if (!destination.holdsBelow(path)) continue;
     if (IsFolderEntry(*entry)) {
       folders.push_back(entry);
       continue;

@@ -81,11 +81,10 @@ class PlacesInFlight {
   /// place of a copy in flight.
   bool touchesOnTheWay(const std::string& place,
                        const std::unordered_set<std::string>& knownFolders,
-                       const std::string& destinationDir) const {
+                       const FolderBounds& destination) const {
     if (_Filled.empty()) return false;
     for (std::string folder = ParentFolder(place);
-         !folder.empty() && LiesStrictlyBelow(folder, destinationDir) &&
-         knownFolders.count(folder) == 0;
+         !folder.empty() && destination.holdsBelow(folder) && knownFolders.count(folder) == 0;
          folder = ParentFolder(folder)) {
       if (_holds(folder)) return true;
     }
@@ -160,6 +159,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     return true;
   }
   const std::string& destinationDir = getBaseDir();
+  const FolderBounds destination(destinationDir);
   PlacesInFlight inFlight;
   // The folder of the last copy, which exists by then: the files of one
   // folder come one after another, and only the first of them probes its way.
@@ -170,7 +170,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
     std::string place = DestinationPlaceOf(destinationDir, entry.RelName());
-    if (!LiesStrictlyBelow(place, destinationDir)) {
+    if (!destination.holdsBelow(place)) {
       // Held back by the plan phase already; this guards a copy without one.
       work.add([this, &target, &entry, place = std::move(place)] {
         _reportUnwritable(target, entry, place);
@@ -194,13 +194,13 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     // first, as it would on one thread.
     if (work.concurrent() &&
         (inFlight.full() || inFlight.touches(place) ||
-         (!inKnownFolder && inFlight.touchesOnTheWay(place, _KnownFolders, destinationDir)))) {
+         (!inKnownFolder && inFlight.touchesOnTheWay(place, _KnownFolders, destination)))) {
       work.finish();
       inFlight.clear();
     }
     // Folders are made here, in order; only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
-    if (!inKnownFolder && !_ensureAllFoldersOfPath(place, folderError, work)) {
+    if (!inKnownFolder && !_ensureAllFoldersOfPath(place, destination, folderError, work)) {
       work.add([this, &target, &entry, place = std::move(place), folderError] {
         _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
                   folderError, {kMessageCreateDirectoryFailed});
@@ -289,15 +289,15 @@ void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem
   }
 }
 
-bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error,
-                                                  OrderedWork& work) {
-  const std::string& destinationDir = getBaseDir();
+bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
+                                                  const FolderBounds& destination,
+                                                  std::uint32_t& error, OrderedWork& work) {
   std::vector<std::string> missing;
   // Upwards until an existing folder; the destination folder exists, and
   // nothing at or above it is ever created here.
   for (std::string folder = ParentFolder(filePath); !folder.empty();
        folder = ParentFolder(folder)) {
-    if (!LiesStrictlyBelow(folder, destinationDir)) break;
+    if (!destination.holdsBelow(folder)) break;
     if (_KnownFolders.count(folder) > 0) break;
     // A link (or junction) on the way would lead the copy out of the
     // destination folder; taken as missing, its creation fails and is

@@ -103,11 +103,12 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
   const FileList& destination = _DestinationList;
   const bool namesIgnoreCase = _Context.fileSystem.namesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
+  const FolderBounds destinationBounds(destinationDir);
   for (int position = 1; position <= whiteList.len(); ++position) {
     FileItem& entry = *whiteList.get(position);
     const std::string relName = entry.RelName().str();
     const std::string place = DestinationPlaceOf(destinationDir, relName);
-    if (!_writableOrHeldBack(target, entry, place)) continue;
+    if (!_writableOrHeldBack(target, entry, place, destinationBounds)) continue;
     // Below a folder that could not be listed nothing is known of the
     // published copies: the file is left as it is (message 38 said why).
     if (_UnlistedFolders.holdsAtOrAbove(place)) {
@@ -160,8 +161,9 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
 }
 
 bool PlatformDestination::_writableOrHeldBack(DeployTarget& target, const FileItem& entry,
-                                              const std::string& place) {
-  if (LiesStrictlyBelow(place, getBaseDir())) return true;
+                                              const std::string& place,
+                                              const FolderBounds& destination) {
+  if (destination.holdsBelow(place)) return true;
   _reportUnwritable(target, entry, place);
   target.holdBack(entry);
   return false;

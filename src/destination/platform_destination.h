@@ -25,6 +25,7 @@ namespace deploycore {
 class DeployTarget;
 class KeepList;
 class OrderedWork;
+class FolderBounds;
 struct CopyOutcome;
 
 /// One platform of the deploy file and its destination folder: owns the
@@ -75,8 +76,8 @@ class PlatformDestination {
   /// Creates the missing folders above `filePath`, outermost first; false when
   /// one could not be created. Never creates the destination folder or above.
   /// Its lines follow the reports of `work` that came before.
-  bool _ensureAllFoldersOfPath(const std::string& filePath, std::uint32_t& error,
-                               OrderedWork& work);
+  bool _ensureAllFoldersOfPath(const std::string& filePath, const FolderBounds& destination,
+                               std::uint32_t& error, OrderedWork& work);
   /// Hands the copy (or the merged document's write) of one file that must
   /// be copied to a worker of `work`, and what it says to its reports; the
   /// copies into one `folder` go to one worker.
@@ -100,7 +101,8 @@ class PlatformDestination {
                  std::uint32_t error, std::vector<int> messages) const;
   /// True when `place`, the entry's place, can be written; otherwise holds
   /// the entry back after _reportUnwritable.
-  bool _writableOrHeldBack(DeployTarget& target, const FileItem& entry, const std::string& place);
+  bool _writableOrHeldBack(DeployTarget& target, const FileItem& entry, const std::string& place,
+                           const FolderBounds& destination);
   /// Says why a place can not be written: message 41 (too long to be formed)
   /// or 31 (outside the destination folder).
   void _reportUnwritable(const DeployTarget& target, const FileItem& entry,

@@ -61,8 +61,12 @@ FileCollector& FileCollector::useWorkers(unsigned workers) {
 
 bool FileCollector::_addFound(FileItems found) {
   if (_KeptOut) {
-    std::erase_if(found, [&](const FileItemPtr& entry) {
-      return LiesAtOrBelow(entry->getFQName(), *_KeptOut);
+    const FolderBounds keptOut(*_KeptOut);
+    std::string path;  // reused from entry to entry
+    std::erase_if(found, [&keptOut, &path](const FileItemPtr& entry) {
+      path.clear();
+      entry->FQName().appendTo(path);
+      return keptOut.holdsAtOrBelow(path);
     });
   }
   if (found.empty()) return false;

@@ -127,6 +127,26 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
   return true;
 }
 
+/// True when `path` is fully qualified and never climbs above its root: what
+/// Resolve accepts, told without keeping the steps.
+bool Resolvable(std::string_view path) {
+  const auto split = SplitRoot(path);
+  if (!split) return false;
+  std::size_t depth = 0;
+  for (std::string_view rest = split->second; !rest.empty();) {
+    const std::size_t end = FindSeparator(rest);
+    const std::string_view step = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!OnlyDotsAndBlanks(step)) {
+      ++depth;
+    } else if (DotsIn(step) >= 2) {
+      if (depth == 0) return false;
+      --depth;
+    }
+  }
+  return true;
+}
+
 /// True when the steps of `rest` add at least one step and never climb: each
 /// is a name, or an empty or one-dot step that resolving leaves out.
 bool OnlyDescends(std::string_view rest) {
@@ -159,12 +179,63 @@ bool ExtendsFolderText(std::string_view path, std::string_view folder) {
   return pathRoot && folderRoot && pathRoot->first.size() == folderRoot->first.size();
 }
 
-/// Whether `path` resolves to `folder` or below it (`strictly`: below only).
-bool Contains(const std::string& path, const std::string& folder, bool strictly) {
+/// Reads the steps that resolving keeps, one after another, from a path's
+/// text after its root; `climbed` tells that a step climbed instead.
+class StepReader {
+ public:
+  explicit StepReader(std::string_view rest) : _Rest(rest) {}
+
+  /// The next step kept, or "" at the end or at a climb.
+  std::string_view next() {
+    while (!_Rest.empty()) {
+      const std::size_t end = FindSeparator(_Rest);
+      const std::string_view step = _Rest.substr(0, end);
+      _Rest = end == std::string_view::npos ? std::string_view() : _Rest.substr(end + 1);
+      if (!OnlyDotsAndBlanks(step)) return step;
+      if (DotsIn(step) >= 2) {
+        _Climbed = true;
+        return {};
+      }
+    }
+    return {};
+  }
+  bool climbed() const { return _Climbed; }
+
+ private:
+  std::string_view _Rest;
+  bool _Climbed = false;
+};
+
+bool Climbs(std::string_view rest) {
+  StepReader steps(rest);
+  while (!steps.next().empty()) {
+  }
+  return steps.climbed();
+}
+
+/// The comparison for paths that need no resolving, as most do: when the
+/// path does not climb either (the folder is known not to), their steps are
+/// compared as they are read. Absent when the path climbs.
+std::optional<bool> ContainsWithoutClimbs(std::string_view path, std::string_view folder,
+                                          bool strictly) {
+  const auto pathRoot = SplitRoot(path);
+  const auto folderRoot = SplitRoot(folder);
+  if (!pathRoot || !folderRoot) return false;
+  if (Climbs(pathRoot->second)) return std::nullopt;
+  if (!SameRoot(pathRoot->first, folderRoot->first)) return false;
+  StepReader pathSteps(pathRoot->second);
+  StepReader folderSteps(folderRoot->second);
+  for (std::string_view step = folderSteps.next(); !step.empty(); step = folderSteps.next()) {
+    if (!EqualsIgnoreCase(pathSteps.next(), step)) return false;
+  }
+  return !strictly || !pathSteps.next().empty();
+}
+
+/// Whether `path` resolves to `folder` or below it (`strictly`: below only),
+/// both resolved in full.
+bool ContainsResolved(std::string_view path, std::string_view folder, bool strictly) {
   ResolvedPath base;
   if (!Resolve(folder, base)) return false;
-  // Resolving the path would give the folder's steps and at least one more.
-  if (ExtendsFolderText(path, folder)) return true;
   ResolvedPath place;
   if (!Resolve(path, place)) return false;
   if (!SameRoot(place.root, base.root)) return false;
@@ -177,12 +248,28 @@ bool Contains(const std::string& path, const std::string& folder, bool strictly)
 
 }  // namespace
 
+FolderBounds::FolderBounds(std::string folder) : _Folder(std::move(folder)) {
+  _Resolvable = Resolvable(_Folder);
+  const auto root = SplitRoot(_Folder);
+  _Climbs = root && Climbs(root->second);
+}
+
+bool FolderBounds::_contains(const std::string& path, bool strictly) const {
+  if (!_Resolvable) return false;
+  // Resolving the path would give the folder's steps and at least one more.
+  if (ExtendsFolderText(path, _Folder)) return true;
+  if (!_Climbs) {
+    if (const auto contained = ContainsWithoutClimbs(path, _Folder, strictly)) return *contained;
+  }
+  return ContainsResolved(path, _Folder, strictly);
+}
+
 bool LiesStrictlyBelow(const std::string& path, const std::string& folder) {
-  return Contains(path, folder, true);
+  return FolderBounds(folder).holdsBelow(path);
 }
 
 bool LiesAtOrBelow(const std::string& path, const std::string& folder) {
-  return Contains(path, folder, false);
+  return FolderBounds(folder).holdsAtOrBelow(path);
 }
 
 bool IsFullyQualified(const std::string& path) {

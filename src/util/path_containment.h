@@ -17,6 +17,28 @@ bool LiesStrictlyBelow(const std::string& path, const std::string& folder);
 ///   C:\d\.\win32 in C:\d\win32 => true
 bool LiesAtOrBelow(const std::string& path, const std::string& folder);
 
+/// A folder that many paths are checked against, read once: each check then
+/// reads only the path. Says what LiesStrictlyBelow and LiesAtOrBelow say.
+///
+///   const FolderBounds destination(destinationDir);
+///   for (const std::string& place : places) if (!destination.holdsBelow(place)) ...
+class FolderBounds {
+ public:
+  explicit FolderBounds(std::string folder);
+
+  /// LiesStrictlyBelow(path, folder).
+  bool holdsBelow(const std::string& path) const { return _contains(path, true); }
+  /// LiesAtOrBelow(path, folder).
+  bool holdsAtOrBelow(const std::string& path) const { return _contains(path, false); }
+
+ private:
+  bool _contains(const std::string& path, bool strictly) const;
+
+  std::string _Folder;
+  bool _Resolvable = false;  ///< fully qualified, never above its root
+  bool _Climbs = false;      ///< a step climbs: paths are compared resolved
+};
+
 /// A path that stands for itself without the process's current folder (or,
 /// on Windows, its current drive): C:\a, \\server\share\a; on POSIX \home\a.
 bool IsFullyQualified(const std::string& path);
