@@ -79,9 +79,9 @@ FileItemPtr FileList::getRelName(const std::string& relName) const {
 
 void FileList::_catchUp(FoldedNameIndex& index, int& indexed) const {
   if (indexed == len()) return;
-  index.reserve(_Files.size());
   // In list order, so that the first entry of a name keeps its place.
-  while (indexed < len()) index.insert(_Files, ++indexed);
+  index.insertAll(_Files, indexed + 1, len());
+  indexed = len();
 }
 
 }  // namespace deploycore

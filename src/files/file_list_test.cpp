@@ -198,6 +198,28 @@ TEST(FileList, AnEntryAddedAsAbsentIsFoundByTheNextLookUps) {
   EXPECT_EQ(list.len(), 2);
 }
 
+TEST(FileList, AListIndexedAtOnceKeepsTheFirstEntryOfEachNameAmongManyAndGaps) {
+  // Built whole and indexed in one go: names come back later in other
+  // letters, and some places hold no entry.
+  const int count = 5000;
+  FileItems files;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(i % 1000);
+    files.push_back(i % 7 == 3 ? nullptr
+                    : i < 1000 ? Entry("C:\\p\\" + name, ".\\" + name)
+                               : Entry("C:\\P\\" + name + "x", ".\\F" + name.substr(1)));
+  }
+  const FileList list(files);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    // The first entry of the name, unless its place is empty: then the next one.
+    int expected = i + 1;
+    while (files[static_cast<std::size_t>(expected - 1)] == nullptr) expected += 1000;
+    EXPECT_EQ(list.seekRelName(".\\" + name), expected) << name;
+  }
+  EXPECT_EQ(list.seekFQName("c:\\p\\f999x"), 1000 + 999 + 1);
+}
+
 TEST(FileList, KeepsPositionsOverManyEntries) {
   FileList list;
   const int count = 20000;

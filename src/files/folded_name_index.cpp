@@ -1,5 +1,6 @@
 #include "files/folded_name_index.h"
 
+#include <optional>
 #include <string>
 
 namespace deploycore {
@@ -31,14 +32,57 @@ void FoldedNameIndex::insert(const FileItems& files, int position) {
   if (!_holds(_Slots.size(), _Count + 1)) {
     _grow(_Slots.empty() ? kFirstSlotCount : 2 * _Slots.size());
   }
-  const PartedName stored = _NameOf(*entry);
-  const std::string_view name = stored.joined(_Joined);
-  const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
-  Slot& slot = _Slots[_slotOf(files, name, hash)];
-  if (slot.position != 0) return;
-  slot = Slot{hash, position};
-  _Recorded[at] = true;
-  ++_Count;
+  _record(files, position, _hashOf(entry));
+}
+
+void FoldedNameIndex::insertAll(const FileItems& files, int first, int last) {
+  if (last < first) return;
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  // Room for all first: no slot moves while the ones ahead are fetched.
+  reserve(_Count + count);
+  if (_Recorded.size() < static_cast<std::size_t>(last)) {
+    _Recorded.resize(static_cast<std::size_t>(last), false);
+  }
+  constexpr int kAhead = 8;
+  std::uint32_t hashes[kAhead] = {};
+  const std::size_t mask = _Slots.size() - 1;
+  const auto fetch = [&](int position) {
+    const std::uint32_t hash = _hashOf(files[static_cast<std::size_t>(position - 1)].get());
+    hashes[position % kAhead] = hash;
+    __builtin_prefetch(&_Slots[hash & mask]);
+  };
+  for (int position = first; position <= last && position < first + kAhead; ++position) {
+    fetch(position);
+  }
+  for (int position = first; position <= last; ++position) {
+    const std::uint32_t hash = hashes[position % kAhead];
+    if (position + kAhead <= last) fetch(position + kAhead);
+    if (files[static_cast<std::size_t>(position - 1)] != nullptr) _record(files, position, hash);
+  }
+}
+
+std::uint32_t FoldedNameIndex::_hashOf(const FileItem* entry) const {
+  if (entry == nullptr) return 0;
+  return static_cast<std::uint32_t>(FoldedNameHash(_NameOf(*entry).joined(_Joined)));
+}
+
+void FoldedNameIndex::_record(const FileItems& files, int position, std::uint32_t hash) {
+  const auto at = static_cast<std::size_t>(position - 1);
+  const std::size_t mask = _Slots.size() - 1;
+  // The name is put together only when a slot of the same hash asks for it.
+  std::optional<std::string_view> name;
+  for (std::size_t slotAt = hash & mask;; slotAt = (slotAt + 1) & mask) {
+    Slot& slot = _Slots[slotAt];
+    if (slot.position == 0) {
+      slot = Slot{hash, position};
+      _Recorded[at] = true;
+      ++_Count;
+      return;
+    }
+    if (slot.hash != hash) continue;
+    if (!name) name = _NameOf(*files[at]).joined(_Joined);
+    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) return;
+  }
 }
 
 int FoldedNameIndex::find(const FileItems& files, const PartedName& name) const {

@@ -32,6 +32,10 @@ class FoldedNameIndex {
   void reserve(std::size_t count);
   /// Records `position` (from 1) of `files` unless its name is recorded already.
   void insert(const FileItems& files, int position);
+  /// As `insert` for every position from `first` to `last`, in that order.
+  /// The slots of the names ahead are fetched into the cache while the
+  /// current one is recorded: a table of a million names does not fit in it.
+  void insertAll(const FileItems& files, int first, int last);
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
   int find(const FileItems& files, const PartedName& name) const;
@@ -44,6 +48,11 @@ class FoldedNameIndex {
 
   /// The slot that holds `name`, or the free slot where it belongs.
   std::size_t _slotOf(const FileItems& files, std::string_view name, std::uint32_t hash) const;
+  /// The hash of the entry's name; 0 for no entry.
+  std::uint32_t _hashOf(const FileItem* entry) const;
+  /// Records the entry at `position`, whose name has `hash`, in a table with
+  /// room for it.
+  void _record(const FileItems& files, int position, std::uint32_t hash);
   void _grow(std::size_t slotCount);
   /// True when `slotCount` slots are few enough filled with `count` names:
   /// the positions found next to each other keep probes short, and the
