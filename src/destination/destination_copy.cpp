@@ -139,12 +139,14 @@ void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& 
   ActionObserver* observer = _Context.observer;
   if (observer == nullptr) return;
   const std::string errorText = error == 0 ? std::string() : _Context.fileSystem.errorText(error);
+  _EventSource.clear();
+  entry.FileOnDrive().appendTo(_EventSource);
   observer->fileHandled({.action = action,
                          .reason = reason,
                          .destinationDir = getBaseDir(),
                          .target = target.name(),
                          .path = place,
-                         .source = entry.getFileOnDrive(),
+                         .source = _EventSource,
                          .bytes = bytes,
                          .errorCode = error,
                          .errorText = errorText,

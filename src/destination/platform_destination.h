@@ -141,6 +141,9 @@ class PlatformDestination {
   std::unordered_set<std::string> _KnownFolders;
   /// The copy decisions' reasons, kept only when there is an observer.
   std::unordered_map<const FileItem*, ActionReason> _CopyReasons;
+  /// The source told with a copy action, reused from event to event (the
+  /// reports run on the calling thread only).
+  mutable std::string _EventSource;
 };
 
 }  // namespace deploycore

@@ -65,7 +65,9 @@ class DeployTarget {
   /// unmerged copy never takes the place of a merged one. Found once per
   /// entry.
   std::optional<std::string> transformFileOf(const FileItem& entry);
-  bool isHeldBack(const FileItem& entry) const { return _HeldBack.count(&entry) > 0; }
+  bool isHeldBack(const FileItem& entry) const {
+    return !_HeldBack.empty() && _HeldBack.count(&entry) > 0;
+  }
   /// The relative names (ending with `\`) of the folders a rule should have
   /// read but could not list: the cleanup keeps what the destination holds
   /// below their places.
