@@ -127,26 +127,6 @@ bool Resolve(std::string_view path, ResolvedPath& resolved) {
   return true;
 }
 
-/// True when `path` is fully qualified and never climbs above its root: what
-/// Resolve accepts, told without keeping the steps.
-bool Resolvable(std::string_view path) {
-  const auto split = SplitRoot(path);
-  if (!split) return false;
-  std::size_t depth = 0;
-  for (std::string_view rest = split->second; !rest.empty();) {
-    const std::size_t end = FindSeparator(rest);
-    const std::string_view step = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (!OnlyDotsAndBlanks(step)) {
-      ++depth;
-    } else if (DotsIn(step) >= 2) {
-      if (depth == 0) return false;
-      --depth;
-    }
-  }
-  return true;
-}
-
 /// True when the steps of `rest` add at least one step and never climb: each
 /// is a name, or an empty or one-dot step that resolving leaves out.
 bool OnlyDescends(std::string_view rest) {
@@ -249,7 +229,8 @@ bool ContainsResolved(std::string_view path, std::string_view folder, bool stric
 }  // namespace
 
 FolderBounds::FolderBounds(std::string folder) : _Folder(std::move(folder)) {
-  _Resolvable = Resolvable(_Folder);
+  ResolvedPath resolved;
+  _Resolvable = Resolve(_Folder, resolved);
   const auto root = SplitRoot(_Folder);
   _Climbs = root && Climbs(root->second);
 }
