@@ -1,6 +1,7 @@
 // The copy phase of a platform destination: every planned file that must be
 // copied lands at its relative place below the destination folder.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "destination/platform_destination.h"
+#include "files/file_list.h"
 #include "files/parted_name.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
@@ -22,6 +24,7 @@
 #include "target/destination_place.h"
 #include "util/file_helpers.h"
 #include "util/ordered_work.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 #include "util/text.h"
@@ -115,6 +118,33 @@ class PlacesInFlight {
   std::vector<std::size_t> _Filled;  ///< the slots in use, in no order
 };
 
+/// The place of a planned file, and whether it lies below the destination.
+struct PlaceAhead {
+  std::string place;
+  bool writable = false;
+};
+
+/// The planned files whose places are worked out at a time.
+constexpr std::size_t kPlacesAhead = 8192;
+
+/// Fills `ahead` with the places of the planned files from index `start`
+/// on (as many as there are, at most ahead.size()). It only reads.
+void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::size_t start,
+                     const std::string& destinationDir, const FolderBounds& destination,
+                     std::vector<PlaceAhead>& ahead) {
+  const std::size_t count =
+      std::min(ahead.size(), static_cast<std::size_t>(whiteList.len()) - start);
+  slices.run(count, [&](std::size_t first, std::size_t end) {
+    std::string relName;
+    for (std::size_t i = first; i < end; ++i) {
+      relName.clear();
+      whiteList.get(static_cast<int>(start + i + 1))->RelName().appendTo(relName);
+      ahead[i].place = DestinationPlaceOf(destinationDir, relName);
+      ahead[i].writable = destination.holdsBelow(ahead[i].place);
+    }
+  });
+}
+
 }  // namespace
 
 PlatformDestination& PlatformDestination::copyFiles() {
@@ -166,13 +196,23 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
   // The folder of the last copy, which exists by then: the files of one
   // folder come one after another, and only the first of them probes its way.
   std::string lastFolder;
+  // The places of the files ahead, worked out together on several threads.
+  std::vector<PlaceAhead> ahead(std::min<std::size_t>(whiteList.len(), kPlacesAhead));
+  ParallelSlices slices(_Context.workers);
+  std::size_t aheadStart = 0;
   for (int position = 1; position <= whiteList.len(); ++position) {
     // Between files: an interrupt ends the run with every finished copy in place.
     if (platform::CancelRequested()) return false;
+    const auto index = static_cast<std::size_t>(position - 1);
+    if (index == aheadStart + ahead.size() || index == 0) {
+      aheadStart = index;
+      FindPlacesAhead(slices, whiteList, aheadStart, destinationDir, destination, ahead);
+    }
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
-    std::string place = DestinationPlaceOf(destinationDir, entry.RelName());
-    if (!destination.holdsBelow(place)) {
+    PlaceAhead& found = ahead[index - aheadStart];
+    std::string place = std::move(found.place);
+    if (!found.writable) {
       // Held back by the plan phase already; this guards a copy without one.
       work.add([this, &target, &entry, place = std::move(place)] {
         _reportUnwritable(target, entry, place);

@@ -9,6 +9,7 @@
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "target/print_collected_files.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 
@@ -98,37 +99,85 @@ PlatformDestination& PlatformDestination::prepare() {
   return *this;
 }
 
+/// What the check of one planned file finds before it decides anything:
+/// worked out on many threads, since it only reads.
+struct PlannedPlace {
+  std::string relName;
+  std::string place;
+  bool writable = false;
+  /// The destination entry of the same relative name, letter case ignored.
+  const FileItem* existing = nullptr;
+  /// The destination keeps letter case apart and spells that entry otherwise.
+  bool spelledOtherwise = false;
+};
+
+namespace {
+
+/// The planned files checked at a time: their places are worked out together.
+constexpr std::size_t kPlacesAtATime = 8192;
+
+}  // namespace
+
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
-  const FileList& destination = _DestinationList;
+  const FileList& destination = _DestinationList.indexRelNames();
   const bool namesIgnoreCase = _Context.fileSystem.namesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   const FolderBounds destinationBounds(destinationDir);
-  for (int position = 1; position <= whiteList.len(); ++position) {
-    FileItem& entry = *whiteList.get(position);
-    const std::string relName = entry.RelName().str();
-    const std::string place = DestinationPlaceOf(destinationDir, relName);
-    if (!_writableOrHeldBack(target, entry, place, destinationBounds)) continue;
-    // Below a folder that could not be listed nothing is known of the
-    // published copies: the file is left as it is (message 38 said why).
-    if (_UnlistedFolders.holdsAtOrAbove(place)) {
-      target.holdBack(entry);
-      continue;
-    }
-    FileItemPtr existing = destination.getRelName(relName);
-    if (existing && !namesIgnoreCase && existing->RelName() != relName) {
-      existing = _ExactDestinationNames.find(relName);
-    }
-    const std::optional<std::string> transformFile = target.transformFileOf(entry);
-    if (target.isHeldBack(entry)) continue;  // its transform file can not be told
-    entry.checkCopyRequirementWith(_Context.fileSystem, existing.get(), transformFile);
-    // Only a copy over an existing one has a reason to keep: any other copy
-    // is new, and an entry that is not copied is told as current.
-    if (_Context.observer && existing && entry.getMustCopy()) {
-      _CopyReasons[&entry] = _copyReasonOf(entry, existing.get(), transformFile);
+  const auto count = static_cast<std::size_t>(whiteList.len());
+  std::vector<PlannedPlace> found(std::min(count, kPlacesAtATime));
+  ParallelSlices slices(_Context.workers);
+  for (std::size_t start = 0; start < count; start += found.size()) {
+    const std::size_t chunk = std::min(found.size(), count - start);
+    slices.run(chunk, [&](std::size_t first, std::size_t end) {
+      int lastFound = 0;
+      for (std::size_t i = first; i < end; ++i) {
+        PlannedPlace& planned = found[i];
+        const FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
+        planned.relName.clear();
+        entry.RelName().appendTo(planned.relName);
+        planned.place = DestinationPlaceOf(destinationDir, planned.relName);
+        planned.writable = destinationBounds.holdsBelow(planned.place);
+        const int position = destination.seekIndexedRelName(planned.relName, lastFound);
+        planned.existing = position > 0 ? destination.get(position).get() : nullptr;
+        planned.spelledOtherwise =
+            planned.existing && !namesIgnoreCase && planned.existing->RelName() != planned.relName;
+      }
+    });
+    for (std::size_t i = 0; i < chunk; ++i) {
+      _decideCopy(target, *whiteList.get(static_cast<int>(start + i + 1)), found[i]);
     }
   }
   return *this;
+}
+
+void PlatformDestination::_decideCopy(DeployTarget& target, FileItem& entry,
+                                      const PlannedPlace& planned) {
+  if (!planned.writable) {
+    _reportUnwritable(target, entry, planned.place);
+    target.holdBack(entry);
+    return;
+  }
+  // Below a folder that could not be listed nothing is known of the
+  // published copies: the file is left as it is (message 38 said why).
+  if (_UnlistedFolders.holdsAtOrAbove(planned.place)) {
+    target.holdBack(entry);
+    return;
+  }
+  FileItemPtr exactlyNamed;
+  const FileItem* existing = planned.existing;
+  if (planned.spelledOtherwise) {
+    exactlyNamed = _ExactDestinationNames.find(planned.relName);
+    existing = exactlyNamed.get();
+  }
+  const std::optional<std::string> transformFile = target.transformFileOf(entry);
+  if (target.isHeldBack(entry)) return;  // its transform file can not be told
+  entry.checkCopyRequirementWith(_Context.fileSystem, existing, transformFile);
+  // Only a copy over an existing one has a reason to keep: any other copy
+  // is new, and an entry that is not copied is told as current.
+  if (_Context.observer && existing && entry.getMustCopy()) {
+    _CopyReasons[&entry] = _copyReasonOf(entry, existing, transformFile);
+  }
 }
 
 ActionReason PlatformDestination::_copyReasonOf(
@@ -158,15 +207,6 @@ void PlatformDestination::_tellPlan(const DeployTarget& target) const {
   });
   const TargetPlan plan{getBaseDir(), target.name(), files};
   observer->targetPlanned(plan);
-}
-
-bool PlatformDestination::_writableOrHeldBack(DeployTarget& target, const FileItem& entry,
-                                              const std::string& place,
-                                              const FolderBounds& destination) {
-  if (destination.holdsBelow(place)) return true;
-  _reportUnwritable(target, entry, place);
-  target.holdBack(entry);
-  return false;
 }
 
 void PlatformDestination::_reportUnwritable(const DeployTarget& target, const FileItem& entry,

@@ -27,6 +27,7 @@ class KeepList;
 class OrderedWork;
 class FolderBounds;
 struct CopyOutcome;
+struct PlannedPlace;
 
 /// One platform of the deploy file and its destination folder: owns the
 /// platform's targets and the listing the folder held when it was made, fans
@@ -99,10 +100,9 @@ class PlatformDestination {
   void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
                  ActionReason reason, const std::string& place, std::uint64_t bytes,
                  std::uint32_t error, std::vector<int> messages) const;
-  /// True when `place`, the entry's place, can be written; otherwise holds
-  /// the entry back after _reportUnwritable.
-  bool _writableOrHeldBack(DeployTarget& target, const FileItem& entry, const std::string& place,
-                           const FolderBounds& destination);
+  /// Decides the copy requirement of one planned file from what was found
+  /// of its place, or holds it back.
+  void _decideCopy(DeployTarget& target, FileItem& entry, const PlannedPlace& planned);
   /// Says why a place can not be written: message 41 (too long to be formed)
   /// or 31 (outside the destination folder).
   void _reportUnwritable(const DeployTarget& target, const FileItem& entry,

@@ -46,6 +46,15 @@ FileItemPtr FileList::getRelName(const PartedName& relName) const {
   return position > 0 ? get(position) : nullptr;
 }
 
+const FileList& FileList::indexRelNames() const {
+  _catchUp(_ByRelName, _RelIndexed);
+  return *this;
+}
+
+int FileList::seekIndexedRelName(std::string_view relName, int& lastFound) const {
+  return _ByRelName.findFrom(_Files, relName, lastFound);
+}
+
 FileList& FileList::reserve(std::size_t count) {
   _Files.reserve(count);
   return *this;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "files/file_item.h"
 #include "files/folded_name_index.h"
@@ -43,6 +44,12 @@ class FileList {
   /// The first entry with this relative name, or nullptr.
   FileItemPtr getRelName(const std::string& relName) const;
   FileItemPtr getRelName(const PartedName& relName) const;
+  /// Brings the relative-name index up to date now, for `seekIndexedRelName`.
+  const FileList& indexRelNames() const;
+  /// `seekRelName` on the index as `indexRelNames` left it, with the caller's
+  /// guess of the next position (FoldedNameIndex::findFrom): it changes
+  /// nothing, so threads may share the list through it while it stays as it is.
+  int seekIndexedRelName(std::string_view relName, int& lastFound) const;
   /// Makes room for `count` entries.
   FileList& reserve(std::size_t count);
 

@@ -91,11 +91,15 @@ int FoldedNameIndex::find(const FileItems& files, const PartedName& name) const 
 }
 
 int FoldedNameIndex::find(const FileItems& files, std::string_view name) const {
+  return findFrom(files, name, _LastFound);
+}
+
+int FoldedNameIndex::findFrom(const FileItems& files, std::string_view name, int& lastFound) const {
   if (_Count == 0) return 0;
-  if (_recordedAt(files, _LastFound + 1, name)) return ++_LastFound;
+  if (_recordedAt(files, lastFound + 1, name)) return ++lastFound;
   const auto hash = static_cast<std::uint32_t>(FoldedNameHash(name));
   const int position = _Slots[_slotOf(files, name, hash)].position;
-  if (position != 0) _LastFound = position;
+  if (position != 0) lastFound = position;
   return position;
 }
 

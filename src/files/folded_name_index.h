@@ -19,8 +19,9 @@ namespace deploycore {
 ///
 /// Lists are mostly looked up in their own order (a source tree against the
 /// published copy of it), so a look-up first tries the entry after the one
-/// found last, which costs one comparison and no hash. Look-ups must not run
-/// on several threads at once.
+/// found last, which costs one comparison and no hash. `find` keeps that guess
+/// in the index, so it must not run on several threads at once; `findFrom`
+/// leaves it to the caller.
 class FoldedNameIndex {
  public:
   /// The name of an entry that the index is keyed by.
@@ -39,6 +40,10 @@ class FoldedNameIndex {
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
   int find(const FileItems& files, const PartedName& name) const;
+  /// As `find`, with the caller's own guess (`lastFound`: the position found
+  /// last, 0 for none), which it updates: it changes nothing in the index,
+  /// so threads may look it up at once, each with its own guess.
+  int findFrom(const FileItems& files, std::string_view name, int& lastFound) const;
 
  private:
   struct Slot {

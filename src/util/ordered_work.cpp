@@ -39,7 +39,7 @@ void OrderedWork::add(std::function<void()> work, std::function<void()> report) 
     step.task->run();
     _markDone(step);
   });
-  _report(kMostWaiting);
+  _reportSome();
 }
 
 void OrderedWork::add(std::function<void()> work, std::function<void()> report,
@@ -66,7 +66,7 @@ void OrderedWork::add(std::unique_ptr<Task> task, std::string_view group, std::u
   ++_BatchSize;
   _BatchBytes += bytes;
   if (_BatchBytes >= kMostBytesInBatch) _handOutBatch();
-  _report(kMostWaiting);
+  _reportSome();
 }
 
 OrderedWork::Step& OrderedWork::_addStep(std::unique_ptr<Task> task) {
@@ -92,12 +92,13 @@ void OrderedWork::_handOutBatch() {
   _BatchSize = 0;
 }
 
-// Sequentially consistent on both sides: either the worker sees `_Waiting`
-// set, or the waiting thread sees the step done before it sleeps. The lock
-// taken before the wake makes sure that the waiting thread is asleep by then.
+// Sequentially consistent on both sides: either the worker sees its step
+// waited for, or the waiting thread sees the step done before it sleeps. The
+// lock taken before the wake makes sure that the waiting thread is asleep by
+// then. Only the step waited for wakes it: the others it finds done anyway.
 void OrderedWork::_markDone(Step& step) {
   step.done.store(true);
-  if (!_Waiting.load()) return;
+  if (_WaitedFor.load() != &step) return;
   { const std::lock_guard<std::mutex> lock(_Lock); }
   _Done.notify_one();
 }
@@ -111,6 +112,12 @@ void OrderedWork::_addReport(std::function<void()> report) {
 
 void OrderedWork::finish() { _report(0); }
 
+void OrderedWork::_reportSome() {
+  // Once too many wait, down to well below the bound: the calling thread
+  // then sleeps once for a stretch of steps, not once for every step.
+  _report(_Steps.size() > kMostWaiting ? kMostWaiting - kMostWaiting / 4 : kMostWaiting);
+}
+
 void OrderedWork::_report(std::size_t until) {
   for (;;) {
     if (_Steps.empty()) return;
@@ -123,9 +130,9 @@ void OrderedWork::_report(std::size_t until) {
         continue;
       }
       std::unique_lock<std::mutex> lock(_Lock);
-      _Waiting.store(true);
+      _WaitedFor.store(&front);
       _Done.wait(lock, [&front] { return front.done.load(); });
-      _Waiting.store(false);
+      _WaitedFor.store(nullptr);
     }
     // Off the queue before it reports, as a report may add further steps.
     const std::unique_ptr<Task> task = std::move(front.task);

@@ -60,7 +60,7 @@ class OrderedWork {
   /// once when none is waiting). Whatever it refers to must outlive it.
   template <typename Report>
   void add(Report&& report) {
-    if (_Pool.threadCount() > 0) _report(kMostWaiting);
+    if (_Pool.threadCount() > 0) _reportSome();
     if (_Pool.threadCount() == 0 || _nothingWaiting()) {
       report();
     } else {
@@ -100,12 +100,16 @@ class OrderedWork {
   /// until no more than that many steps are left.
   void _report(std::size_t until);
 
+  /// Runs the reports of the finished steps at the front, and waits while
+  /// too many steps are left (kMostWaiting).
+  void _reportSome();
+
   /// Only the calling thread touches the steps; a worker marks its step done
-  /// without a lock, and takes `_Lock` to wake the calling thread only while
-  /// that waits (`_Waiting`).
+  /// without a lock, and takes `_Lock` to wake the calling thread only when
+  /// that waits for this very step (`_WaitedFor`).
   std::mutex _Lock;
   std::condition_variable _Done;
-  std::atomic<bool> _Waiting{false};
+  std::atomic<Step*> _WaitedFor{nullptr};
   std::deque<Step> _Steps;
   /// The batch gathered but not yet handed out, chained through
   /// `nextInBatch` (touched by the calling thread only).

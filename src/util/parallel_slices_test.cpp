@@ -1,0 +1,90 @@
+#include "util/parallel_slices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace deploycore {
+namespace {
+
+TEST(ParallelSlices, CoversEveryPositionOnceWhateverTheCountBlockAndThreads) {
+  struct Case {
+    unsigned threads;
+    std::size_t count;
+    std::size_t block;
+  };
+  const Case cases[] = {{1, 1000, 7},  {4, 0, 256},   {4, 1, 256}, {4, 255, 256},
+                        {4, 257, 256}, {8, 10000, 1}, {8, 5, 0},   {16, 100000, 256}};
+  for (const Case& c : cases) {
+    ParallelSlices slices(c.threads);
+    std::vector<std::atomic<int>> seen(c.count);
+    std::atomic<std::size_t> largest{0};
+    slices.run(
+        c.count,
+        [&](std::size_t first, std::size_t end) {
+          ASSERT_LT(first, end);
+          ASSERT_LE(end, c.count);
+          std::size_t size = end - first;
+          for (std::size_t was = largest.load();
+               size > was && !largest.compare_exchange_weak(was, size);) {
+          }
+          for (std::size_t i = first; i < end; ++i) ++seen[i];
+        },
+        c.block);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      ASSERT_EQ(seen[i].load(), 1) << "position " << i << " of " << c.count;
+    }
+    if (c.threads > 1) {
+      EXPECT_LE(largest.load(), std::max<std::size_t>(c.block, 1));
+    }
+  }
+}
+
+TEST(ParallelSlices, SharesTheWorkWithHelpersAndRunsAlikeTimeAfterTime) {
+  ParallelSlices slices(4);
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  for (int round = 0; round < 50; ++round) {
+    std::vector<int> doubled(4096);
+    slices.run(
+        doubled.size(),
+        [&](std::size_t first, std::size_t end) {
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+          }
+          for (std::size_t i = first; i < end; ++i) doubled[i] = static_cast<int>(2 * i);
+          // Long enough that the helpers get blocks too.
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+        },
+        64);
+    for (std::size_t i = 0; i < doubled.size(); ++i) ASSERT_EQ(doubled[i], static_cast<int>(2 * i));
+  }
+  // The same pool serves every round; a busy machine may leave a helper out
+  // of one round, never out of all of them.
+  EXPECT_GT(threads.size(), 1u);
+}
+
+TEST(ParallelSlices, WithOneThreadRunsTheWholeRangeOnTheCallingThread) {
+  ParallelSlices slices(1);
+  std::thread::id ranOn;
+  std::size_t calls = 0;
+  slices.run(1000, [&](std::size_t first, std::size_t end) {
+    ranOn = std::this_thread::get_id();
+    ++calls;
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(end, 1000u);
+  });
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(calls, 1u);
+}
+
+}  // namespace
+}  // namespace deploycore
