@@ -3,8 +3,10 @@
 // deepest first.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "destination/keep_list.h"
 #include "destination/platform_destination.h"
@@ -13,6 +15,7 @@
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
@@ -32,6 +35,37 @@ std::string FolderPathOf(const FileItem& entry) {
   std::string path = entry.getFQName();
   if (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
+}
+
+/// What the cleanup finds a listed entry to be.
+enum class ListedKind : std::uint8_t {
+  outside,   ///< not below the destination folder: never touched
+  folder,    ///< removed after the files, when empty and unkept
+  kept,      ///< a kept file
+  notKept,   ///< a file to delete
+  askKeeps,  ///< a file that only KeepList::keeps can judge
+};
+
+/// The listed entries judged at a time.
+constexpr std::size_t kEntriesAtATime = 8192;
+
+/// The kind of `entry`; it only reads, so that threads may share the work.
+ListedKind KindOf(const FileItem& entry, const FolderBounds& destination, const KeepList& keep,
+                  KeepList::Reader& reader, std::string& path) {
+  path.clear();
+  entry.FQName().appendTo(path);
+  // The listing comes from below the folder; nothing else is ever deleted.
+  if (!destination.holdsBelow(path)) return ListedKind::outside;
+  if (IsFolderEntry(entry)) return ListedKind::folder;
+  switch (keep.lookUp(entry.RelName(), reader)) {
+    case KeepList::Finding::kept:
+      return ListedKind::kept;
+    case KeepList::Finding::notKept:
+      return ListedKind::notKept;
+    case KeepList::Finding::askKeeps:
+      break;
+  }
+  return ListedKind::askKeeps;
 }
 
 }  // namespace
@@ -71,24 +105,40 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   StdOutPrinter& printer = _Context.printer;
   FileItems folders;
   std::string path;  // reused from entry to entry
-  for (const FileItemPtr& entry : listing) {
-    path.clear();
-    entry->FQName().appendTo(path);
-    // The listing comes from below the folder; nothing else is ever deleted.
-    if (!destination.holdsBelow(path)) continue;
-    if (IsFolderEntry(*entry)) {
-      folders.push_back(entry);
-      continue;
-    }
-    if (keep.keeps(entry->RelName())) continue;
-    if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
-    if (fileSystem.deleteFile(path)) {
-      _tellCleanup(path, false, 0);
-      PrintVerboseLine(printer, kMessageDelete, path);
-    } else {
-      const std::uint32_t code = fileSystem.lastError();
-      _tellCleanup(path, false, code);
-      PrintOutLine(printer, kMessageDeleteFailed, code, path, fileSystem.errorText(code));
+  // What each entry is, found for a stretch of the listing at a time on
+  // several threads; the deletions follow in listing order.
+  std::vector<ListedKind> kinds(std::min(listing.size(), kEntriesAtATime));
+  ParallelSlices slices(_Context.workers);
+  keep.indexNames();
+  for (std::size_t start = 0; start < listing.size(); start += kinds.size()) {
+    const std::size_t count = std::min(kinds.size(), listing.size() - start);
+    slices.run(count, [&](std::size_t first, std::size_t end) {
+      KeepList::Reader reader;
+      std::string entryPath;
+      for (std::size_t i = first; i < end; ++i) {
+        kinds[i] = KindOf(*listing[start + i], destination, keep, reader, entryPath);
+      }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const FileItemPtr& entry = listing[start + i];
+      const ListedKind kind = kinds[i];
+      if (kind == ListedKind::outside || kind == ListedKind::kept) continue;
+      if (kind == ListedKind::folder) {
+        folders.push_back(entry);
+        continue;
+      }
+      if (kind == ListedKind::askKeeps && keep.keeps(entry->RelName())) continue;
+      path.clear();
+      entry->FQName().appendTo(path);
+      if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
+      if (fileSystem.deleteFile(path)) {
+        _tellCleanup(path, false, 0);
+        PrintVerboseLine(printer, kMessageDelete, path);
+      } else {
+        const std::uint32_t code = fileSystem.lastError();
+        _tellCleanup(path, false, code);
+        PrintOutLine(printer, kMessageDeleteFailed, code, path, fileSystem.errorText(code));
+      }
     }
   }
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {

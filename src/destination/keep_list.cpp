@@ -21,4 +21,20 @@ bool KeepList::keeps(const PartedName& relName) const {
   return _NamesIgnoreCase || planned->RelName() == relName || _ExactPlanned.find(relName.str());
 }
 
+const KeepList& KeepList::indexNames() const {
+  _Planned.indexRelNames();
+  _ProtectedOnce.indexRelNames();
+  return *this;
+}
+
+KeepList::Finding KeepList::lookUp(const PartedName& relName, Reader& reader) const {
+  const std::string_view name = relName.joined(reader.joined);
+  if (_ProtectedOnce.seekIndexedRelName(name, reader.protectedOnce) > 0) return Finding::kept;
+  if (!_KeptFolders.empty() && _KeptFolders.holdsAtOrAbove(name)) return Finding::kept;
+  const int planned = _Planned.seekIndexedRelName(name, reader.planned);
+  if (planned == 0) return Finding::notKept;
+  if (_NamesIgnoreCase || _Planned.get(planned)->RelName() == relName) return Finding::kept;
+  return Finding::askKeeps;
+}
+
 }  // namespace deploycore

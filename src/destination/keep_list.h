@@ -30,6 +30,23 @@ class KeepList {
 
   bool keeps(const PartedName& relName) const;
 
+  /// What `lookUp` finds of a name: kept, not kept, or a name that only
+  /// `keeps` can judge (it spells a planned name otherwise, where letter case
+  /// keeps names apart).
+  enum class Finding { kept, notKept, askKeeps };
+  /// What one thread keeps from look-up to look-up: the positions found
+  /// last, and a name put together.
+  struct Reader {
+    int planned = 0;
+    int protectedOnce = 0;
+    std::string joined;
+  };
+  /// Readies the lists for `lookUp`.
+  const KeepList& indexNames() const;
+  /// `keeps` without changing anything, so that threads may share the list
+  /// after `indexNames`, each with its own reader.
+  Finding lookUp(const PartedName& relName, Reader& reader) const;
+
  private:
   FileList _Planned;
   FileList _ProtectedOnce;

@@ -241,7 +241,17 @@ class ParallelPublishTest : public PipelineTest {
   /// destination folder named <destination>, and what `observer` was told.
   std::vector<PrintedLine> publish(const std::string& name, unsigned workers,
                                    RecordingObserver& observer) {
-    const std::string destinationDir = prepareDestination(name);
+    return publishInto(prepareDestination(name), workers, observer);
+  }
+
+  /// Publishes again into `name`, as it was left.
+  std::vector<PrintedLine> republish(const std::string& name, unsigned workers,
+                                     RecordingObserver& observer) {
+    return publishInto(projectPath(".deploy\\default\\" + name), workers, observer);
+  }
+
+  std::vector<PrintedLine> publishInto(const std::string& destinationDir, unsigned workers,
+                                       RecordingObserver& observer) {
     context.workers = workers;
     context.observer = &observer;
     deployDocument = std::make_unique<testing_support::DeployDocument>(testing_support::DeployXml(
@@ -311,6 +321,40 @@ TEST_F(ParallelPublishTest, ManyWorkersPrintAndLeaveWhatOneDoes) {
   EXPECT_NE(web.value_or("").find("Live"), std::string::npos) << "the merged document";
   EXPECT_TRUE(folder.exists(inProject(".deploy\\default\\one\\web\\w3\\page.html")))
       << "the next target is copied after the first stopped";
+}
+
+TEST_F(ParallelPublishTest, ARepublishWithManyWorkersSaysAndLeavesWhatOneDoes) {
+  RecordingObserver firstOne;
+  RecordingObserver firstMany;
+  publish("one", 1, firstOne);
+  publish("many", 8, firstMany);
+  // Changed since: sources touched all over the tree, files and folders that
+  // are no longer planned, a published copy of another time.
+  for (int top = 0; top < kTop; ++top) {
+    const std::string source = "app\\d" + std::to_string(top) + "\\s3\\f7.txt";
+    ASSERT_TRUE(folder.setWriteTime(inProject(source), 1h));
+  }
+  for (const std::string name : {"one", "many"}) {
+    const std::string root = ".deploy\\default\\" + name + "\\";
+    ASSERT_TRUE(writeProjectFile(root + "app\\d5\\s5\\old.txt"));
+    ASSERT_TRUE(writeProjectFile(root + "app\\d0\\gone\\deeper\\old.txt"));
+    ASSERT_TRUE(folder.setWriteTime(inProject(root + "app\\d6\\s1\\f3.txt"), -1h));
+  }
+  RecordingObserver againOne;
+  RecordingObserver againMany;
+  const std::vector<PrintedLine> one = republish("one", 1, againOne);
+  const std::vector<PrintedLine> many = republish("many", 8, againMany);
+  EXPECT_EQ(one, many);
+  EXPECT_EQ(againOne.events, againMany.events);
+  EXPECT_EQ(tree("one"), tree("many"));
+  const auto count = [&](std::string_view fragment) {
+    std::size_t found = 0;
+    for (const PrintedLine& line : one) found += line.second.find(fragment) != std::string::npos;
+    return found;
+  };
+  EXPECT_EQ(count("old.txt"), 4u) << "each stale file listed and deleted";
+  EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d0\\gone")));
+  EXPECT_GT(againOne.events.size(), static_cast<std::size_t>(kTop * kSub * kFiles));
 }
 
 }  // namespace
