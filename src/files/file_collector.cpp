@@ -1,11 +1,15 @@
 #include "files/file_collector.h"
 
+#include <cstddef>
 #include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "files/any_depth_selection.h"
 #include "files/directory_selection.h"
 #include "platform/file_system.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 
@@ -61,13 +65,24 @@ FileCollector& FileCollector::useWorkers(unsigned workers) {
 
 bool FileCollector::_addFound(FileItems found) {
   if (_KeptOut) {
+    // Judged on several threads, as it only reads; dropped in order.
     const FolderBounds keptOut(*_KeptOut);
-    std::string path;  // reused from entry to entry
-    std::erase_if(found, [&keptOut, &path](const FileItemPtr& entry) {
-      path.clear();
-      entry->FQName().appendTo(path);
-      return keptOut.holdsAtOrBelow(path);
+    std::vector<char> inKeptOut(found.size());
+    ParallelSlices(_Workers).run(found.size(), [&](std::size_t first, std::size_t end) {
+      std::string path;
+      for (std::size_t i = first; i < end; ++i) {
+        path.clear();
+        found[i]->FQName().appendTo(path);
+        inKeptOut[i] = keptOut.holdsAtOrBelow(path) ? 1 : 0;
+      }
     });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (inKeptOut[i] != 0) continue;
+      if (kept != i) found[kept] = std::move(found[i]);
+      ++kept;
+    }
+    found.resize(kept);
   }
   if (found.empty()) return false;
   if (_Files.empty()) {

@@ -1,6 +1,8 @@
 #include "files/file_list.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace deploycore {
 
@@ -57,7 +59,41 @@ int FileList::seekIndexedRelName(std::string_view relName, int& lastFound) const
 
 FileList& FileList::reserve(std::size_t count) {
   _Files.reserve(count);
+  _ByFQName.reserve(count);
   return *this;
+}
+
+std::vector<std::uint32_t> FileList::fqHashesOf(const FileItems& entries, ParallelSlices& slices) {
+  std::vector<std::uint32_t> hashes(entries.size());
+  const FoldedNameIndex hasher(&FQNameOf);
+  slices.run(entries.size(), [&](std::size_t first, std::size_t end) {
+    std::string buffer;
+    for (std::size_t i = first; i < end; ++i) {
+      hashes[i] = entries[i] ? hasher.hashOf(*entries[i], buffer) : 0;
+    }
+  });
+  return hashes;
+}
+
+std::uint32_t FileList::fqHashOf(const FileItem& entry) {
+  std::string buffer;
+  return FoldedNameIndex(&FQNameOf).hashOf(entry, buffer);
+}
+
+void FileList::prefetchFQHash(std::uint32_t hash) const { _ByFQName.prefetch(hash); }
+
+int FileList::seekHashed(const FileItem& entry, std::uint32_t hash) const {
+  _catchUp(_ByFQName, _FQIndexed);
+  return _ByFQName.findHashed(_Files, entry, hash);
+}
+
+int FileList::addUnlessPresent(const FileItemPtr& entry, std::uint32_t hash) {
+  _catchUp(_ByFQName, _FQIndexed);
+  const int present = _ByFQName.findOrRecord(_Files, *entry, len() + 1, hash);
+  if (present != 0) return present;
+  _Files.push_back(entry);
+  _FQIndexed = len();
+  return 0;
 }
 
 FileList& FileList::add(const FileItemPtr& entry) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "files/file_item.h"
 #include "files/folded_name_index.h"
+#include "util/parallel_slices.h"
 
 namespace deploycore {
 
@@ -50,8 +52,22 @@ class FileList {
   /// guess of the next position (FoldedNameIndex::findFrom): it changes
   /// nothing, so threads may share the list through it while it stays as it is.
   int seekIndexedRelName(std::string_view relName, int& lastFound) const;
-  /// Makes room for `count` entries.
+  /// Makes room for `count` entries, and for them in the index of fully
+  /// qualified names.
   FileList& reserve(std::size_t count);
+
+  /// The hashes of the fully qualified names of `entries` as these lists
+  /// find them, worked out on the threads of `slices`: a list that takes a
+  /// long sequence of entries then looks each up with one probe.
+  static std::vector<std::uint32_t> fqHashesOf(const FileItems& entries, ParallelSlices& slices);
+  static std::uint32_t fqHashOf(const FileItem& entry);
+  /// Fetches the index slot of a hash (fqHashesOf) into the cache.
+  void prefetchFQHash(std::uint32_t hash) const;
+  /// `seek` of `entry`, whose fully qualified name has the hash `hash`.
+  int seekHashed(const FileItem& entry, std::uint32_t hash) const;
+  /// The position of the entry with the fully qualified name of `entry`
+  /// (hash `hash`); when there is none, appends `entry` and gives 0.
+  int addUnlessPresent(const FileItemPtr& entry, std::uint32_t hash);
 
  private:
   /// Indexes the entries that `index` does not hold yet, in list order.

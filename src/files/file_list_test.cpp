@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "files/exact_rel_names.h"
+#include "util/parallel_slices.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -235,6 +237,61 @@ TEST(FileList, KeepsPositionsOverManyEntries) {
     EXPECT_EQ(list.seekRelName(".\\" + name), i + 1);
   }
   EXPECT_EQ(list.seekRelName(".\\dup"), 0);
+}
+
+TEST(FileList, HashedAddsAndLookUpsAgreeWithThePlainOnesAcrossGrowthAndLazyAdds) {
+  // A long sequence taken with hashes worked out ahead, names repeated in
+  // other letters, plain adds in between (indexed later, on the next look-up).
+  FileItems sequence;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "f" + std::to_string(i % 1200);
+    sequence.push_back(i < 1200 ? Entry("C:\\p\\" + name, ".\\" + name)
+                                : Entry("C:\\P\\F" + name.substr(1), ".\\again"));
+  }
+  ParallelSlices slices(4);
+  const std::vector<std::uint32_t> hashes = FileList::fqHashesOf(sequence, slices);
+  ASSERT_EQ(hashes.size(), sequence.size());
+  FileList hashed;
+  FileList plain;
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    ASSERT_EQ(hashes[i], FileList::fqHashOf(*sequence[i]));
+    const int expected = plain.seek(*sequence[i]);
+    ASSERT_EQ(hashed.seekHashed(*sequence[i], hashes[i]), expected) << i;
+    if (expected == 0) plain.addAbsent(sequence[i]);
+    if (i % 100 == 50) {
+      // A plain add between hashed ones.
+      ASSERT_EQ(hashed.seek(*sequence[i]), expected);
+      if (expected == 0) hashed.addAbsent(sequence[i]);
+    } else {
+      ASSERT_EQ(hashed.addUnlessPresent(sequence[i], hashes[i]), expected) << i;
+    }
+  }
+  EXPECT_EQ(NamesOf(hashed), NamesOf(plain));
+  EXPECT_EQ(hashed.len(), 1200);
+  EXPECT_EQ(hashed.seekFQName("c:\\p\\f1199"), 1200);
+  EXPECT_EQ(hashed.seekRelName(".\\again"), 0);
+}
+
+TEST(FileList, ThreadsShareRelativeNameLookUpsOnceIndexed) {
+  FileItems files;
+  for (int i = 0; i < 5000; ++i) {
+    files.push_back(Entry("C:\\p\\f" + std::to_string(i), ".\\f" + std::to_string(i)));
+  }
+  const FileList list(files);
+  list.indexRelNames();
+  std::vector<int> found(20000);
+  ParallelSlices(8).run(found.size(), [&](std::size_t first, std::size_t end) {
+    int lastFound = 0;
+    for (std::size_t i = first; i < end; ++i) {
+      // In order, out of order, and names that are not there.
+      const std::size_t n = i % 4 == 3 ? 7919 * i % 5000 : i / 2;
+      found[i] = list.seekIndexedRelName(".\\F" + std::to_string(n), lastFound);
+    }
+  });
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const std::size_t n = i % 4 == 3 ? 7919 * i % 5000 : i / 2;
+    ASSERT_EQ(found[i], n < 5000 ? static_cast<int>(n) + 1 : 0) << i;
+  }
 }
 
 TEST(ExactRelNames, FindsTheEntryOfExactlyThatSpelling) {

@@ -63,7 +63,57 @@ void FoldedNameIndex::insertAll(const FileItems& files, int first, int last) {
 
 std::uint32_t FoldedNameIndex::_hashOf(const FileItem* entry) const {
   if (entry == nullptr) return 0;
-  return static_cast<std::uint32_t>(FoldedNameHash(_NameOf(*entry).joined(_Joined)));
+  return hashOf(*entry, _Joined);
+}
+
+std::uint32_t FoldedNameIndex::hashOf(const FileItem& entry, std::string& buffer) const {
+  return static_cast<std::uint32_t>(FoldedNameHash(_NameOf(entry).joined(buffer)));
+}
+
+void FoldedNameIndex::prefetch(std::uint32_t hash) const {
+  if (!_Slots.empty()) __builtin_prefetch(&_Slots[hash & (_Slots.size() - 1)]);
+}
+
+int FoldedNameIndex::findHashed(const FileItems& files, const FileItem& entry,
+                                std::uint32_t hash) const {
+  if (_Count == 0) return 0;
+  const std::size_t mask = _Slots.size() - 1;
+  // The name is put together only when a slot of the same hash asks for it.
+  std::optional<std::string_view> name;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = _Slots[at];
+    if (slot.position == 0) return 0;
+    if (slot.hash != hash) continue;
+    if (!name) name = _NameOf(entry).joined(_Joined);
+    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) {
+      return slot.position;
+    }
+  }
+}
+
+int FoldedNameIndex::findOrRecord(const FileItems& files, const FileItem& entry, int position,
+                                  std::uint32_t hash) {
+  if (!_holds(_Slots.size(), _Count + 1)) {
+    _grow(_Slots.empty() ? kFirstSlotCount : 2 * _Slots.size());
+  }
+  const auto at = static_cast<std::size_t>(position - 1);
+  if (_Recorded.size() <= at) _Recorded.resize(at + 1, false);
+  const std::size_t mask = _Slots.size() - 1;
+  std::optional<std::string_view> name;
+  for (std::size_t slotAt = hash & mask;; slotAt = (slotAt + 1) & mask) {
+    Slot& slot = _Slots[slotAt];
+    if (slot.position == 0) {
+      slot = Slot{hash, position};
+      _Recorded[at] = true;
+      ++_Count;
+      return 0;
+    }
+    if (slot.hash != hash) continue;
+    if (!name) name = _NameOf(entry).joined(_Joined);
+    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) {
+      return slot.position;
+    }
+  }
 }
 
 void FoldedNameIndex::_record(const FileItems& files, int position, std::uint32_t hash) {

@@ -40,6 +40,17 @@ class FoldedNameIndex {
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
   int find(const FileItems& files, const PartedName& name) const;
+  /// The hash that `entry` is recorded and found by, its name put together
+  /// in `buffer`: it changes nothing, so threads may work hashes out ahead.
+  std::uint32_t hashOf(const FileItem& entry, std::string& buffer) const;
+  /// Fetches the slot of `hash` into the cache for a look-up soon after.
+  void prefetch(std::uint32_t hash) const;
+  /// `find` of the name of `entry`, whose hash (hashOf) is `hash`.
+  int findHashed(const FileItems& files, const FileItem& entry, std::uint32_t hash) const;
+  /// The position recorded for the name of `entry` (hash `hash`); when there
+  /// is none, records `entry` at `position` (the next one of `files`, where
+  /// the caller puts it) and gives 0. One probe for both.
+  int findOrRecord(const FileItems& files, const FileItem& entry, int position, std::uint32_t hash);
   /// As `find`, with the caller's own guess (`lastFound`: the position found
   /// last, 0 for none), which it updates: it changes nothing in the index,
   /// so threads may look it up at once, each with its own guess.

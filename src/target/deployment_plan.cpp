@@ -1,12 +1,17 @@
 // The plan of a target: its white list (what it deploys, in order) and its
 // black list (what it keeps out).
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 
 namespace deploycore {
@@ -32,9 +37,10 @@ void PrintIncluded(StdOutPrinter& printer, const FileItem& entry) {
 /// a second file whose name differs only in case (A.txt beside a.txt) would
 /// be left out without a word: it is reported instead.
 void AddToWhiteList(const PublishContext& context, std::string_view destinationDir,
-                    std::string_view target, FileList& whiteList, const FileItemPtr& entry) {
+                    std::string_view target, FileList& whiteList, const FileItemPtr& entry,
+                    std::uint32_t fqHash) {
   StdOutPrinter& printer = context.printer;
-  const int present = whiteList.seek(*entry);
+  const int present = whiteList.addUnlessPresent(entry, fqHash);
   if (present != 0 && !context.fileSystem.namesIgnoreCase()) {
     const FileItemPtr& planned = whiteList.get(present);
     if (planned->getFQName() != entry->getFQName()) {
@@ -51,7 +57,6 @@ void AddToWhiteList(const PublishContext& context, std::string_view destinationD
       return;
     }
   }
-  if (present == 0) whiteList.addAbsent(entry);
   PrintIncluded(printer, *entry);
 }
 
@@ -105,16 +110,25 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
       PrintExcluded(_Context.printer, *entry, false);
       _BlackList.add(entry);
     } else {
-      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry);
+      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry,
+                     FileList::fqHashOf(*entry));
     }
   }
   return *this;
 }
 
 DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& collector) {
-  for (const FileItemPtr& entry : collector.getFiles()) {
-    if (!_BlackList.find(*entry)) {
-      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry);
+  const FileItems& files = collector.getFiles();
+  // Worked out ahead on several threads: each entry then costs one probe of
+  // each list, its slots fetched while the entries before it are added.
+  ParallelSlices slices(_Context.workers);
+  const std::vector<std::uint32_t> hashes = FileList::fqHashesOf(files, slices);
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i + kAhead < files.size()) _WhiteList.prefetchFQHash(hashes[i + kAhead]);
+    const FileItemPtr& entry = files[i];
+    if (_BlackList.seekHashed(*entry, hashes[i]) == 0) {
+      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry, hashes[i]);
     } else {
       PrintExcluded(_Context.printer, *entry, false);
     }
