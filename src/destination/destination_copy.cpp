@@ -20,6 +20,7 @@
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
+#include "target/action_observer.h"
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "util/file_helpers.h"
@@ -118,10 +119,13 @@ class PlacesInFlight {
   std::vector<std::size_t> _Filled;  ///< the slots in use, in no order
 };
 
-/// The place of a planned file, and whether it lies below the destination.
+/// The place of a planned file, whether it lies below the destination, and
+/// for a file that is up to date the line that says so, when lines of its
+/// level are taken: made here, on the threads that work out the places.
 struct PlaceAhead {
   std::string place;
   bool writable = false;
+  std::string upToDateLine;
 };
 
 /// The planned files whose places are worked out at a time.
@@ -131,16 +135,23 @@ constexpr std::size_t kPlacesAhead = 8192;
 /// on (as many as there are, at most ahead.size()). It only reads.
 void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::size_t start,
                      const std::string& destinationDir, const FolderBounds& destination,
-                     std::vector<PlaceAhead>& ahead) {
+                     bool linesTaken, std::vector<PlaceAhead>& ahead) {
   const std::size_t count =
       std::min(ahead.size(), static_cast<std::size_t>(whiteList.len()) - start);
   slices.run(count, [&](std::size_t first, std::size_t end) {
     std::string relName;
     for (std::size_t i = first; i < end; ++i) {
+      const FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
+      PlaceAhead& found = ahead[i];
       relName.clear();
-      whiteList.get(static_cast<int>(start + i + 1))->RelName().appendTo(relName);
-      ahead[i].place = DestinationPlaceOf(destinationDir, relName);
-      ahead[i].writable = destination.holdsBelow(ahead[i].place);
+      entry.RelName().appendTo(relName);
+      found.place = DestinationPlaceOf(destinationDir, relName);
+      found.writable = destination.holdsBelow(found.place);
+      found.upToDateLine.clear();
+      if (linesTaken && found.writable && !entry.getMustCopy()) {
+        found.upToDateLine = CreateHostMessage(kMessageUpToDate, found.place, relName);
+        found.upToDateLine += "\r\n";
+      }
     }
   });
 }
@@ -196,6 +207,10 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
   // The folder of the last copy, which exists by then: the files of one
   // folder come one after another, and only the first of them probes its way.
   std::string lastFolder;
+  // A host that drops them unseen is spared a line for every file up to date.
+  const bool upToDateLines =
+      printer.takesVerbose() &&
+      (_Context.observer == nullptr || _Context.observer->takesVerboseLinesOf(kMessageUpToDate));
   // The places of the files ahead, worked out together on several threads.
   std::vector<PlaceAhead> ahead(std::min<std::size_t>(whiteList.len(), kPlacesAhead));
   ParallelSlices slices(_Context.workers);
@@ -206,7 +221,8 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     const auto index = static_cast<std::size_t>(position - 1);
     if (index == aheadStart + ahead.size() || index == 0) {
       aheadStart = index;
-      FindPlacesAhead(slices, whiteList, aheadStart, destinationDir, destination, ahead);
+      FindPlacesAhead(slices, whiteList, aheadStart, destinationDir, destination, upToDateLines,
+                      ahead);
     }
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
@@ -221,12 +237,18 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       continue;
     }
     if (!entry.getMustCopy()) {
-      work.add([this, &printer, &target, &entry, place = std::move(place)] {
+      work.add([this, &printer, &target, &entry, upToDateLines, place = std::move(place),
+                line = std::move(found.upToDateLine)] {
         if (entry.Attr() != "D") {
           _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
                     {kMessageUpToDate});
         }
-        PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
+        if (!upToDateLines) return;
+        if (line.empty()) {
+          PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
+        } else if (printer.takesVerbose()) {
+          printer.send(platform::HostPrinter::Level::verbose, line);
+        }
       });
       continue;
     }

@@ -7,6 +7,7 @@
 
 #include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
+#include "target/action_observer.h"
 #include "target/pipeline_test_support.h"
 
 namespace deploycore {
@@ -114,6 +115,27 @@ TEST_F(DestinationCopyTest, UpToDateFilesAndFoldersAreLeftAlone) {
                                  upToDate("assets\\empty\\"),
                              }));
   EXPECT_FALSE(folder.exists(inDestination("assets")));
+}
+
+TEST_F(DestinationCopyTest, AHostThatDropsUpToDateLinesIsSparedThemAndStillToldOfEachFile) {
+  struct DroppingObserver : ActionObserver {
+    void targetPlanned(const TargetPlan&) override {}
+    void fileHandled(const FileEvent& event) override {
+      actions.push_back(std::string(ActionName(event.action)) + " " + std::string(event.path));
+    }
+    bool takesVerboseLinesOf(int number) const override { return number != kMessageUpToDate; }
+    std::vector<std::string> actions;
+  } observer;
+  context.observer = &observer;
+  ASSERT_TRUE(writeProjectFile("old.dll"));
+  ASSERT_TRUE(folder.setWriteTime(inProject("old.dll"), -1h));
+  ASSERT_TRUE(folder.writeFile(inDestination("old.dll"), "deployed"));
+  ASSERT_TRUE(folder.copyWriteTime(inProject("old.dll"), inDestination("old.dll")));
+  deploy({{"app", {"old.dll", "new.dll"}}});
+  context.observer = nullptr;
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{copied("new.dll")}));
+  EXPECT_EQ(observer.actions, (std::vector<std::string>{"up-to-date " + destinationPath("old.dll"),
+                                                        "copied " + destinationPath("new.dll")}));
 }
 
 TEST_F(DestinationCopyTest, ATargetWithNothingPlannedSaysSo) {

@@ -160,6 +160,10 @@ class ActionObserver {
   /// is printed, so that a host may decide on that line; a failure is told
   /// beside its error line.
   virtual void fileHandled(const FileEvent& event) = 0;
+  /// False when the host drops every verbose line of message `number` unseen
+  /// (what it shows of those files comes from fileHandled): such lines need
+  /// not be made. True unless overridden.
+  virtual bool takesVerboseLinesOf(int /*number*/) const { return true; }
 };
 
 /// The names hosts show them by: "copied", "merged", "up-to-date",

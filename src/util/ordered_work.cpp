@@ -105,8 +105,8 @@ void OrderedWork::_markDone(Step& step) {
 
 bool OrderedWork::_nothingWaiting() { return _Steps.empty(); }
 
-void OrderedWork::_addReport(std::function<void()> report) {
-  Step& step = _addStep(std::make_unique<FunctionTask>(nullptr, std::move(report)));
+void OrderedWork::_addReport(std::unique_ptr<Task> report) {
+  Step& step = _addStep(std::move(report));
   step.done.store(true);
 }
 

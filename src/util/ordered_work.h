@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ class OrderedWork {
     if (_Pool.threadCount() == 0 || _nothingWaiting()) {
       report();
     } else {
-      _addReport(std::function<void()>(std::forward<Report>(report)));
+      _addReport(std::make_unique<ReportTask<std::decay_t<Report>>>(std::forward<Report>(report)));
     }
   }
   /// Waits for every step added so far and runs the reports that are left.
@@ -95,7 +96,19 @@ class OrderedWork {
   void _handOutBatch();
   void _markDone(Step& step);
   bool _nothingWaiting();
-  void _addReport(std::function<void()> report);
+  /// A report that waits for the steps before it: the report and its data
+  /// in one allocation.
+  template <typename Report>
+  class ReportTask final : public Task {
+   public:
+    explicit ReportTask(Report report) : _Report(std::move(report)) {}
+    void run() override {}
+    void report() override { _Report(); }
+
+   private:
+    Report _Report;
+  };
+  void _addReport(std::unique_ptr<Task> report);
   /// Runs the reports of the finished steps at the front; with `until`, waits
   /// until no more than that many steps are left.
   void _report(std::size_t until);

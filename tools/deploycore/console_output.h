@@ -58,6 +58,11 @@ class ConsoleOutput {
   void judgeChangesByMessageNumber() { _ByMessageNumber = true; }
 
   const Verbosity& verbosity() const { return _Verbosity; }
+  /// True when a verbose line of no change (message 29, a file up to date)
+  /// is shown.
+  bool showsUnchangedVerboseLines() const {
+    return !_Verbosity.quiet && (_Verbosity.verbose || _Verbosity.debug);
+  }
 
  private:
   std::ostream& _Out;

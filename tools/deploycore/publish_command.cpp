@@ -17,6 +17,7 @@
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "interrupts.h"
+#include "messages/message_table.h"
 #include "platform/dry_run_file_system.h"
 #include "platform/durable_file_system.h"
 #include "platform/file_system.h"
@@ -192,6 +193,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     output.judgeChangesByMessageNumber();
   } else {
     FollowTheCore(facts.record, output, progress);
+    // A line per file up to date, a million in a large tree, that would not be shown.
+    if (!output.showsUnchangedVerboseLines()) facts.record.dropVerboseLinesOf(kMessageUpToDate);
   }
   output.setBeforeShow([&] { progress.clear(); });
   // Debug lines show only with -d (no error line is one), so without it the

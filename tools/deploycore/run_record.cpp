@@ -1,5 +1,7 @@
 #include "run_record.h"
 
+#include <algorithm>
+
 #include "files/file_item.h"
 #include "platform/native_path.h"
 #include "target/destination_place.h"
@@ -44,6 +46,11 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
     }
   }
   for (const PlanListener& listener : _PlanListeners) listener(plan);
+}
+
+bool RunRecord::takesVerboseLinesOf(int number) const {
+  return std::find(_DroppedVerboseLines.begin(), _DroppedVerboseLines.end(), number) ==
+         _DroppedVerboseLines.end();
 }
 
 void RunRecord::fileHandled(const FileEvent& event) {

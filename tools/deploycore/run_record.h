@@ -62,6 +62,9 @@ class RunRecord final : public ActionObserver {
   void targetCollected(const TargetCollection& collection) override;
   void targetPlanned(const TargetPlan& plan) override;
   void fileHandled(const FileEvent& event) override;
+  bool takesVerboseLinesOf(int number) const override;
+  /// The console drops the verbose lines of message `number` unseen.
+  void dropVerboseLinesOf(int number) { _DroppedVerboseLines.push_back(number); }
 
   /// Empty unless keepDetails was asked.
   const std::vector<PlanRecord>& plans() const { return _Plans; }
@@ -79,6 +82,7 @@ class RunRecord final : public ActionObserver {
   std::vector<PlanListener> _PlanListeners;
   std::vector<FileListener> _FileListeners;
   bool _KeepsDetails = false;
+  std::vector<int> _DroppedVerboseLines;
   std::vector<PlanRecord> _Plans;
   std::vector<FileRecord> _Files;
   PublishCounts _Counts;
