@@ -109,7 +109,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   // several threads; the deletions follow in listing order.
   std::vector<ListedKind> kinds(std::min(listing.size(), kEntriesAtATime));
   ParallelSlices slices(_Context.workers);
-  keep.indexNames();
+  keep.indexNames(slices);
   for (std::size_t start = 0; start < listing.size(); start += kinds.size()) {
     const std::size_t count = std::min(kinds.size(), listing.size() - start);
     slices.run(count, [&](std::size_t first, std::size_t end) {

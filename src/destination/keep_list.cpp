@@ -21,9 +21,9 @@ bool KeepList::keeps(const PartedName& relName) const {
   return _NamesIgnoreCase || planned->RelName() == relName || _ExactPlanned.find(relName.str());
 }
 
-const KeepList& KeepList::indexNames() const {
-  _Planned.indexRelNames();
-  _ProtectedOnce.indexRelNames();
+const KeepList& KeepList::indexNames(ParallelSlices& slices) const {
+  _Planned.indexRelNames(slices);
+  _ProtectedOnce.indexRelNames(slices);
   return *this;
 }
 

@@ -41,8 +41,9 @@ class KeepList {
     int protectedOnce = 0;
     std::string joined;
   };
-  /// Readies the lists for `lookUp`.
-  const KeepList& indexNames() const;
+  /// Readies the lists for `lookUp`, the names' hashes worked out on the
+  /// threads of `slices`.
+  const KeepList& indexNames(ParallelSlices& slices) const;
   /// `keeps` without changing anything, so that threads may share the list
   /// after `indexNames`, each with its own reader.
   Finding lookUp(const PartedName& relName, Reader& reader) const;

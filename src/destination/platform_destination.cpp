@@ -120,13 +120,13 @@ constexpr std::size_t kPlacesAtATime = 8192;
 
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
-  const FileList& destination = _DestinationList.indexRelNames();
+  ParallelSlices slices(_Context.workers);
+  const FileList& destination = _DestinationList.indexRelNames(slices);
   const bool namesIgnoreCase = _Context.fileSystem.namesIgnoreCase();
   const std::string& destinationDir = getBaseDir();
   const FolderBounds destinationBounds(destinationDir);
   const auto count = static_cast<std::size_t>(whiteList.len());
   std::vector<PlannedPlace> found(std::min(count, kPlacesAtATime));
-  ParallelSlices slices(_Context.workers);
   for (std::size_t start = 0; start < count; start += found.size()) {
     const std::size_t chunk = std::min(found.size(), count - start);
     slices.run(chunk, [&](std::size_t first, std::size_t end) {

@@ -48,8 +48,19 @@ FileItemPtr FileList::getRelName(const PartedName& relName) const {
   return position > 0 ? get(position) : nullptr;
 }
 
-const FileList& FileList::indexRelNames() const {
-  _catchUp(_ByRelName, _RelIndexed);
+const FileList& FileList::indexRelNames(ParallelSlices& slices) const {
+  if (_RelIndexed == len()) return *this;
+  const auto first = static_cast<std::size_t>(_RelIndexed);
+  std::vector<std::uint32_t> hashes(_Files.size() - first);
+  slices.run(hashes.size(), [&](std::size_t from, std::size_t end) {
+    std::string buffer;
+    for (std::size_t i = from; i < end; ++i) {
+      const FileItemPtr& entry = _Files[first + i];
+      hashes[i] = entry ? _ByRelName.hashOf(*entry, buffer) : 0;
+    }
+  });
+  _ByRelName.insertAllHashed(_Files, _RelIndexed + 1, len(), hashes.data());
+  _RelIndexed = len();
   return *this;
 }
 

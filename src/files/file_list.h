@@ -46,8 +46,9 @@ class FileList {
   /// The first entry with this relative name, or nullptr.
   FileItemPtr getRelName(const std::string& relName) const;
   FileItemPtr getRelName(const PartedName& relName) const;
-  /// Brings the relative-name index up to date now, for `seekIndexedRelName`.
-  const FileList& indexRelNames() const;
+  /// Brings the relative-name index up to date now, for `seekIndexedRelName`,
+  /// the names' hashes worked out on the threads of `slices`.
+  const FileList& indexRelNames(ParallelSlices& slices) const;
   /// `seekRelName` on the index as `indexRelNames` left it, with the caller's
   /// guess of the next position (FoldedNameIndex::findFrom): it changes
   /// nothing, so threads may share the list through it while it stays as it is.

@@ -273,14 +273,24 @@ TEST(FileList, HashedAddsAndLookUpsAgreeWithThePlainOnesAcrossGrowthAndLazyAdds)
 }
 
 TEST(FileList, ThreadsShareRelativeNameLookUpsOnceIndexed) {
+  // Indexed on several threads: the names of the second half come back in
+  // other letters, and the first entry of each name still wins.
   FileItems files;
-  for (int i = 0; i < 5000; ++i) {
-    files.push_back(Entry("C:\\p\\f" + std::to_string(i), ".\\f" + std::to_string(i)));
+  for (int i = 0; i < 10000; ++i) {
+    const int n = i % 5000;
+    files.push_back(i % 97 == 5 ? nullptr
+                    : i < 5000  ? Entry("C:\\p\\f" + std::to_string(n), ".\\f" + std::to_string(n))
+                               : Entry("C:\\q\\f" + std::to_string(n), ".\\F" + std::to_string(n)));
   }
   const FileList list(files);
-  list.indexRelNames();
+  ParallelSlices slices(8);
+  list.indexRelNames(slices);
+  const auto expected = [&](std::size_t n) {
+    if (n >= 5000) return 0;
+    return files[n] != nullptr ? static_cast<int>(n) + 1 : static_cast<int>(n) + 5001;
+  };
   std::vector<int> found(20000);
-  ParallelSlices(8).run(found.size(), [&](std::size_t first, std::size_t end) {
+  slices.run(found.size(), [&](std::size_t first, std::size_t end) {
     int lastFound = 0;
     for (std::size_t i = first; i < end; ++i) {
       // In order, out of order, and names that are not there.
@@ -290,8 +300,9 @@ TEST(FileList, ThreadsShareRelativeNameLookUpsOnceIndexed) {
   });
   for (std::size_t i = 0; i < found.size(); ++i) {
     const std::size_t n = i % 4 == 3 ? 7919 * i % 5000 : i / 2;
-    ASSERT_EQ(found[i], n < 5000 ? static_cast<int>(n) + 1 : 0) << i;
+    ASSERT_EQ(found[i], expected(n)) << i;
   }
+  EXPECT_EQ(list.seekRelName(".\\f4999"), expected(4999)) << "the plain look-up agrees";
 }
 
 TEST(ExactRelNames, FindsTheEntryOfExactlyThatSpelling) {

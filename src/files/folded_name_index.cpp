@@ -61,6 +61,24 @@ void FoldedNameIndex::insertAll(const FileItems& files, int first, int last) {
   }
 }
 
+void FoldedNameIndex::insertAllHashed(const FileItems& files, int first, int last,
+                                      const std::uint32_t* hashes) {
+  if (last < first) return;
+  reserve(_Count + static_cast<std::size_t>(last - first + 1));
+  if (_Recorded.size() < static_cast<std::size_t>(last)) {
+    _Recorded.resize(static_cast<std::size_t>(last), false);
+  }
+  constexpr int kAhead = 8;
+  const std::size_t mask = _Slots.size() - 1;
+  for (int position = first; position <= last; ++position) {
+    if (position + kAhead <= last)
+      __builtin_prefetch(&_Slots[hashes[position + kAhead - first] & mask]);
+    if (files[static_cast<std::size_t>(position - 1)] != nullptr) {
+      _record(files, position, hashes[position - first]);
+    }
+  }
+}
+
 std::uint32_t FoldedNameIndex::_hashOf(const FileItem* entry) const {
   if (entry == nullptr) return 0;
   return hashOf(*entry, _Joined);

@@ -37,6 +37,9 @@ class FoldedNameIndex {
   /// The slots of the names ahead are fetched into the cache while the
   /// current one is recorded: a table of a million names does not fit in it.
   void insertAll(const FileItems& files, int first, int last);
+  /// The same with the hashes worked out already (hashOf): `hashes[i]` is
+  /// that of position `first + i`.
+  void insertAllHashed(const FileItems& files, int first, int last, const std::uint32_t* hashes);
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
   int find(const FileItems& files, const PartedName& name) const;
