@@ -336,9 +336,11 @@ TEST_F(ParallelPublishTest, ARepublishWithManyWorkersSaysAndLeavesWhatOneDoes) {
   }
   for (const std::string name : {"one", "many"}) {
     const std::string root = ".deploy\\default\\" + name + "\\";
-    ASSERT_TRUE(writeProjectFile(root + "app\\d5\\s5\\old.txt"));
+    const std::string last =
+        "app\\d" + std::to_string(kTop - 1) + "\\s" + std::to_string(kSub - 1) + "\\";
+    ASSERT_TRUE(writeProjectFile(root + last + "old.txt"));
     ASSERT_TRUE(writeProjectFile(root + "app\\d0\\gone\\deeper\\old.txt"));
-    ASSERT_TRUE(folder.setWriteTime(inProject(root + "app\\d6\\s1\\f3.txt"), -1h));
+    ASSERT_TRUE(folder.setWriteTime(inProject(root + last + "f3.txt"), -1h));
   }
   RecordingObserver againOne;
   RecordingObserver againMany;
