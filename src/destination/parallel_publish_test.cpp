@@ -184,6 +184,13 @@ void Normalize(std::string& text, const std::string& destinationDir) {
   }
 }
 
+/// How many of `lines` hold `fragment`.
+std::size_t LinesWith(const std::vector<PrintedLine>& lines, std::string_view fragment) {
+  std::size_t found = 0;
+  for (const PrintedLine& line : lines) found += line.second.find(fragment) != std::string::npos;
+  return found;
+}
+
 class ParallelPublishTest : public PipelineTest {
  protected:
   FailingNames failing{platform::NativeFileSystem()};
@@ -294,11 +301,7 @@ TEST_F(ParallelPublishTest, ManyWorkersPrintAndLeaveWhatOneDoes) {
   EXPECT_GT(failing.threadsSeen(), 2u) << "the copies ran on the calling thread and workers";
 
   // The run did meet every failure, and went on after each as it should.
-  const auto count = [&](std::string_view fragment) {
-    std::size_t found = 0;
-    for (const PrintedLine& line : one) found += line.second.find(fragment) != std::string::npos;
-    return found;
-  };
+  const auto count = [&](std::string_view fragment) { return LinesWith(one, fragment); };
   EXPECT_EQ(count("unreadable.txt"), 3u) << "found, planned, not copied";
   EXPECT_EQ(count("unlisted"), 5u)
       << "listed in the destination and found, neither readable, planned, and kept";
@@ -349,11 +352,7 @@ TEST_F(ParallelPublishTest, ARepublishWithManyWorkersSaysAndLeavesWhatOneDoes) {
   EXPECT_EQ(one, many);
   EXPECT_EQ(againOne.events, againMany.events);
   EXPECT_EQ(tree("one"), tree("many"));
-  const auto count = [&](std::string_view fragment) {
-    std::size_t found = 0;
-    for (const PrintedLine& line : one) found += line.second.find(fragment) != std::string::npos;
-    return found;
-  };
+  const auto count = [&](std::string_view fragment) { return LinesWith(one, fragment); };
   EXPECT_EQ(count("old.txt"), 4u) << "each stale file listed and deleted";
   EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d0\\gone")));
   EXPECT_GT(againOne.events.size(), static_cast<std::size_t>(kTop * kSub * kFiles));

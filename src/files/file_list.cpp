@@ -11,6 +11,21 @@ namespace {
 PartedName FQNameOf(const FileItem& entry) { return entry.FQName(); }
 PartedName RelNameOf(const FileItem& entry) { return entry.RelName(); }
 
+/// The hashes that `index` records `files` by, from index `first` on (0 for
+/// no entry), worked out on the threads of `slices`.
+std::vector<std::uint32_t> HashesOf(const FoldedNameIndex& index, const FileItems& files,
+                                    std::size_t first, ParallelSlices& slices) {
+  std::vector<std::uint32_t> hashes(files.size() - first);
+  slices.run(hashes.size(), [&](std::size_t from, std::size_t end) {
+    std::string buffer;
+    for (std::size_t i = from; i < end; ++i) {
+      const FileItemPtr& entry = files[first + i];
+      hashes[i] = entry ? index.hashOf(*entry, buffer) : 0;
+    }
+  });
+  return hashes;
+}
+
 }  // namespace
 
 FileList::FileList() : _ByFQName(&FQNameOf), _ByRelName(&RelNameOf) {}
@@ -50,15 +65,8 @@ FileItemPtr FileList::getRelName(const PartedName& relName) const {
 
 const FileList& FileList::indexRelNames(ParallelSlices& slices) const {
   if (_RelIndexed == len()) return *this;
-  const auto first = static_cast<std::size_t>(_RelIndexed);
-  std::vector<std::uint32_t> hashes(_Files.size() - first);
-  slices.run(hashes.size(), [&](std::size_t from, std::size_t end) {
-    std::string buffer;
-    for (std::size_t i = from; i < end; ++i) {
-      const FileItemPtr& entry = _Files[first + i];
-      hashes[i] = entry ? _ByRelName.hashOf(*entry, buffer) : 0;
-    }
-  });
+  const std::vector<std::uint32_t> hashes =
+      HashesOf(_ByRelName, _Files, static_cast<std::size_t>(_RelIndexed), slices);
   _ByRelName.insertAllHashed(_Files, _RelIndexed + 1, len(), hashes.data());
   _RelIndexed = len();
   return *this;
@@ -75,15 +83,7 @@ FileList& FileList::reserve(std::size_t count) {
 }
 
 std::vector<std::uint32_t> FileList::fqHashesOf(const FileItems& entries, ParallelSlices& slices) {
-  std::vector<std::uint32_t> hashes(entries.size());
-  const FoldedNameIndex hasher(&FQNameOf);
-  slices.run(entries.size(), [&](std::size_t first, std::size_t end) {
-    std::string buffer;
-    for (std::size_t i = first; i < end; ++i) {
-      hashes[i] = entries[i] ? hasher.hashOf(*entries[i], buffer) : 0;
-    }
-  });
-  return hashes;
+  return HashesOf(FoldedNameIndex(&FQNameOf), entries, 0, slices);
 }
 
 std::uint32_t FileList::fqHashOf(const FileItem& entry) {

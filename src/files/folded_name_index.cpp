@@ -95,18 +95,7 @@ void FoldedNameIndex::prefetch(std::uint32_t hash) const {
 int FoldedNameIndex::findHashed(const FileItems& files, const FileItem& entry,
                                 std::uint32_t hash) const {
   if (_Count == 0) return 0;
-  const std::size_t mask = _Slots.size() - 1;
-  // The name is put together only when a slot of the same hash asks for it.
-  std::optional<std::string_view> name;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = _Slots[at];
-    if (slot.position == 0) return 0;
-    if (slot.hash != hash) continue;
-    if (!name) name = _NameOf(entry).joined(_Joined);
-    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) {
-      return slot.position;
-    }
-  }
+  return _Slots[_slotOfEntry(files, entry, hash)].position;
 }
 
 int FoldedNameIndex::findOrRecord(const FileItems& files, const FileItem& entry, int position,
@@ -116,40 +105,34 @@ int FoldedNameIndex::findOrRecord(const FileItems& files, const FileItem& entry,
   }
   const auto at = static_cast<std::size_t>(position - 1);
   if (_Recorded.size() <= at) _Recorded.resize(at + 1, false);
-  const std::size_t mask = _Slots.size() - 1;
-  std::optional<std::string_view> name;
-  for (std::size_t slotAt = hash & mask;; slotAt = (slotAt + 1) & mask) {
-    Slot& slot = _Slots[slotAt];
-    if (slot.position == 0) {
-      slot = Slot{hash, position};
-      _Recorded[at] = true;
-      ++_Count;
-      return 0;
-    }
-    if (slot.hash != hash) continue;
-    if (!name) name = _NameOf(entry).joined(_Joined);
-    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) {
-      return slot.position;
-    }
-  }
+  Slot& slot = _Slots[_slotOfEntry(files, entry, hash)];
+  if (slot.position != 0) return slot.position;
+  slot = Slot{hash, position};
+  _Recorded[at] = true;
+  ++_Count;
+  return 0;
 }
 
 void FoldedNameIndex::_record(const FileItems& files, int position, std::uint32_t hash) {
   const auto at = static_cast<std::size_t>(position - 1);
+  Slot& slot = _Slots[_slotOfEntry(files, *files[at], hash)];
+  if (slot.position != 0) return;
+  slot = Slot{hash, position};
+  _Recorded[at] = true;
+  ++_Count;
+}
+
+std::size_t FoldedNameIndex::_slotOfEntry(const FileItems& files, const FileItem& entry,
+                                          std::uint32_t hash) const {
   const std::size_t mask = _Slots.size() - 1;
   // The name is put together only when a slot of the same hash asks for it.
   std::optional<std::string_view> name;
-  for (std::size_t slotAt = hash & mask;; slotAt = (slotAt + 1) & mask) {
-    Slot& slot = _Slots[slotAt];
-    if (slot.position == 0) {
-      slot = Slot{hash, position};
-      _Recorded[at] = true;
-      ++_Count;
-      return;
-    }
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = _Slots[at];
+    if (slot.position == 0) return at;
     if (slot.hash != hash) continue;
-    if (!name) name = _NameOf(*files[at]).joined(_Joined);
-    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) return;
+    if (!name) name = _NameOf(entry).joined(_Joined);
+    if (SameName(_NameOf(*files[static_cast<std::size_t>(slot.position - 1)]), *name)) return at;
   }
 }
 

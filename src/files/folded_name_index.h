@@ -67,6 +67,9 @@ class FoldedNameIndex {
 
   /// The slot that holds `name`, or the free slot where it belongs.
   std::size_t _slotOf(const FileItems& files, std::string_view name, std::uint32_t hash) const;
+  /// The same for the name of `entry`, whose hash is `hash`: the name is put
+  /// together only when a slot of that hash needs comparing.
+  std::size_t _slotOfEntry(const FileItems& files, const FileItem& entry, std::uint32_t hash) const;
   /// The hash of the entry's name; 0 for no entry.
   std::uint32_t _hashOf(const FileItem* entry) const;
   /// Records the entry at `position`, whose name has `hash`, in a table with
