@@ -10,8 +10,9 @@
 //
 // Each round runs every contestant of a scenario once, in an order that
 // rotates from round to round, each after a sync and on a destination
-// prepared for it. A ratio is the median of the rounds' ratios (ours over the
-// peer's time of the same round); the times are medians with their range.
+// prepared for it; a first publish also after every source file was read
+// again, so that no contestant reads the disk. A ratio is the median of the rounds' ratios (ours
+// over the peer's time of the same round); the times are medians with their range.
 //
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
@@ -38,12 +39,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -274,10 +278,61 @@ void Remove(const fs::path& path) {
   fs::remove_all(path, error);
 }
 
+/// Reads every file below `tree` once, on a thread per core. A machine may
+/// page out what nobody touched for a minute (proactive reclaim in virtual
+/// machines), and removing a tree of a million files takes longer than that:
+/// without this the source of a first publish would be partly cold, and the
+/// contestant that runs it would pay for reading the disk.
+void ReadTree(const fs::path& tree) {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<fs::path> folders{tree};
+  unsigned busy = 0;
+  const auto readFolder = [&](const fs::path& folder) {
+    std::vector<char> buffer(1 << 16);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (entry.is_symlink(error)) continue;
+      if (entry.is_directory(error)) {
+        const std::lock_guard<std::mutex> guard(lock);
+        folders.push_back(entry.path());
+        wake.notify_one();
+      } else if (entry.is_regular_file(error)) {
+        const int file = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) continue;
+        while (::read(file, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(file);
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned t = 0; t < count; ++t) {
+    threads.emplace_back([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      for (;;) {
+        wake.wait(guard, [&] { return !folders.empty() || busy == 0; });
+        if (folders.empty()) return;  // nothing queued and nobody can queue more
+        const fs::path folder = std::move(folders.front());
+        folders.pop_front();
+        ++busy;
+        guard.unlock();
+        readFolder(folder);
+        guard.lock();
+        if (--busy == 0 && folders.empty()) wake.notify_all();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
 // ----- timed child processes
 
 struct Run {
   double seconds = 0;
+  /// The sync right after the run: writing out what the run left in memory.
+  double writebackSeconds = 0;
   long maxRssKb = 0;
   int threads = 0;
   bool ok = false;
@@ -356,7 +411,11 @@ bool RunRound(const std::vector<Contestant>& contestants, int round, Results& re
     // Nothing left to write back from the generation, a change or another
     // contestant, so no run pays for another's writes.
     ::sync();
-    const Run run = RunChild(contestant.argv);
+    Run run = RunChild(contestant.argv);
+    const auto written = std::chrono::steady_clock::now();
+    ::sync();
+    run.writebackSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
     ok = ok && run.ok;
     results[contestant.name].push_back(run);
   }
@@ -383,6 +442,12 @@ Spread SpreadOf(const std::vector<double>& values) {
 std::vector<double> SecondsOf(const std::vector<Run>& runs) {
   std::vector<double> seconds;
   for (const Run& run : runs) seconds.push_back(run.seconds);
+  return seconds;
+}
+
+std::vector<double> SecondsWithWritebackOf(const std::vector<Run>& runs) {
+  std::vector<double> seconds;
+  for (const Run& run : runs) seconds.push_back(run.seconds + run.writebackSeconds);
   return seconds;
 }
 
@@ -446,6 +511,12 @@ std::string SizeLabel(long files) {
 
 /// The medians of ours per scenario and size, for the scaling lines.
 std::map<std::string, std::map<long, Spread>> g_Medians;
+/// The same with the sync that followed each run: a first publish of a
+/// million small files leaves more dirty pages than the kernel holds back,
+/// so part of its writeback runs, on cores of its own, within the run, where
+/// at 100,000 files all of it comes after. Counted at both sizes, it shows
+/// how the work itself scales.
+std::map<std::string, std::map<long, Spread>> g_WithWriteback;
 
 class Bench {
  public:
@@ -462,7 +533,7 @@ class Bench {
     // million files outgrow the memory of a development machine, and the
     // source would then be read back from the disk, which no contestant of a
     // warm-cache comparison should pay for.
-    const auto bare = [&] { return clearDestinations(); };
+    const auto bare = [&] { return clearDestinations() && readSource(); };
     std::vector<Contestant> first{
         {"command", bare, command()},
         {"library", bare, library()},
@@ -511,6 +582,7 @@ class Bench {
              _Files);
     }
     g_Medians["first"][_Files] = SpreadOf(SecondsOf(firstResults.at("command")));
+    g_WithWriteback["first"][_Files] = SpreadOf(SecondsWithWritebackOf(firstResults.at("command")));
     g_Medians["noop"][_Files] = SpreadOf(SecondsOf(unchangedResults.at("command")));
     g_Medians["changed"][_Files] = SpreadOf(SecondsOf(changedResults.at("command")));
     return publishedAll();
@@ -518,12 +590,13 @@ class Bench {
 
   bool runLargeFiles() {
     std::vector<Contestant> first{
-        {"command", [&] { return fresh(ours()); }, command()},
-        {"library", [&] { return fresh(ours()); }, library()},
-        {"cp-a", [&] { return fresh(peer("cp") / "tree"); }, cp()},
+        {"command", [&] { return fresh(ours()) && readSource(); }, command()},
+        {"library", [&] { return fresh(ours()) && readSource(); }, library()},
+        {"cp-a", [&] { return fresh(peer("cp") / "tree") && readSource(); }, cp()},
     };
     if (_Durable) {
-      first.push_back({"durable", [&] { return fresh(ours()); }, command({"--durable"})});
+      first.push_back(
+          {"durable", [&] { return fresh(ours()) && readSource(); }, command({"--durable"})});
     }
     Results results;
     for (int round = 0; round < _Options.largeRounds; ++round) {
@@ -541,6 +614,12 @@ class Bench {
  private:
   fs::path ours() const { return _Project / ".deploy"; }
   fs::path peer(const char* name) const { return _Project.parent_path() / name; }
+
+  /// Every contestant of a first publish reads a source that is in memory.
+  bool readSource() const {
+    ReadTree(_Project / "tree");
+    return true;
+  }
 
   bool clearDestinations() const {
     return fresh(ours()) && fresh(peer("cp") / "tree") && fresh(peer("rsync") / "tree");
@@ -613,19 +692,33 @@ class Bench {
   int _Version = 1;
 };
 
-void PrintScaling() {
-  for (const auto& [scenario, bySize] : g_Medians) {
+/// One line per scenario measured at both 100k and 1M files; `goal` false
+/// for a line that only informs.
+void PrintScaling(const std::map<std::string, std::map<long, Spread>>& medians, const char* suffix,
+                  bool goal) {
+  for (const auto& [scenario, bySize] : medians) {
     const auto small = bySize.find(100000);
     const auto big = bySize.find(1000000);
     if (small == bySize.end() || big == bySize.end()) continue;
     const double ratio = big->second.median / small->second.median;
-    std::printf("%-14s t(1m)/t(100k) %.2f  goal <= 11 %s\n", scenario.c_str(), ratio,
-                ratio <= 11 ? "met" : "MISSED");
+    const std::string name = scenario + suffix;
+    if (goal) {
+      std::printf("%-24s t(1m)/t(100k) %.2f  goal <= 11 %s\n", name.c_str(), ratio,
+                  ratio <= 11 ? "met" : "MISSED");
+    } else {
+      std::printf("%-24s t(1m)/t(100k) %.2f  (%.3f s / %.3f s)\n", name.c_str(), ratio,
+                  big->second.median, small->second.median);
+    }
     char line[160];
-    std::snprintf(line, sizeof line, "scaling-%s:1m/100k %.3f %.3f %.3f %.3f", scenario.c_str(),
-                  ratio, big->second.median, big->second.min, big->second.max);
+    std::snprintf(line, sizeof line, "scaling-%s:1m/100k %.3f %.3f %.3f %.3f", name.c_str(), ratio,
+                  big->second.median, big->second.min, big->second.max);
     g_Summary.push_back(line);
   }
+}
+
+void PrintScaling() {
+  PrintScaling(g_Medians, "", true);
+  PrintScaling(g_WithWriteback, "+writeback", false);
 }
 
 }  // namespace
