@@ -299,6 +299,10 @@ class PlatformDestination::CopyTask final : public OrderedWork::Task {
     }
   }
 
+  bool prefetch() override {
+    return !_Merged && _Destination._Context.fileSystem.readAhead(_Entry.getFileOnDrive());
+  }
+
   void report() override {
     _Destination._reportCopy(_Target, _Entry, _Place, _Outcome, _Bytes, _Merged.has_value());
   }

@@ -51,6 +51,7 @@ class DurableFileSystem : public FileSystem {
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
+  bool readAhead(const std::string& path) override { return _Inner.readAhead(path); }
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;

@@ -109,6 +109,15 @@ class FileSystem {
   /// which may leave a partial target.
   virtual std::optional<CopiedFile> copyFile(const std::string& source,
                                              const std::string& target) = 0;
+  /// Starts reading the content of the file `path` into memory and returns
+  /// without waiting for it, so that a copy soon after does not wait for the
+  /// disk. Only a hint: it fails silently, and leaves `lastError()` alone.
+  /// True when the content was not in memory (a read was started), false when
+  /// it was, or when the backend can not tell.
+  virtual bool readAhead(const std::string& path) {
+    static_cast<void>(path);
+    return false;
+  }
   /// Renames `source` to `target`, replacing an existing `target` in one step.
   virtual bool moveFileReplacing(const std::string& source, const std::string& target) = 0;
   /// Gives the file `target` the last-write time of the file `model` (through

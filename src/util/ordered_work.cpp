@@ -78,6 +78,12 @@ OrderedWork::Step& OrderedWork::_addStep(std::unique_ptr<Task> task) {
 void OrderedWork::_handOutBatch() {
   if (_BatchFirst == nullptr) return;
   _Pool.submit([this, first = _BatchFirst] {
+    // No step of the batch is done yet, so every one is still there.
+    if (first->nextInBatch != nullptr && first->task->prefetch()) {
+      for (Step* step = first->nextInBatch; step != nullptr; step = step->nextInBatch) {
+        step->task->prefetch();
+      }
+    }
     // Each step is done as soon as its own work is: its report need not wait
     // for the rest of the batch. A step that is done may be gone at once, so
     // its successor is read before.

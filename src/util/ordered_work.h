@@ -38,6 +38,11 @@ class OrderedWork {
     virtual ~Task() = default;
     virtual void run() = 0;
     virtual void report() = 0;
+    /// Starts reading what `run` will read, without waiting; true when that
+    /// had to go to the disk. A batch asks its first step, and the others
+    /// only when the first had to: then their reads are all under way before
+    /// the first step waits for its own.
+    virtual bool prefetch() { return false; }
   };
 
   /// With one worker or none, `add` runs the work and its report at once.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -201,6 +202,62 @@ TEST(OrderedWork, ATaskIsDroppedOnTheCallingThreadRightAfterItsReport) {
       EXPECT_EQ(events[i].what, i % 2 == 0 ? "reported after its run" : "dropped") << workers;
       EXPECT_TRUE(events[i].onCaller) << workers << " " << i;
     }
+  }
+}
+
+TEST(OrderedWork, ABatchWhoseFirstStepHadToReadAheadHasEveryStepReadAheadBeforeAnyRuns) {
+  // Per step: asked to read ahead (the order it was asked in), and the order
+  // it ran in; a step whose `cold` is set says its read had to go to disk.
+  struct Seen {
+    int askedAt = -1;
+    int ranAt = -1;
+  };
+  std::atomic<int> clock{0};
+  class Step final : public OrderedWork::Task {
+   public:
+    Step(bool cold, Seen& seen, std::atomic<int>& clock)
+        : _Cold(cold), _Seen(seen), _Clock(clock) {}
+    bool prefetch() override {
+      _Seen.askedAt = _Clock++;
+      return _Cold;
+    }
+    void run() override { _Seen.ranAt = _Clock++; }
+    void report() override {}
+
+   private:
+    bool _Cold;
+    Seen& _Seen;
+    std::atomic<int>& _Clock;
+  };
+  struct Group {
+    const char* name;
+    bool cold;
+    int steps;
+  };
+  const Group groups[] = {{"cold", true, 10}, {"warm", false, 10}, {"alone", true, 1}};
+  std::vector<std::vector<Seen>> seen;
+  for (const Group& group : groups) seen.emplace_back(group.steps);
+  {
+    OrderedWork work(4);
+    for (std::size_t g = 0; g < std::size(groups); ++g) {
+      for (Seen& step : seen[g]) {
+        work.add(std::make_unique<Step>(groups[g].cold, step, clock), groups[g].name, 10);
+      }
+    }
+    work.finish();
+  }
+  const std::vector<Seen>& cold = seen[0];
+  for (const Seen& step : cold) {
+    EXPECT_GE(step.askedAt, 0);
+    EXPECT_LT(step.askedAt, cold.front().ranAt);
+  }
+  const std::vector<Seen>& warm = seen[1];
+  EXPECT_GE(warm.front().askedAt, 0);
+  for (std::size_t i = 1; i < warm.size(); ++i) EXPECT_EQ(warm[i].askedAt, -1) << i;
+  // Alone in its batch a step has nothing to read ahead of.
+  EXPECT_EQ(seen[2].front().askedAt, -1);
+  for (const auto& group : seen) {
+    for (const Seen& step : group) EXPECT_GE(step.ranAt, 0);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -424,6 +425,27 @@ class PosixFileSystem final : public FileSystem {
     if (::futimens(out.get(), times) != 0) return fail(errno, kFailed);
     if (!out.close()) return fail(errno, kFailed);
     return copied;
+  }
+
+  /// Whether the first page is in memory says whether the file is: a small
+  /// file is one page. Of a large one only the start is asked for; the copy
+  /// reads it in order, which the kernel reads ahead of by itself.
+  bool readAhead(const std::string& path) override {
+    constexpr off_t kMostAhead = off_t{1} << 20;
+    std::string native;
+    if (!ToNative(path, native)) return false;
+    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info;
+    bool started = false;
+    if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > 0) {
+      char first = 0;
+      struct iovec one = {&first, 1};
+      started = ::preadv2(file.get(), &one, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN &&
+                ::posix_fadvise(file.get(), 0, std::min(info.st_size, kMostAhead),
+                                POSIX_FADV_WILLNEED) == 0;
+    }
+    return started;
   }
 
   bool moveFileReplacing(const std::string& source, const std::string& target) override {

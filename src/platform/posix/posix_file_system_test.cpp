@@ -2,6 +2,7 @@
 // bits, and paths that have no meaning here.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,56 @@ TEST_F(PosixFileSystemTest, ListedStampsOrderAsTheTimeComparison) {
   }
   EXPECT_EQ(fs.listDirectory(folder.pathOf("a.txt"), std::nullopt).at(0).writeStamp, stamp("a.txt"))
       << "a listing of one name carries the stamp too";
+}
+
+/// Whether the first page of a file is in memory, asked of the kernel
+/// through a mapping.
+std::optional<bool> FirstPageResident(const std::string& nativePath) {
+  const int file = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* mapped = ::mmap(nullptr, static_cast<std::size_t>(page), PROT_READ, MAP_SHARED, file, 0);
+  ::close(file);
+  if (mapped == MAP_FAILED) return std::nullopt;
+  unsigned char resident = 0;
+  const bool known = ::mincore(mapped, static_cast<std::size_t>(page), &resident) == 0;
+  ::munmap(mapped, static_cast<std::size_t>(page));
+  if (!known) return std::nullopt;
+  return (resident & 1) != 0;
+}
+
+TEST_F(PosixFileSystemTest, ReadingAheadSaysWhetherTheFileHadToComeFromTheDisk) {
+  ASSERT_TRUE(folder.writeFile("data.bin", std::string(64 * 1024, 'x')));
+  ASSERT_TRUE(folder.writeFile("empty.txt", ""));
+  ASSERT_TRUE(folder.makeFolder("sub"));
+  // In memory right after it was written: nothing to read.
+  EXPECT_FALSE(fs.readAhead(folder.pathOf("data.bin")));
+  // Nothing to read of what is missing, empty or no file; a hint leaves the
+  // last error as it was.
+  ASSERT_FALSE(fs.fileExists(folder.pathOf("missing.txt")));
+  const std::uint32_t before = fs.lastError();
+  EXPECT_FALSE(fs.readAhead(folder.pathOf("missing.txt")));
+  EXPECT_FALSE(fs.readAhead(folder.pathOf("empty.txt")));
+  EXPECT_FALSE(fs.readAhead(folder.pathOf("sub")));
+  EXPECT_EQ(fs.lastError(), before);
+
+  // Written out and dropped from memory, the file is read again.
+  const std::string data = native("data.bin");
+  const int file = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::fsync(file), 0);
+  ASSERT_EQ(::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED), 0);
+  ::close(file);
+  if (FirstPageResident(data) != std::optional<bool>(false)) {
+    GTEST_SKIP() << "this file system keeps files in memory";
+  }
+  EXPECT_TRUE(fs.readAhead(folder.pathOf("data.bin")));
+  // The read was started; once it is done the file is in memory.
+  for (int wait = 0; wait < 500 && FirstPageResident(data) != std::optional<bool>(true); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(FirstPageResident(data), std::optional<bool>(true));
+  EXPECT_FALSE(fs.readAhead(folder.pathOf("data.bin")));
 }
 
 TEST_F(PosixFileSystemTest, CopyKeepsNanosecondTimeAndExecutableMode) {

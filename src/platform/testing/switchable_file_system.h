@@ -68,6 +68,7 @@ class SwitchableFileSystem : public FileSystem {
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
     return _Inner->moveFileReplacing(source, target);
   }
+  bool readAhead(const std::string& path) override { return _Inner->readAhead(path); }
   bool copyWriteTime(const std::string& model, const std::string& target) override {
     return _Inner->copyWriteTime(model, target);
   }
