@@ -11,8 +11,10 @@
 // Each round runs every contestant of a scenario once, in an order that
 // rotates from round to round, each after a sync and on a destination
 // prepared for it; a first publish also after every source file was read
-// again, so that no contestant reads the disk. A ratio is the median of the rounds' ratios (ours
-// over the peer's time of the same round); the times are medians with their range.
+// again, so that no contestant reads the disk, and into the folder where the
+// command publishes, the same for every contestant. A ratio is the median of
+// the rounds' ratios (ours over the peer's time of the same round); the times
+// are medians with their range.
 //
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
@@ -537,8 +539,8 @@ class Bench {
     std::vector<Contestant> first{
         {"command", bare, command()},
         {"library", bare, library()},
-        {"cp-a", bare, cp()},
-        {"rsync", bare, rsync()},
+        {"cp-a", bare, cp(published())},
+        {"rsync", bare, rsync(published())},
     };
     std::vector<Contestant> unchanged{
         {"command", nullptr, command()},
@@ -589,15 +591,13 @@ class Bench {
   }
 
   bool runLargeFiles() {
+    const auto bare = [&] { return fresh(ours()) && fresh(published()) && readSource(); };
     std::vector<Contestant> first{
-        {"command", [&] { return fresh(ours()) && readSource(); }, command()},
-        {"library", [&] { return fresh(ours()) && readSource(); }, library()},
-        {"cp-a", [&] { return fresh(peer("cp") / "tree") && readSource(); }, cp()},
+        {"command", bare, command()},
+        {"library", bare, library()},
+        {"cp-a", bare, cp(published())},
     };
-    if (_Durable) {
-      first.push_back(
-          {"durable", [&] { return fresh(ours()) && readSource(); }, command({"--durable"})});
-    }
+    if (_Durable) first.push_back({"durable", bare, command({"--durable"})});
     Results results;
     for (int round = 0; round < _Options.largeRounds; ++round) {
       std::printf("  large round %d of %d\n", round + 1, _Options.largeRounds);
@@ -613,6 +613,11 @@ class Bench {
 
  private:
   fs::path ours() const { return _Project / ".deploy"; }
+  /// Where the command publishes the tree. Every contestant of a first
+  /// publish writes there: where a file system puts a new tree, and whether
+  /// its bitmaps and inode tables are still in memory, depends on the folder,
+  /// and on what was deleted there moments before.
+  fs::path published() const { return ours() / "default" / "bench" / "tree"; }
   fs::path peer(const char* name) const { return _Project.parent_path() / name; }
 
   /// Every contestant of a first publish reads a source that is in memory.
@@ -622,15 +627,18 @@ class Bench {
   }
 
   bool clearDestinations() const {
-    return fresh(ours()) && fresh(peer("cp") / "tree") && fresh(peer("rsync") / "tree");
+    return fresh(ours()) && fresh(published()) && fresh(peer("cp") / "tree") &&
+           fresh(peer("rsync") / "tree");
   }
 
   /// Leaves ours and rsync's destinations published, untimed, and no other,
-  /// for the scenarios that start from a published tree.
+  /// for the scenarios that start from a published tree. Ours is published
+  /// again by the command: the first publish left there whichever
+  /// contestant ran last.
   bool mirror() const {
     std::error_code error;
-    if (!fresh(peer("cp") / "tree")) return false;
-    if (!fs::exists(ours(), error) && !RunChild(command()).ok) return false;
+    if (!fresh(peer("cp") / "tree") || !fresh(ours())) return false;
+    if (!RunChild(command()).ok) return false;
     if (!fs::exists(peer("rsync") / "tree", error) && !RunChild(rsync()).ok) return false;
     return true;
   }
@@ -652,16 +660,17 @@ class Bench {
     return {(_Options.bin / "dc_publish_bench").string(), "--root", _Project.parent_path().string(),
             "--publish-once"};
   }
-  std::vector<std::string> cp() const {
-    return {"/bin/cp", "-a", (_Project / "tree").string(), (peer("cp") / "tree").string()};
+  std::vector<std::string> cp(const fs::path& destination) const {
+    return {"/bin/cp", "-a", (_Project / "tree").string(), destination.string()};
   }
-  std::vector<std::string> rsync() const {
+  std::vector<std::string> rsync() const { return rsync(peer("rsync") / "tree"); }
+  std::vector<std::string> rsync(const fs::path& destination) const {
     return {"/usr/bin/rsync", "-a", "--delete", (_Project / "tree").string() + "/",
-            (peer("rsync") / "tree").string() + "/"};
+            destination.string() + "/"};
   }
   std::vector<std::string> floor() const {
     return {(_Options.bin / "dc_walk_floor").string(), (_Project / "tree").string(),
-            (ours() / "default" / "bench" / "tree").string()};
+            published().string()};
   }
 
   /// True when every contestant's destination holds every file.
@@ -675,11 +684,11 @@ class Bench {
       }
       return files;
     };
-    const long published = count(ours() / "default" / "bench" / "tree");
+    const long publishedFiles = count(published());
     const long mirrored = count(peer("rsync") / "tree");
-    if (published == _Files + 1 && mirrored == _Files + 1) return true;
+    if (publishedFiles == _Files + 1 && mirrored == _Files + 1) return true;
     std::fprintf(stderr, "files in the destinations: ours %ld, rsync %ld, expected %ld\n",
-                 published, mirrored, _Files + 1);
+                 publishedFiles, mirrored, _Files + 1);
     return false;
   }
 
