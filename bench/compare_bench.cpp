@@ -627,8 +627,7 @@ class Bench {
   }
 
   bool clearDestinations() const {
-    return fresh(ours()) && fresh(published()) && fresh(peer("cp") / "tree") &&
-           fresh(peer("rsync") / "tree");
+    return fresh(ours()) && fresh(published()) && fresh(peer("rsync") / "tree");
   }
 
   /// Leaves ours and rsync's destinations published, untimed, and no other,
@@ -637,7 +636,7 @@ class Bench {
   /// contestant ran last.
   bool mirror() const {
     std::error_code error;
-    if (!fresh(peer("cp") / "tree") || !fresh(ours())) return false;
+    if (!fresh(ours())) return false;
     if (!RunChild(command()).ok) return false;
     if (!fs::exists(peer("rsync") / "tree", error) && !RunChild(rsync()).ok) return false;
     return true;
