@@ -264,17 +264,23 @@ TEST_F(PosixFileSystemTest, ReadingAheadSaysWhetherTheFileHadToComeFromTheDisk) 
   EXPECT_FALSE(fs.readAhead(folder.pathOf("sub")));
   EXPECT_EQ(fs.lastError(), before);
 
-  // Written out and dropped from memory, the file is read again.
+  // Written out and dropped from memory, the file is read again. The probe
+  // itself has the kernel start reading, and on a fast disk that read can be
+  // done before the probe looks again; so a few drops are tried.
   const std::string data = native("data.bin");
-  const int file = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(::fsync(file), 0);
-  ASSERT_EQ(::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED), 0);
-  ::close(file);
-  if (FirstPageResident(data) != std::optional<bool>(false)) {
-    GTEST_SKIP() << "this file system keeps files in memory";
+  bool readFromDisk = false;
+  for (int attempt = 0; attempt < 20 && !readFromDisk; ++attempt) {
+    const int file = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::fsync(file), 0);
+    ASSERT_EQ(::posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::close(file);
+    if (FirstPageResident(data) != std::optional<bool>(false)) {
+      GTEST_SKIP() << "this file system keeps files in memory";
+    }
+    readFromDisk = fs.readAhead(folder.pathOf("data.bin"));
   }
-  EXPECT_TRUE(fs.readAhead(folder.pathOf("data.bin")));
+  EXPECT_TRUE(readFromDisk);
   // The read was started; once it is done the file is in memory.
   for (int wait = 0; wait < 500 && FirstPageResident(data) != std::optional<bool>(true); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
