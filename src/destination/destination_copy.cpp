@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "destination/folders_ahead.h"
 #include "destination/platform_destination.h"
 #include "files/file_list.h"
 #include "files/parted_name.h"
@@ -156,6 +157,50 @@ void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::siz
   });
 }
 
+/// Probes and makes, on several threads, the folders that the copies among
+/// the planned files from index `start` on (their places in `ahead`) need.
+/// A folder at the place of one of these copies, or of one in flight, is
+/// left to the copy loop, which orders it against that copy.
+void MakeFoldersAhead(platform::FileSystem& fileSystem, ParallelSlices& slices,
+                      const DeployTarget& target, const FileList& whiteList, std::size_t start,
+                      const std::vector<PlaceAhead>& ahead, const PlacesInFlight& inFlight,
+                      const std::unordered_set<std::string>& known, const FolderBounds& destination,
+                      FoldersAhead& folders) {
+  const std::size_t count =
+      std::min(ahead.size(), static_cast<std::size_t>(whiteList.len()) - start);
+  std::vector<std::string> needed;
+  std::unordered_set<std::size_t> places;
+  std::string_view last;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
+    const PlaceAhead& found = ahead[i];
+    if (!found.writable || !entry.getMustCopy() || target.isHeldBack(entry)) continue;
+    places.insert(FoldedNameHash(found.place));
+    const std::string_view folder = ParentFolderOf(found.place);
+    if (folder.empty() || folder == last) continue;
+    needed.emplace_back(folder);
+    last = folder;
+  }
+  folders.prepare(fileSystem, slices, needed, known, destination, [&](const std::string& folder) {
+    return places.count(FoldedNameHash(folder)) > 0 || inFlight.touches(folder);
+  });
+}
+
+/// Removes the folders made ahead that the copy loop did not reach, however
+/// it ends.
+class UnreachedFoldersUndo {
+ public:
+  UnreachedFoldersUndo(FoldersAhead& folders, platform::FileSystem& fileSystem)
+      : _Folders(folders), _FileSystem(fileSystem) {}
+  ~UnreachedFoldersUndo() { _Folders.undoUnreached(_FileSystem); }
+  UnreachedFoldersUndo(const UnreachedFoldersUndo&) = delete;
+  UnreachedFoldersUndo& operator=(const UnreachedFoldersUndo&) = delete;
+
+ private:
+  FoldersAhead& _Folders;
+  platform::FileSystem& _FileSystem;
+};
+
 }  // namespace
 
 PlatformDestination& PlatformDestination::copyFiles() {
@@ -214,6 +259,10 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
   // The places of the files ahead, worked out together on several threads.
   std::vector<PlaceAhead> ahead(std::min<std::size_t>(whiteList.len(), kPlacesAhead));
   ParallelSlices slices(_Context.workers);
+  // With workers, the folders are made ahead as well: one by one, here, they
+  // would hold up the copies.
+  FoldersAhead foldersAhead;
+  const UnreachedFoldersUndo undo(foldersAhead, _Context.fileSystem);
   std::size_t aheadStart = 0;
   for (int position = 1; position <= whiteList.len(); ++position) {
     // Between files: an interrupt ends the run with every finished copy in place.
@@ -223,6 +272,11 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       aheadStart = index;
       FindPlacesAhead(slices, whiteList, aheadStart, destinationDir, destination, upToDateLines,
                       ahead);
+      if (work.concurrent()) {
+        foldersAhead.undoUnreached(_Context.fileSystem);
+        MakeFoldersAhead(_Context.fileSystem, slices, target, whiteList, aheadStart, ahead,
+                         inFlight, _KnownFolders, destination, foldersAhead);
+      }
     }
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
@@ -264,7 +318,8 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     }
     // Folders are made here, in order; only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
-    if (!inKnownFolder && !_ensureAllFoldersOfPath(place, destination, folderError, work)) {
+    if (!inKnownFolder &&
+        !_ensureAllFoldersOfPath(place, destination, foldersAhead, folderError, work)) {
       work.add([this, &target, &entry, place = std::move(place), folderError] {
         _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
                   folderError, {kMessageCreateDirectoryFailed});
@@ -359,7 +414,8 @@ void PlatformDestination::_reportCopy(const DeployTarget& target, const FileItem
 
 bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
                                                   const FolderBounds& destination,
-                                                  std::uint32_t& error, OrderedWork& work) {
+                                                  FoldersAhead& foldersAhead, std::uint32_t& error,
+                                                  OrderedWork& work) {
   std::vector<std::string> missing;
   // Upwards until an existing folder; the destination folder exists, and
   // nothing at or above it is ever created here.
@@ -367,6 +423,15 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
        folder = ParentFolder(folder)) {
     if (!destination.holdsBelow(folder)) break;
     if (_KnownFolders.count(folder) > 0) break;
+    // Probed (and made) ahead: what was found then is what a probe finds now.
+    if (const FoldersAhead::Found* found = foldersAhead.find(folder)) {
+      if (found->existed) {
+        _KnownFolders.insert(folder);
+        break;
+      }
+      missing.push_back(folder);
+      continue;
+    }
     // A link (or junction) on the way would lead the copy out of the
     // destination folder; taken as missing, its creation fails and is
     // reported instead.
@@ -380,12 +445,15 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
   platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (fileSystem.createDirectory(*folder)) {
+    FoldersAhead::Found* ahead = foldersAhead.find(*folder);
+    if (ahead) ahead->reached = true;
+    const bool created = ahead ? ahead->error == 0 : fileSystem.createDirectory(*folder);
+    if (created) {
       work.add(
           [&printer, made = *folder] { PrintDebugLine(printer, kMessageCreateDirectory, made); });
       _KnownFolders.insert(*folder);
     } else {
-      const std::uint32_t code = fileSystem.lastError();
+      const std::uint32_t code = ahead ? ahead->error : fileSystem.lastError();
       work.add([&printer, &fileSystem, code, failed = *folder] {
         PrintOutLine(printer, kMessageCreateDirectoryFailed, code, failed,
                      fileSystem.errorText(code));

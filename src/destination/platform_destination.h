@@ -26,6 +26,7 @@ class DeployTarget;
 class KeepList;
 class OrderedWork;
 class FolderBounds;
+class FoldersAhead;
 struct CopyOutcome;
 struct PlannedPlace;
 
@@ -76,9 +77,10 @@ class PlatformDestination {
 
   /// Creates the missing folders above `filePath`, outermost first; false when
   /// one could not be created. Never creates the destination folder or above.
-  /// Its lines follow the reports of `work` that came before.
+  /// Its lines follow the reports of `work` that came before. What
+  /// `foldersAhead` probed or made is taken from there.
   bool _ensureAllFoldersOfPath(const std::string& filePath, const FolderBounds& destination,
-                               std::uint32_t& error, OrderedWork& work);
+                               FoldersAhead& foldersAhead, std::uint32_t& error, OrderedWork& work);
   /// Hands the copy (or the merged document's write) of one file that must
   /// be copied to a worker of `work`, and what it says to its reports; the
   /// copies into one `folder` go to one worker.
