@@ -316,7 +316,8 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       work.finish();
       inFlight.clear();
     }
-    // Folders are made here, in order; only the copy itself runs in a worker.
+    // Folders are made here, or what was made ahead is told here, in order;
+    // only the copy itself runs in a worker.
     std::uint32_t folderError = 0;
     if (!inKnownFolder &&
         !_ensureAllFoldersOfPath(place, destination, foldersAhead, folderError, work)) {
