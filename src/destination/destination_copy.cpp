@@ -35,17 +35,6 @@ namespace deploycore {
 
 namespace {
 
-/// The folder that holds `path`, without its trailing `\`; "" when there is
-/// no shorter one (a root, or a path without a separator). The folder part
-/// ends at the last `\`: the shell's file-name search also stops at a `:`,
-/// which on POSIX may stand inside a name (12:00.log) and would make a folder
-/// "12" on the way. For the paths Windows can name, both agree.
-std::string_view ParentFolderOf(std::string_view path) {
-  const std::size_t last = path.rfind('\\');
-  if (last == std::string_view::npos || last + 1 >= path.size()) return {};
-  return path.substr(0, last);
-}
-
 std::string ParentFolder(const std::string& path) { return std::string(ParentFolderOf(path)); }
 
 /// The places of the copies handed to workers and not yet waited for. A copy

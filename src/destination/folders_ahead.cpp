@@ -11,13 +11,7 @@ namespace deploycore {
 
 namespace {
 
-/// The folder that holds `path` (its part before the last `\`); "" when
-/// there is none.
-std::string ParentOf(const std::string& path) {
-  const std::size_t last = path.rfind('\\');
-  if (last == std::string::npos || last + 1 >= path.size()) return {};
-  return path.substr(0, last);
-}
+std::string ParentOf(const std::string& path) { return std::string(ParentFolderOf(path)); }
 
 std::size_t DepthOf(const std::string& path) {
   return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\'));
@@ -28,6 +22,12 @@ std::size_t DepthOf(const std::string& path) {
 constexpr std::size_t kFoldersPerBlock = 2;
 
 }  // namespace
+
+std::string_view ParentFolderOf(std::string_view path) {
+  const std::size_t last = path.rfind('\\');
+  if (last == std::string_view::npos || last + 1 >= path.size()) return {};
+  return path.substr(0, last);
+}
 
 void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& slices,
                            const std::vector<std::string>& folders,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,13 @@
 #include "util/path_containment.h"
 
 namespace deploycore {
+
+/// The folder that holds `path`, without its trailing `\`; "" when there is
+/// no shorter one (a root, or a path without a separator). The folder part
+/// ends at the last `\`: the shell's file-name search also stops at a `:`,
+/// which on POSIX may stand inside a name (12:00.log) and would make a folder
+/// "12" on the way. For the paths Windows can name, both agree.
+std::string_view ParentFolderOf(std::string_view path);
 
 /// The folders that the copies ahead need, probed and made together on
 /// several threads before the copies reach them: made one by one in the
