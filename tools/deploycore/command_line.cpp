@@ -1,6 +1,9 @@
 #include "command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "deployer/folder_name.h"
@@ -18,6 +21,42 @@ constexpr const char* kVersion = "0.1.0";
 std::string CheckConfigurationName(const std::string& name) {
   if (IsEmptyValue(std::string_view(name)) || IsUsableFolderName(name)) return "";
   return "the configuration " + name + " can not be used as a folder name";
+}
+
+/// The deploy files in a folder, by name, at most a few: what a user who
+/// named the project's folder instead of its project file may have meant.
+std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
+  constexpr std::size_t kShown = 4;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (ToLower(it->path().extension().string()) == ".deploy" && it->is_regular_file(error)) {
+      names.push_back(it->path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  if (names.size() > kShown) names.resize(kShown);
+  return names;
+}
+
+/// The project file names its deploy file; a folder would name one beside
+/// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
+std::string CheckProjectFile(const std::string& projectFile) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(std::filesystem::path(projectFile), error)) return "";
+  std::string problem = projectFile +
+                        " is a folder: name the project file in it, whose deploy file "
+                        "<name>[.<configuration>].deploy lies beside it";
+  const std::vector<std::string> deployFiles = DeployFilesIn(projectFile);
+  if (!deployFiles.empty()) {
+    problem += " (deploy files there: ";
+    for (std::size_t i = 0; i < deployFiles.size(); ++i) {
+      problem += (i > 0 ? ", " : "") + deployFiles[i];
+    }
+    problem += ")";
+  }
+  return problem;
 }
 
 constexpr const char* kModelHelp =
@@ -166,7 +205,8 @@ class CommandLine {
         ->add_option("PROJECT_FILE", _Invocation.projectFile,
                      "The project file; the project folder is its folder, and the deploy file "
                      "<name>[.<configuration>].deploy lies beside it")
-        ->required();
+        ->required()
+        ->check(CheckProjectFile);
     command
         ->add_option("-c,--configuration", _Invocation.configuration,
                      "The configuration (taken in lower case, one folder name); none means "

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +147,34 @@ TEST(CommandLineTest, UsageErrorsEndTheCommandWithCode2) {
     EXPECT_EQ(parsed.err.rfind("deploycore: error: ", 0), 0u) << parsed.err;
     EXPECT_EQ(parsed.out, "");
   }
+}
+
+TEST(CommandLineTest, AFolderGivenAsTheProjectFileIsAUsageErrorNamingItsDeployFiles) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("dc-cli-folder-" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder / "sub.deploy");  // a folder, not a deploy file
+  for (const char* name : {"shop.deploy", "Shop.Release.DEPLOY", "shop.proj"}) {
+    std::ofstream(folder / name) << "<Deploy/>";
+  }
+  const std::string path = folder.string();
+  for (const char* subcommand : {"publish", "check", "targets", "prepare"}) {
+    Parsed parsed = Parse({subcommand, path.c_str()});
+    EXPECT_EQ(parsed.done, kExitUsage) << subcommand;
+    EXPECT_NE(parsed.err.find(path + " is a folder: name the project file in it"),
+              std::string::npos)
+        << parsed.err;
+    EXPECT_NE(parsed.err.find("(deploy files there: Shop.Release.DEPLOY, shop.deploy)"),
+              std::string::npos)
+        << parsed.err;
+  }
+  Parsed file = Parse({"publish", (folder / "shop.proj").string().c_str()});
+  EXPECT_FALSE(file.done) << file.err;
+  Parsed empty = Parse({"publish", (folder / "sub.deploy").string().c_str()});
+  EXPECT_EQ(empty.done, kExitUsage);
+  EXPECT_EQ(empty.err.find("deploy files there"), std::string::npos) << empty.err;
+  std::error_code error;
+  fs::remove_all(folder, error);
 }
 
 }  // namespace
