@@ -253,8 +253,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   }
   if (counts.failed > 0) {
     err << "deploycore: error: " << counts.failed
-        << " files or folders could not be copied, written or deleted; the lines above say "
-           "which\n";
+        << (counts.failed == 1 ? " file or folder" : " files or folders")
+        << " could not be copied, written or deleted; the lines above say which\n";
     return kExitPartly;
   }
   return kExitPublished;

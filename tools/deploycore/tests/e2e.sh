@@ -171,7 +171,7 @@ case "$case_name" in
     expect_status 3
     expect_out "The configuration file "
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
-    expect_err "could not be copied, written or deleted"
+    expect_err "error: 1 file or folder could not be copied, written or deleted"
 
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
