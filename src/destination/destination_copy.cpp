@@ -334,6 +334,12 @@ class PlatformDestination::CopyTask final : public OrderedWork::Task {
   }
 
   void run() override {
+    // Not begun before an interrupt: left to the next run, as the files the
+    // loop never reached are, so it reports nothing.
+    if (platform::CancelRequested()) {
+      _NotBegun = true;
+      return;
+    }
     platform::FileSystem& fileSystem = _Destination._Context.fileSystem;
     if (!_Merged) {
       _Outcome = CopyFileReplacing(fileSystem, _Entry.getFileOnDrive(), _Place);
@@ -349,6 +355,7 @@ class PlatformDestination::CopyTask final : public OrderedWork::Task {
   }
 
   void report() override {
+    if (_NotBegun) return;
     _Destination._reportCopy(_Target, _Entry, _Place, _Outcome, _Bytes, _Merged.has_value());
   }
 
@@ -360,6 +367,7 @@ class PlatformDestination::CopyTask final : public OrderedWork::Task {
   std::optional<std::string> _Merged;  ///< the merged configuration to write, if any
   CopyOutcome _Outcome;
   std::uint64_t _Bytes = 0;
+  bool _NotBegun = false;
 };
 
 void PlatformDestination::_copyLater(OrderedWork& work, const DeployTarget& target,

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "target/action_observer.h"
@@ -41,6 +42,9 @@ constexpr std::uint32_t kAccessDenied = 13;  // EACCES
 class FailingNames : public platform::FileSystem {
  public:
   explicit FailingNames(platform::FileSystem& inner) : _Inner(inner) {}
+
+  /// The copy of the source ending so is interrupted (Ctrl-C while it runs).
+  std::string interruptAt;
 
   bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
   std::size_t threadsSeen() {
@@ -94,6 +98,11 @@ class FailingNames : public platform::FileSystem {
   std::optional<platform::CopiedFile> copyFile(const std::string& source,
                                                const std::string& target) override {
     noteThread();
+    if (!interruptAt.empty() && EndsWith(source, interruptAt)) {
+      // Late enough that the workers have a queue of copies not yet begun.
+      std::this_thread::sleep_for(100ms);
+      platform::RequestCancel();
+    }
     if (EndsWith(source, "\\unreadable.txt")) {
       refuse();
       return std::nullopt;
@@ -258,7 +267,7 @@ class ParallelPublishTest : public PipelineTest {
   }
 
   std::vector<PrintedLine> publishInto(const std::string& destinationDir, unsigned workers,
-                                       RecordingObserver& observer) {
+                                       RecordingObserver& observer, bool completes = true) {
     context.workers = workers;
     context.observer = &observer;
     deployDocument = std::make_unique<testing_support::DeployDocument>(testing_support::DeployXml(
@@ -266,7 +275,10 @@ class ParallelPublishTest : public PipelineTest {
            <Target name="web" deploy="build-result" include="web" ignore-assets="yes"/>)"));
     destination = std::make_unique<PlatformDestination>(
         context, projectDir(), deployDocument->targets, &model, "", destinationDir);
-    EXPECT_TRUE(runAllPhases());
+    const bool done = runAllPhases();
+    if (completes) {
+      EXPECT_TRUE(done);
+    }
     std::vector<PrintedLine> lines = printer.lines();
     printer.clear();
     context.observer = nullptr;
@@ -356,6 +368,40 @@ TEST_F(ParallelPublishTest, ARepublishWithManyWorkersSaysAndLeavesWhatOneDoes) {
   EXPECT_EQ(count("old.txt"), 4u) << "each stale file listed and deleted";
   EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d0\\gone")));
   EXPECT_GT(againOne.events.size(), static_cast<std::size_t>(kTop * kSub * kFiles));
+}
+
+TEST_F(ParallelPublishTest, AnInterruptReportsOnlyTheCopiesThatHadBegun) {
+  constexpr unsigned kWorkers = 8;
+  failing.interruptAt = "\\d1\\s0\\f0.txt";
+  RecordingObserver told;
+  const std::vector<PrintedLine> lines =
+      publishInto(prepareDestination("cut"), kWorkers, told, /*completes=*/false);
+  platform::ResetCancel();
+  failing.interruptAt.clear();
+
+  // Cut short: the copy that met the interrupt and those running beside it,
+  // on the workers or the calling thread. The copies still queued never began,
+  // and like the files never reached they are neither failures nor lines.
+  std::size_t cut = 0;
+  std::size_t refused = 0;  // the fixture's own failures met before the interrupt
+  for (const std::string& event : told.events) {
+    cut += event.rfind("failed interrupted ", 0) == 0;
+    refused += event.rfind("failed error ", 0) == 0;
+  }
+  EXPECT_GE(cut, 1u);
+  EXPECT_LE(cut, kWorkers + 1);
+  EXPECT_EQ(LinesWith(lines, " when copying file "), cut + refused);
+  for (const auto& [entry, bytes] : tree("cut")) {
+    EXPECT_EQ(entry.find('~'), std::string::npos) << "a temporary file left: " << entry;
+  }
+
+  // The next run copies the rest: the destination then holds what one
+  // uninterrupted run leaves.
+  RecordingObserver again;
+  publishInto(projectPath(".deploy\\default\\cut"), kWorkers, again);
+  RecordingObserver whole;
+  publish("whole", kWorkers, whole);
+  EXPECT_EQ(tree("cut"), tree("whole"));
 }
 
 }  // namespace
