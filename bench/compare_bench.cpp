@@ -9,10 +9,11 @@
 //   large files      (opt-in) a first publish of a few big files against cp -a
 //
 // Each round runs every contestant of a scenario once, in an order that
-// rotates from round to round, each after a sync and on a destination
-// prepared for it; a first publish also after every source file was read
-// again, so that no contestant reads the disk, and into the folder where the
-// command publishes, the same for every contestant. A ratio is the median of
+// changes from round to round so that each follows each other one equally
+// often (a run changes what the next one meets), each after a sync and on a
+// destination prepared for it; a first publish also after every source file
+// was read again, so that no contestant reads the disk, and into the folder
+// where the command publishes, the same for every contestant. A ratio is the median of
 // the rounds' ratios (ours over the peer's time of the same round); the times
 // are medians with their range.
 //
@@ -24,7 +25,8 @@
 //
 // --durable adds `publish --durable` as a contestant, on trees of at most
 // N files (10000 unless told: it flushes every file). Trees of a million
-// files and more run --big-rounds rounds (3 unless told).
+// files and more run --big-rounds rounds (4 unless told: one of each order of
+// the four contestants of a first publish).
 //
 // The last lines are a summary a script can read, one per scenario and peer:
 //   scenario:peer ratio median min max
@@ -71,7 +73,7 @@ struct Options {
   int largeRounds = 3;
   bool durable = false;
   long durableMaxFiles = 10000;
-  int bigRounds = 3;
+  int bigRounds = 4;
   bool keep = false;
   fs::path root;
   fs::path bin;
@@ -404,11 +406,31 @@ struct Contestant {
 /// The runs of each contestant of one scenario, round by round.
 using Results = std::map<std::string, std::vector<Run>>;
 
+/// The order of `count` contestants in round `round`: the rows of a Williams
+/// design, so that over its rows each runs once in each place and once right
+/// after each other one. A run changes what the next meets (the tree removed
+/// just before, dirty pages, what the caches hold); a plain rotation would
+/// have each contestant always follow the same one.
+std::vector<std::size_t> RoundOrder(std::size_t count, int round) {
+  // The first row is 0, 1, n-1, 2, n-2, ...; row r adds r to it. An odd
+  // count needs each row reversed as well, and takes it right after the row,
+  // so that a few rounds are already near even.
+  const auto at = static_cast<std::size_t>(round);
+  const bool odd = count % 2 == 1;
+  const std::size_t shift = odd ? at / 2 % count : at % count;
+  std::vector<std::size_t> order;
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t first = j == 0 ? 0 : j % 2 == 1 ? (j + 1) / 2 : count - j / 2;
+    order.push_back((first + shift) % count);
+  }
+  if (odd && at % 2 == 1) std::reverse(order.begin(), order.end());
+  return order;
+}
+
 bool RunRound(const std::vector<Contestant>& contestants, int round, Results& results) {
   bool ok = true;
-  for (std::size_t i = 0; i < contestants.size(); ++i) {
-    const Contestant& contestant =
-        contestants[(i + static_cast<std::size_t>(round)) % contestants.size()];
+  for (const std::size_t index : RoundOrder(contestants.size(), round)) {
+    const Contestant& contestant = contestants[index];
     if (contestant.prepare && !contestant.prepare()) return false;
     // Nothing left to write back from the generation, a change or another
     // contestant, so no run pays for another's writes.
