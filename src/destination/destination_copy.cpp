@@ -35,8 +35,6 @@ namespace deploycore {
 
 namespace {
 
-std::string ParentFolder(const std::string& path) { return std::string(ParentFolderOf(path)); }
-
 /// The places of the copies handed to workers and not yet waited for. A copy
 /// to one of them, or a folder to be probed or made there, must wait for
 /// them: on one thread it would come after them. Places are kept as hashes

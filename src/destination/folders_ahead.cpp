@@ -11,8 +11,6 @@ namespace deploycore {
 
 namespace {
 
-std::string ParentOf(const std::string& path) { return std::string(ParentFolderOf(path)); }
-
 std::size_t DepthOf(const std::string& path) {
   return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\'));
 }
@@ -29,6 +27,8 @@ std::string_view ParentFolderOf(std::string_view path) {
   return path.substr(0, last);
 }
 
+std::string ParentFolder(const std::string& path) { return std::string(ParentFolderOf(path)); }
+
 void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& slices,
                            const std::vector<std::string>& folders,
                            const std::unordered_set<std::string>& known, const FolderBounds& bounds,
@@ -39,7 +39,7 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
   std::vector<std::string> candidates;
   std::unordered_set<std::string> seen;
   for (const std::string& first : folders) {
-    for (std::string folder = first; !folder.empty(); folder = ParentOf(folder)) {
+    for (std::string folder = first; !folder.empty(); folder = ParentFolder(folder)) {
       if (!bounds.holdsBelow(folder) || known.count(folder) > 0 || !seen.insert(folder).second) {
         break;
       }
@@ -65,7 +65,7 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
   std::vector<std::string> missing;
   for (const std::string& first : folders) {
     missing.clear();
-    for (std::string folder = first; !folder.empty(); folder = ParentOf(folder)) {
+    for (std::string folder = first; !folder.empty(); folder = ParentFolder(folder)) {
       if (!bounds.holdsBelow(folder) || known.count(folder) > 0 || reached.count(folder) > 0) {
         break;
       }

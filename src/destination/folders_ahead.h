@@ -20,6 +20,8 @@ namespace deploycore {
 /// which on POSIX may stand inside a name (12:00.log) and would make a folder
 /// "12" on the way. For the paths Windows can name, both agree.
 std::string_view ParentFolderOf(std::string_view path);
+/// The same, as a string of its own.
+std::string ParentFolder(const std::string& path);
 
 /// The folders that the copies ahead need, probed and made together on
 /// several threads before the copies reach them: made one by one in the

@@ -8,6 +8,7 @@
 
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
+#include "util/file_in_any_case.h"
 #include "util/text.h"
 
 namespace deploycore::cli {
@@ -49,13 +50,7 @@ std::string CheckProjectFile(const std::string& projectFile) {
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";
   const std::vector<std::string> deployFiles = DeployFilesIn(projectFile);
-  if (!deployFiles.empty()) {
-    problem += " (deploy files there: ";
-    for (std::size_t i = 0; i < deployFiles.size(); ++i) {
-      problem += (i > 0 ? ", " : "") + deployFiles[i];
-    }
-    problem += ")";
-  }
+  if (!deployFiles.empty()) problem += " (deploy files there: " + JoinedNames(deployFiles) + ")";
   return problem;
 }
 
