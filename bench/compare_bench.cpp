@@ -15,7 +15,8 @@
 // was read again, so that no contestant reads the disk, and into the folder
 // where the command publishes, the same for every contestant. A ratio is the median of
 // the rounds' ratios (ours over the peer's time of the same round); the times
-// are medians with their range.
+// are medians with their range. The sizes take their rounds in turn, so that
+// the scaling from one size to the next pairs runs of the same hour.
 //
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
@@ -51,6 +52,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -533,14 +535,8 @@ std::string SizeLabel(long files) {
   return std::to_string(files);
 }
 
-/// The medians of ours per scenario and size, for the scaling lines.
-std::map<std::string, std::map<long, Spread>> g_Medians;
-/// The same with the sync that followed each run: a first publish of a
-/// million small files leaves more dirty pages than the kernel holds back,
-/// so part of its writeback runs, on cores of its own, within the run, where
-/// at 100,000 files all of it comes after. Counted at both sizes, it shows
-/// how the work itself scales.
-std::map<std::string, std::map<long, Spread>> g_WithWriteback;
+/// Our runs per scenario and size, round by round, for the scaling lines.
+std::map<std::string, std::map<long, std::vector<Run>>> g_Ours;
 
 class Bench {
  public:
@@ -552,63 +548,66 @@ class Bench {
         _Rounds(files >= 1000000 ? options.bigRounds : options.rounds),
         _Durable(options.durable && files <= options.durableMaxFiles) {}
 
-  bool runSmallFiles() {
+  int rounds() const { return _Rounds; }
+
+  /// The contestants of the small-file scenarios, and the source in memory.
+  void startSmallFiles() {
     // A first publish starts with no destination at all: four trees of a
     // million files outgrow the memory of a development machine, and the
     // source would then be read back from the disk, which no contestant of a
     // warm-cache comparison should pay for.
-    const auto bare = [&] { return clearDestinations() && readSource(); };
-    std::vector<Contestant> first{
+    const auto bare = [this] { return clearDestinations() && readSource(); };
+    _First = {
         {"command", bare, command()},
         {"library", bare, library()},
         {"cp-a", bare, cp(published())},
         {"rsync", bare, rsync(published())},
     };
-    std::vector<Contestant> unchanged{
+    _Unchanged = {
         {"command", nullptr, command()},
         {"library", nullptr, library()},
         {"rsync", nullptr, rsync()},
         {"floor", nullptr, floor()},
     };
-    const auto change = [&] { return ChangeFiles(_Options, _Files, _Project, ++_Version); };
-    std::vector<Contestant> changed{
+    const auto change = [this] { return ChangeFiles(_Options, _Files, _Project, ++_Version); };
+    _Changed = {
         {"command", change, command()},
         {"library", change, library()},
         {"rsync", change, rsync()},
     };
     if (_Durable) {
-      first.push_back({"durable", bare, command({"--durable"})});
-      changed.push_back({"durable", change, command({"--durable"})});
+      _First.push_back({"durable", bare, command({"--durable"})});
+      _Changed.push_back({"durable", change, command({"--durable"})});
     }
-    Results firstResults;
-    Results unchangedResults;
-    Results changedResults;
-    // Warm the cache over the source tree before the first timed run.
     RunChild({(_Options.bin / "dc_walk_floor").string(), (_Project / "tree").string()});
-    for (int round = 0; round < _Rounds; ++round) {
-      std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Rounds);
-      std::fflush(stdout);
-      if (!RunRound(first, round, firstResults) || !mirror() ||
-          !RunRound(unchanged, round, unchangedResults) ||
-          !RunRound(changed, round, changedResults)) {
-        return false;
-      }
-    }
+  }
+
+  /// One round of each small-file scenario.
+  bool runSmallFilesRound(int round) {
+    std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Rounds);
+    std::fflush(stdout);
+    return RunRound(_First, round, _FirstResults) && mirror() &&
+           RunRound(_Unchanged, round, _UnchangedResults) &&
+           RunRound(_Changed, round, _ChangedResults);
+  }
+
+  /// Reports the small-file scenarios; false unless every destination holds
+  /// every file.
+  bool reportSmallFiles() {
     std::vector<Comparison> firstPeers{{"cp-a", 0.5}, {"rsync", 0}, {"library", 1.05}};
     std::vector<Comparison> changedPeers{{"rsync", 0.5}, {"library", 1.05}};
-    Report("first-" + _Label, "command", firstResults, firstPeers, _Files);
-    Report("noop-" + _Label, "command", unchangedResults,
+    Report("first-" + _Label, "command", _FirstResults, firstPeers, _Files);
+    Report("noop-" + _Label, "command", _UnchangedResults,
            {{"floor", 1.0}, {"rsync", 0.5}, {"library", 1.05}}, _Files);
-    Report("changed-" + _Label, "command", changedResults, changedPeers, _Files);
+    Report("changed-" + _Label, "command", _ChangedResults, changedPeers, _Files);
     if (_Durable) {
-      Report("first-" + _Label, "durable", firstResults, {{"command", 0}, {"cp-a", 0}}, _Files);
-      Report("changed-" + _Label, "durable", changedResults, {{"command", 0}, {"rsync", 0}},
+      Report("first-" + _Label, "durable", _FirstResults, {{"command", 0}, {"cp-a", 0}}, _Files);
+      Report("changed-" + _Label, "durable", _ChangedResults, {{"command", 0}, {"rsync", 0}},
              _Files);
     }
-    g_Medians["first"][_Files] = SpreadOf(SecondsOf(firstResults.at("command")));
-    g_WithWriteback["first"][_Files] = SpreadOf(SecondsWithWritebackOf(firstResults.at("command")));
-    g_Medians["noop"][_Files] = SpreadOf(SecondsOf(unchangedResults.at("command")));
-    g_Medians["changed"][_Files] = SpreadOf(SecondsOf(changedResults.at("command")));
+    g_Ours["first"][_Files] = _FirstResults.at("command");
+    g_Ours["noop"][_Files] = _UnchangedResults.at("command");
+    g_Ours["changed"][_Files] = _ChangedResults.at("command");
     return publishedAll();
   }
 
@@ -720,35 +719,93 @@ class Bench {
   int _Rounds;
   bool _Durable;
   int _Version = 1;
+  std::vector<Contestant> _First;
+  std::vector<Contestant> _Unchanged;
+  std::vector<Contestant> _Changed;
+  Results _FirstResults;
+  Results _UnchangedResults;
+  Results _ChangedResults;
 };
 
-/// One line per scenario measured at both 100k and 1M files; `goal` false
-/// for a line that only informs.
-void PrintScaling(const std::map<std::string, std::map<long, Spread>>& medians, const char* suffix,
-                  bool goal) {
-  for (const auto& [scenario, bySize] : medians) {
-    const auto small = bySize.find(100000);
-    const auto big = bySize.find(1000000);
-    if (small == bySize.end() || big == bySize.end()) continue;
-    const double ratio = big->second.median / small->second.median;
-    const std::string name = scenario + suffix;
-    if (goal) {
-      std::printf("%-24s t(1m)/t(100k) %.2f  goal <= 11 %s\n", name.c_str(), ratio,
-                  ratio <= 11 ? "met" : "MISSED");
-    } else {
-      std::printf("%-24s t(1m)/t(100k) %.2f  (%.3f s / %.3f s)\n", name.c_str(), ratio,
-                  big->second.median, small->second.median);
-    }
-    char line[160];
-    std::snprintf(line, sizeof line, "scaling-%s:1m/100k %.3f %.3f %.3f %.3f", name.c_str(), ratio,
-                  big->second.median, big->second.min, big->second.max);
-    g_Summary.push_back(line);
+/// t(1M) / t(100k) of each round, the sizes' runs of a round paired: the
+/// sizes take their rounds in turn, so a pair met the same hour of a machine
+/// whose speed drifts by a fifth from one half hour to the next. With the
+/// sync after each run counted, a first publish shows how the work itself
+/// scales: a million small files leave more dirty pages than the kernel holds
+/// back, so part of their writeback runs, on cores of its own, within the
+/// run, where at 100,000 files all of it comes after.
+void PrintScaling(const std::string& scenario, const std::vector<Run>& small,
+                  const std::vector<Run>& big, bool withWriteback) {
+  const auto seconds = [withWriteback](const Run& run) {
+    return run.seconds + (withWriteback ? run.writebackSeconds : 0);
+  };
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < small.size() && i < big.size(); ++i) {
+    if (seconds(small[i]) > 0) ratios.push_back(seconds(big[i]) / seconds(small[i]));
   }
+  if (ratios.empty()) return;
+  const Spread ratio = SpreadOf(ratios);
+  const Spread bigTime =
+      withWriteback ? SpreadOf(SecondsWithWritebackOf(big)) : SpreadOf(SecondsOf(big));
+  const Spread smallTime =
+      withWriteback ? SpreadOf(SecondsWithWritebackOf(small)) : SpreadOf(SecondsOf(small));
+  const std::string name = scenario + (withWriteback ? "+writeback" : "");
+  std::printf("%-24s t(1m)/t(100k) %5.2f [%5.2f %5.2f]", name.c_str(), ratio.median, ratio.min,
+              ratio.max);
+  if (withWriteback) {
+    std::printf("  (%.3f s / %.3f s)\n", bigTime.median, smallTime.median);
+  } else {
+    std::printf("  goal <= 11 %s\n", ratio.median <= 11 ? "met" : "MISSED");
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "scaling-%s:1m/100k %.3f %.3f %.3f %.3f", name.c_str(),
+                ratio.median, bigTime.median, bigTime.min, bigTime.max);
+  g_Summary.push_back(line);
 }
 
 void PrintScaling() {
-  PrintScaling(g_Medians, "", true);
-  PrintScaling(g_WithWriteback, "+writeback", false);
+  for (const bool withWriteback : {false, true}) {
+    for (const auto& [scenario, bySize] : g_Ours) {
+      if (withWriteback && scenario != "first") continue;
+      const auto small = bySize.find(100000);
+      const auto big = bySize.find(1000000);
+      if (small != bySize.end() && big != bySize.end()) {
+        PrintScaling(scenario, small->second, big->second, withWriteback);
+      }
+    }
+  }
+}
+
+/// Runs the small-file scenarios of every size, the sizes taking their
+/// rounds in turn (in the other order every other round), so that each size
+/// meets the same hours of the machine and its scaling compares like with
+/// like. Every size's trees stay on the disk until the end.
+bool RunSmallFiles(const Options& options) {
+  std::vector<std::unique_ptr<Bench>> benches;
+  bool ok = true;
+  for (const long files : options.sizes) {
+    const fs::path project = options.root / SizeLabel(files) / "project";
+    std::printf("generating %ld files\n", files);
+    std::fflush(stdout);
+    benches.push_back(std::make_unique<Bench>(options, project, files));
+    ok = ok && GenerateTree(options, files, project);
+  }
+  int rounds = 0;
+  for (const auto& bench : benches) rounds = std::max(rounds, bench->rounds());
+  for (const auto& bench : benches) {
+    if (ok) bench->startSmallFiles();
+  }
+  for (int round = 0; ok && round < rounds; ++round) {
+    for (std::size_t i = 0; ok && i < benches.size(); ++i) {
+      Bench& bench = *benches[round % 2 == 0 ? i : benches.size() - 1 - i];
+      if (round < bench.rounds()) ok = bench.runSmallFilesRound(round);
+    }
+  }
+  for (const auto& bench : benches) ok = ok && bench->reportSmallFiles();
+  if (!options.keep) {
+    for (const long files : options.sizes) Remove(options.root / SizeLabel(files));
+  }
+  return ok;
 }
 
 }  // namespace
@@ -760,15 +817,7 @@ int main(int argc, char** argv) {
       "deploycore publish against cp -a and rsync -a --delete; %d rounds, %ld-byte files, "
       "%ld per folder, in %s\n",
       options.rounds, options.fileSize, options.filesPerFolder, options.root.c_str());
-  bool ok = true;
-  for (const long files : options.sizes) {
-    const fs::path project = options.root / SizeLabel(files) / "project";
-    std::printf("generating %ld files\n", files);
-    std::fflush(stdout);
-    ok = GenerateTree(options, files, project) && Bench(options, project, files).runSmallFiles();
-    if (!options.keep) Remove(project.parent_path());
-    if (!ok) break;
-  }
+  bool ok = RunSmallFiles(options);
   if (ok && options.large) {
     const fs::path project = options.root / "large" / "project";
     std::printf("generating %ld files of %ld MB\n", options.largeCount, options.largeMb);
