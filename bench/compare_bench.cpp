@@ -429,7 +429,8 @@ std::vector<std::size_t> RoundOrder(std::size_t count, int round) {
   return order;
 }
 
-bool RunRound(const std::vector<Contestant>& contestants, int round, Results& results) {
+bool RunRound(const char* scenario, const std::vector<Contestant>& contestants, int round,
+              Results& results) {
   bool ok = true;
   for (const std::size_t index : RoundOrder(contestants.size(), round)) {
     const Contestant& contestant = contestants[index];
@@ -444,6 +445,11 @@ bool RunRound(const std::vector<Contestant>& contestants, int round, Results& re
         std::chrono::duration<double>(std::chrono::steady_clock::now() - written).count();
     ok = ok && run.ok;
     results[contestant.name].push_back(run);
+    // Each run as it ends, in the order it ran: which place in a round is
+    // slow is otherwise lost in the medians.
+    std::printf("    %-8s %-10s %8.3f s  +writeback %7.3f s\n", scenario, contestant.name.c_str(),
+                run.seconds, run.writebackSeconds);
+    std::fflush(stdout);
   }
   return ok;
 }
@@ -586,9 +592,9 @@ class Bench {
   bool runSmallFilesRound(int round) {
     std::printf("  %s round %d of %d\n", _Label.c_str(), round + 1, _Rounds);
     std::fflush(stdout);
-    return RunRound(_First, round, _FirstResults) && mirror() &&
-           RunRound(_Unchanged, round, _UnchangedResults) &&
-           RunRound(_Changed, round, _ChangedResults);
+    return RunRound("first", _First, round, _FirstResults) && mirror() &&
+           RunRound("noop", _Unchanged, round, _UnchangedResults) &&
+           RunRound("changed", _Changed, round, _ChangedResults);
   }
 
   /// Reports the small-file scenarios; false unless every destination holds
@@ -623,7 +629,7 @@ class Bench {
     for (int round = 0; round < _Options.largeRounds; ++round) {
       std::printf("  large round %d of %d\n", round + 1, _Options.largeRounds);
       std::fflush(stdout);
-      if (!RunRound(first, round, results)) return false;
+      if (!RunRound("large", first, round, results)) return false;
     }
     const std::string label = "large-" + std::to_string(_Options.largeCount) + "x" +
                               std::to_string(_Options.largeMb) + "mb";
