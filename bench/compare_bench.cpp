@@ -742,19 +742,18 @@ class Bench {
 /// run, where at 100,000 files all of it comes after.
 void PrintScaling(const std::string& scenario, const std::vector<Run>& small,
                   const std::vector<Run>& big, bool withWriteback) {
-  const auto seconds = [withWriteback](const Run& run) {
-    return run.seconds + (withWriteback ? run.writebackSeconds : 0);
-  };
+  const std::vector<double> smallSeconds =
+      withWriteback ? SecondsWithWritebackOf(small) : SecondsOf(small);
+  const std::vector<double> bigSeconds =
+      withWriteback ? SecondsWithWritebackOf(big) : SecondsOf(big);
   std::vector<double> ratios;
-  for (std::size_t i = 0; i < small.size() && i < big.size(); ++i) {
-    if (seconds(small[i]) > 0) ratios.push_back(seconds(big[i]) / seconds(small[i]));
+  for (std::size_t i = 0; i < smallSeconds.size() && i < bigSeconds.size(); ++i) {
+    if (smallSeconds[i] > 0) ratios.push_back(bigSeconds[i] / smallSeconds[i]);
   }
   if (ratios.empty()) return;
   const Spread ratio = SpreadOf(ratios);
-  const Spread bigTime =
-      withWriteback ? SpreadOf(SecondsWithWritebackOf(big)) : SpreadOf(SecondsOf(big));
-  const Spread smallTime =
-      withWriteback ? SpreadOf(SecondsWithWritebackOf(small)) : SpreadOf(SecondsOf(small));
+  const Spread bigTime = SpreadOf(bigSeconds);
+  const Spread smallTime = SpreadOf(smallSeconds);
   const std::string name = scenario + (withWriteback ? "+writeback" : "");
   std::printf("%-24s t(1m)/t(100k) %5.2f [%5.2f %5.2f]", name.c_str(), ratio.median, ratio.min,
               ratio.max);
