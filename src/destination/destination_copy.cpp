@@ -133,11 +133,13 @@ void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::siz
       PlaceAhead& found = ahead[i];
       relName.clear();
       entry.RelName().appendTo(relName);
-      found.place = DestinationPlaceOf(destinationDir, relName);
+      // Into the texts' own buffers: the calling thread reads them in place,
+      // and a buffer freed on a thread other than its own is costly.
+      found.place.assign(DestinationPlaceOf(destinationDir, relName));
       found.writable = destination.holdsBelow(found.place);
       found.upToDateLine.clear();
       if (linesTaken && found.writable && !entry.getMustCopy()) {
-        found.upToDateLine = CreateHostMessage(kMessageUpToDate, found.place, relName);
+        found.upToDateLine.assign(CreateHostMessage(kMessageUpToDate, found.place, relName));
         found.upToDateLine += "\r\n";
       }
     }
@@ -226,6 +228,22 @@ void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& 
                          .messages = std::move(messages)});
 }
 
+void PlatformDestination::_reportUpToDate(const DeployTarget& target, const FileItem& entry,
+                                          const std::string& place, const std::string& line,
+                                          bool lines) const {
+  if (entry.Attr() != "D") {
+    _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
+              {kMessageUpToDate});
+  }
+  if (!lines) return;
+  StdOutPrinter& printer = _Context.printer;
+  if (line.empty()) {
+    PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
+  } else if (printer.takesVerbose()) {
+    printer.send(platform::HostPrinter::Level::verbose, line);
+  }
+}
+
 bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& work) {
   StdOutPrinter& printer = _Context.printer;
   const FileList& whiteList = target.getWhiteList();
@@ -268,31 +286,28 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     FileItem& entry = *whiteList.get(position);
     if (target.isHeldBack(entry)) continue;  // reported when it was held back
     PlaceAhead& found = ahead[index - aheadStart];
-    std::string place = std::move(found.place);
     if (!found.writable) {
       // Held back by the plan phase already; this guards a copy without one.
-      work.add([this, &target, &entry, place = std::move(place)] {
+      work.add([this, &target, &entry, place = std::move(found.place)] {
         _reportUnwritable(target, entry, place);
       });
       target.holdBack(entry);
       continue;
     }
     if (!entry.getMustCopy()) {
-      work.add([this, &printer, &target, &entry, upToDateLines, place = std::move(place),
-                line = std::move(found.upToDateLine)] {
-        if (entry.Attr() != "D") {
-          _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
-                    {kMessageUpToDate});
-        }
-        if (!upToDateLines) return;
-        if (line.empty()) {
-          PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
-        } else if (printer.takesVerbose()) {
-          printer.send(platform::HostPrinter::Level::verbose, line);
-        }
-      });
+      // Told at once unless copies before it are still running: the texts
+      // made ahead then stay where they are, for the next files ahead.
+      if (work.caughtUp()) {
+        _reportUpToDate(target, entry, found.place, found.upToDateLine, upToDateLines);
+      } else {
+        work.add([this, &target, &entry, upToDateLines, place = std::move(found.place),
+                  line = std::move(found.upToDateLine)] {
+          _reportUpToDate(target, entry, place, line, upToDateLines);
+        });
+      }
       continue;
     }
+    std::string place = std::move(found.place);
     const std::string_view folder = ParentFolderOf(place);
     const bool inKnownFolder = !folder.empty() && folder == lastFolder;
     // A copy still running to this place, or to a folder on its way, comes

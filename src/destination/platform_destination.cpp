@@ -109,6 +109,9 @@ struct PlannedPlace {
   const FileItem* existing = nullptr;
   /// The destination keeps letter case apart and spells that entry otherwise.
   bool spelledOtherwise = false;
+  /// Decided already, where nothing is to be told or read: a file that is
+  /// no configuration file and whose times both listings gave.
+  bool decided = false;
 };
 
 namespace {
@@ -133,22 +136,42 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
       int lastFound = 0;
       for (std::size_t i = first; i < end; ++i) {
         PlannedPlace& planned = found[i];
-        const FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
+        FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
         planned.relName.clear();
         entry.RelName().appendTo(planned.relName);
-        planned.place = DestinationPlaceOf(destinationDir, planned.relName);
+        // Into its own buffer: one freed on another thread than its own is costly.
+        planned.place.assign(DestinationPlaceOf(destinationDir, planned.relName));
         planned.writable = destinationBounds.holdsBelow(planned.place);
         const int position = destination.seekIndexedRelName(planned.relName, lastFound);
         planned.existing = position > 0 ? destination.get(position).get() : nullptr;
         planned.spelledOtherwise =
             planned.existing && !namesIgnoreCase && planned.existing->RelName() != planned.relName;
+        planned.decided = _decidesAhead(target, entry, planned);
+        if (planned.decided)
+          entry.checkCopyRequirementWith(_Context.fileSystem, planned.existing, {});
       }
     });
     for (std::size_t i = 0; i < chunk; ++i) {
-      _decideCopy(target, *whiteList.get(static_cast<int>(start + i + 1)), found[i]);
+      FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
+      if (!found[i].decided) {
+        _decideCopy(target, entry, found[i]);
+      } else if (_Context.observer && found[i].existing && entry.getMustCopy()) {
+        _CopyReasons[&entry] = ActionReason::SourceChanged;
+      }
     }
   }
   return *this;
+}
+
+bool PlatformDestination::_decidesAhead(const DeployTarget& target, const FileItem& entry,
+                                        const PlannedPlace& planned) const {
+  // Only what _decideCopy would decide without a line, a held-back entry or
+  // a read of the disk: the listed stamps alone tell whether it is current.
+  const bool stampsTell =
+      planned.existing == nullptr || (entry._WriteStamp && planned.existing->_WriteStamp);
+  return stampsTell && planned.writable && !planned.spelledOtherwise &&
+         !_UnlistedFolders.holdsAtOrAbove(planned.place) && !target.isHeldBack(entry) &&
+         !entry.FQName().endsWithIgnoreCase(".config");
 }
 
 void PlatformDestination::_decideCopy(DeployTarget& target, FileItem& entry,

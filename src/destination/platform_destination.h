@@ -102,9 +102,17 @@ class PlatformDestination {
   void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
                  ActionReason reason, const std::string& place, std::uint64_t bytes,
                  std::uint32_t error, std::vector<int> messages) const;
+  /// Tells and prints that a planned file is up to date; `line` is its line
+  /// made ahead, or empty.
+  void _reportUpToDate(const DeployTarget& target, const FileItem& entry, const std::string& place,
+                       const std::string& line, bool lines) const;
   /// Decides the copy requirement of one planned file from what was found
   /// of its place, or holds it back.
   void _decideCopy(DeployTarget& target, FileItem& entry, const PlannedPlace& planned);
+  /// True when the copy requirement of a planned file can be decided on any
+  /// thread, ahead of the others: nothing is told or read for it.
+  bool _decidesAhead(const DeployTarget& target, const FileItem& entry,
+                     const PlannedPlace& planned) const;
   /// Says why a place can not be written: message 41 (too long to be formed)
   /// or 31 (outside the destination folder).
   void _reportUnwritable(const DeployTarget& target, const FileItem& entry,

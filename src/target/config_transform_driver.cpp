@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "configtransform/config_transform_node.h"
+#include "files/parted_name.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
@@ -51,7 +52,11 @@ std::optional<ConfigDocument> ReadConfigDocument(platform::FileSystem& fileSyste
   return ConfigDocument{std::move(parsed.document), root};
 }
 
-bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entry.getFQName()); }
+bool IsConfigurationFile(const FileItem& entry) {
+  // Nearly every file is told apart by the tail of its name, without a copy.
+  const PartedName name = entry.FQName();
+  return name.endsWithIgnoreCase(".config") && HasConfigExtension(name.str());
+}
 
 }  // namespace
 

@@ -66,12 +66,18 @@ class OrderedWork {
   /// once when none is waiting). Whatever it refers to must outlive it.
   template <typename Report>
   void add(Report&& report) {
-    if (_Pool.threadCount() > 0) _reportSome();
-    if (_Pool.threadCount() == 0 || _nothingWaiting()) {
+    if (caughtUp()) {
       report();
     } else {
       _addReport(std::make_unique<ReportTask<std::decay_t<Report>>>(std::forward<Report>(report)));
     }
+  }
+  /// Runs the reports that are due; true when no step is left waiting for
+  /// its report, so that a report added now runs at once.
+  bool caughtUp() {
+    if (_Pool.threadCount() == 0) return true;
+    _reportSome();
+    return _nothingWaiting();
   }
   /// Waits for every step added so far and runs the reports that are left.
   void finish();

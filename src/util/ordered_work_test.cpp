@@ -65,6 +65,23 @@ TEST(OrderedWork, ReportsInTheOrderAddedOnTheCallingThreadWhateverFinishesFirst)
   EXPECT_FALSE(reportedElsewhere);
 }
 
+TEST(OrderedWork, IsCaughtUpOnlyOnceNoStepWaitsForItsReport) {
+  OrderedWork alone(1);
+  EXPECT_TRUE(alone.caughtUp()) << "with one worker everything runs at once";
+  Door door;
+  std::vector<std::string> reports;
+  OrderedWork work(4);
+  EXPECT_TRUE(work.caughtUp());
+  work.add([&] { door.wait(); }, [&] { reports.emplace_back("work"); });
+  EXPECT_FALSE(work.caughtUp()) << "a step's work is still running";
+  work.add([&] { reports.emplace_back("behind it"); });
+  EXPECT_FALSE(work.caughtUp());
+  door.openIt();
+  work.finish();
+  EXPECT_TRUE(work.caughtUp());
+  EXPECT_EQ(reports, (std::vector<std::string>{"work", "behind it"}));
+}
+
 TEST(OrderedWork, ManyReportsBehindUnfinishedWorkNeitherWaitForeverNorLoseTheirOrder) {
   std::vector<int> reports;
   OrderedWork work(4);
