@@ -107,14 +107,25 @@ class PlacesInFlight {
   std::vector<std::size_t> _Filled;  ///< the slots in use, in no order
 };
 
+}  // namespace
+
 /// The place of a planned file, whether it lies below the destination, and
 /// for a file that is up to date the line that says so, when lines of its
 /// level are taken: made here, on the threads that work out the places.
 struct PlaceAhead {
   std::string place;
   bool writable = false;
+  /// The entry's copy decision and kind, read here so that the calling
+  /// thread need not reach for the entry of a file that is up to date.
+  bool mustCopy = false;
+  bool folder = false;
   std::string upToDateLine;
+  /// The file whose content is published, for an observer's event of a
+  /// file that is up to date.
+  std::string upToDateSource;
 };
+
+namespace {
 
 /// The planned files whose places are worked out at a time.
 constexpr std::size_t kPlacesAhead = 8192;
@@ -123,7 +134,7 @@ constexpr std::size_t kPlacesAhead = 8192;
 /// on (as many as there are, at most ahead.size()). It only reads.
 void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::size_t start,
                      const std::string& destinationDir, const FolderBounds& destination,
-                     bool linesTaken, std::vector<PlaceAhead>& ahead) {
+                     bool linesTaken, bool told, std::vector<PlaceAhead>& ahead) {
   const std::size_t count =
       std::min(ahead.size(), static_cast<std::size_t>(whiteList.len()) - start);
   slices.run(count, [&](std::size_t first, std::size_t end) {
@@ -137,11 +148,16 @@ void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::siz
       // and a buffer freed on a thread other than its own is costly.
       found.place.assign(DestinationPlaceOf(destinationDir, relName));
       found.writable = destination.holdsBelow(found.place);
+      found.mustCopy = entry.getMustCopy();
+      found.folder = entry.Attr() == "D";
       found.upToDateLine.clear();
-      if (linesTaken && found.writable && !entry.getMustCopy()) {
+      found.upToDateSource.clear();
+      if (!found.writable || found.mustCopy) continue;
+      if (linesTaken) {
         found.upToDateLine.assign(CreateHostMessage(kMessageUpToDate, found.place, relName));
         found.upToDateLine += "\r\n";
       }
+      if (told && !found.folder) entry.FileOnDrive().appendTo(found.upToDateSource);
     }
   });
 }
@@ -163,7 +179,7 @@ void MakeFoldersAhead(platform::FileSystem& fileSystem, ParallelSlices& slices,
   for (std::size_t i = 0; i < count; ++i) {
     const FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
     const PlaceAhead& found = ahead[i];
-    if (!found.writable || !entry.getMustCopy() || target.isHeldBack(entry)) continue;
+    if (!found.writable || !found.mustCopy || target.isHeldBack(entry)) continue;
     places.insert(FoldedNameHash(found.place));
     const std::string_view folder = ParentFolderOf(found.place);
     if (folder.empty() || folder == last) continue;
@@ -229,18 +245,22 @@ void PlatformDestination::_tellCopy(const DeployTarget& target, const FileItem& 
 }
 
 void PlatformDestination::_reportUpToDate(const DeployTarget& target, const FileItem& entry,
-                                          const std::string& place, const std::string& line,
-                                          bool lines) const {
-  if (entry.Attr() != "D") {
-    _tellCopy(target, entry, FileAction::UpToDate, ActionReason::Current, place, 0, 0,
-              {kMessageUpToDate});
+                                          const PlaceAhead& found, bool lines) const {
+  if (!found.folder && _Context.observer) {
+    _Context.observer->fileHandled({.action = FileAction::UpToDate,
+                                    .reason = ActionReason::Current,
+                                    .destinationDir = getBaseDir(),
+                                    .target = target.name(),
+                                    .path = found.place,
+                                    .source = found.upToDateSource,
+                                    .messages = {kMessageUpToDate}});
   }
   if (!lines) return;
   StdOutPrinter& printer = _Context.printer;
-  if (line.empty()) {
-    PrintVerboseLine(printer, kMessageUpToDate, place, entry.RelName().str());
+  if (found.upToDateLine.empty()) {
+    PrintVerboseLine(printer, kMessageUpToDate, found.place, entry.RelName().str());
   } else if (printer.takesVerbose()) {
-    printer.send(platform::HostPrinter::Level::verbose, line);
+    printer.send(platform::HostPrinter::Level::verbose, found.upToDateLine);
   }
 }
 
@@ -276,7 +296,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
     if (index == aheadStart + ahead.size() || index == 0) {
       aheadStart = index;
       FindPlacesAhead(slices, whiteList, aheadStart, destinationDir, destination, upToDateLines,
-                      ahead);
+                      _Context.observer != nullptr, ahead);
       if (work.concurrent()) {
         foldersAhead.undoUnreached(_Context.fileSystem);
         MakeFoldersAhead(_Context.fileSystem, slices, target, whiteList, aheadStart, ahead,
@@ -294,15 +314,14 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       target.holdBack(entry);
       continue;
     }
-    if (!entry.getMustCopy()) {
+    if (!found.mustCopy) {
       // Told at once unless copies before it are still running: the texts
       // made ahead then stay where they are, for the next files ahead.
       if (work.caughtUp()) {
-        _reportUpToDate(target, entry, found.place, found.upToDateLine, upToDateLines);
+        _reportUpToDate(target, entry, found, upToDateLines);
       } else {
-        work.add([this, &target, &entry, upToDateLines, place = std::move(found.place),
-                  line = std::move(found.upToDateLine)] {
-          _reportUpToDate(target, entry, place, line, upToDateLines);
+        work.add([this, &target, &entry, upToDateLines, found = std::move(found)] {
+          _reportUpToDate(target, entry, found, upToDateLines);
         });
       }
       continue;

@@ -61,6 +61,15 @@ void PlatformDestination::_reportListingGaps() {
 PlatformDestination::~PlatformDestination() {
   std::vector<PlatformDestination*>& members = _Group->members;
   members.erase(std::remove(members.begin(), members.end(), this), members.end());
+  // The entries of a large tree are let go of on every worker. Without
+  // threads they go one by one with the members, as they would anyway.
+  try {
+    ParallelSlices slices(_Context.workers);
+    for (const auto& target : _DeployTargets) target->releaseEntries(slices);
+    _DestinationList.release(slices);
+    _DestinationCollection.releaseFiles(slices);
+  } catch (...) {
+  }
 }
 
 void PlatformDestination::shareDestinationWith(PlatformDestination& other) {
@@ -112,6 +121,8 @@ struct PlannedPlace {
   /// Decided already, where nothing is to be told or read: a file that is
   /// no configuration file and whose times both listings gave.
   bool decided = false;
+  /// Decided to be copied over the destination's entry.
+  bool copiedOver = false;
 };
 
 namespace {
@@ -147,15 +158,17 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
         planned.spelledOtherwise =
             planned.existing && !namesIgnoreCase && planned.existing->RelName() != planned.relName;
         planned.decided = _decidesAhead(target, entry, planned);
-        if (planned.decided)
+        if (planned.decided) {
           entry.checkCopyRequirementWith(_Context.fileSystem, planned.existing, {});
+          planned.copiedOver = planned.existing && entry.getMustCopy();
+        }
       }
     });
     for (std::size_t i = 0; i < chunk; ++i) {
       FileItem& entry = *whiteList.get(static_cast<int>(start + i + 1));
       if (!found[i].decided) {
         _decideCopy(target, entry, found[i]);
-      } else if (_Context.observer && found[i].existing && entry.getMustCopy()) {
+      } else if (_Context.observer && found[i].copiedOver) {
         _CopyReasons[&entry] = ActionReason::SourceChanged;
       }
     }

@@ -29,6 +29,7 @@ class FolderBounds;
 class FoldersAhead;
 struct CopyOutcome;
 struct PlannedPlace;
+struct PlaceAhead;
 
 /// One platform of the deploy file and its destination folder: owns the
 /// platform's targets and the listing the folder held when it was made, fans
@@ -102,10 +103,10 @@ class PlatformDestination {
   void _tellCopy(const DeployTarget& target, const FileItem& entry, FileAction action,
                  ActionReason reason, const std::string& place, std::uint64_t bytes,
                  std::uint32_t error, std::vector<int> messages) const;
-  /// Tells and prints that a planned file is up to date; `line` is its line
-  /// made ahead, or empty.
-  void _reportUpToDate(const DeployTarget& target, const FileItem& entry, const std::string& place,
-                       const std::string& line, bool lines) const;
+  /// Tells and prints that a planned file is up to date, from what was
+  /// found of it ahead.
+  void _reportUpToDate(const DeployTarget& target, const FileItem& entry, const PlaceAhead& found,
+                       bool lines) const;
   /// Decides the copy requirement of one planned file from what was found
   /// of its place, or holds it back.
   void _decideCopy(DeployTarget& target, FileItem& entry, const PlannedPlace& planned);

@@ -8,6 +8,7 @@
 
 #include "files/any_depth_selection.h"
 #include "files/directory_selection.h"
+#include "files/entry_release.h"
 #include "platform/file_system.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
@@ -56,6 +57,11 @@ void FileCollector::_noteGaps(CollectionGaps gaps) {
   for (UnnamableEntry& entry : gaps.unnamable) {
     if (!keptOut(entry.folder)) _Gaps.unnamable.push_back(std::move(entry));
   }
+}
+
+FileCollector& FileCollector::releaseFiles(ParallelSlices& slices) {
+  ReleaseEntries(_Files, slices);
+  return *this;
 }
 
 FileCollector& FileCollector::useWorkers(unsigned workers) {

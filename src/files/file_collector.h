@@ -43,6 +43,8 @@ class FileCollector {
 
   const FileItems& getFiles() const { return _Files; }
   FileList getFileList() const { return FileList(_Files); }
+  /// Lets go of the entries collected, on the threads of `slices`.
+  FileCollector& releaseFiles(ParallelSlices& slices);
   const std::string& getBaseDir() const { return _BaseDir; }
   /// The folders that could not be listed and the entries that could not be
   /// named so far (none in the kept-out folder).

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/entry_release.h"
+
 namespace deploycore {
 
 namespace {
@@ -74,6 +76,12 @@ const FileList& FileList::indexRelNames(ParallelSlices& slices) const {
 
 int FileList::seekIndexedRelName(std::string_view relName, int& lastFound) const {
   return _ByRelName.findFrom(_Files, relName, lastFound);
+}
+
+FileList& FileList::release(ParallelSlices& slices) {
+  ReleaseEntries(_Files, slices);
+  *this = FileList();
+  return *this;
 }
 
 FileList& FileList::reserve(std::size_t count) {

@@ -56,6 +56,8 @@ class FileList {
   /// Makes room for `count` entries, and for them in the index of fully
   /// qualified names.
   FileList& reserve(std::size_t count);
+  /// Empties the list, its entries let go of on the threads of `slices`.
+  FileList& release(ParallelSlices& slices);
 
   /// The hashes of the fully qualified names of `entries` as these lists
   /// find them, worked out on the threads of `slices`: a list that takes a

@@ -110,4 +110,15 @@ bool DeployTarget::setupIncludeOnce(const std::optional<std::string>& value) {
   return true;
 }
 
+void DeployTarget::releaseEntries(ParallelSlices& slices) {
+  for (FileCollector* collector : {&_DefaultCollector, &_IncludeCollector, &_ExcludeCollector,
+                                   &_AssetsCollector, &_IncludeOnceCollection}) {
+    collector->releaseFiles(slices);
+  }
+  _BlackList.release(slices);
+  _WhiteList.release(slices);
+  _HeldBack.clear();
+  _TransformFiles.clear();
+}
+
 }  // namespace deploycore

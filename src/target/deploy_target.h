@@ -65,6 +65,9 @@ class DeployTarget {
   /// unmerged copy never takes the place of a merged one. Found once per
   /// entry.
   std::optional<std::string> transformFileOf(const FileItem& entry);
+  /// Lets go of every entry the target holds, on the threads of `slices`:
+  /// for the end of a run.
+  void releaseEntries(ParallelSlices& slices);
   bool isHeldBack(const FileItem& entry) const {
     return !_HeldBack.empty() && _HeldBack.count(&entry) > 0;
   }
