@@ -72,7 +72,8 @@ struct Options {
   bool large = false;
   long largeCount = 20;
   long largeMb = 200;
-  int largeRounds = 3;
+  // A large-file round takes ours a third of a second: three are too few.
+  int largeRounds = 5;
   bool durable = false;
   long durableMaxFiles = 10000;
   int bigRounds = 4;

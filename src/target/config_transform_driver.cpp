@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "configtransform/config_transform_node.h"
 #include "files/parted_name.h"
@@ -16,6 +18,7 @@
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "util/file_helpers.h"
+#include "util/parallel_slices.h"
 #include "util/path_operations.h"
 
 namespace deploycore {
@@ -58,13 +61,30 @@ bool IsConfigurationFile(const FileItem& entry) {
   return name.endsWithIgnoreCase(".config") && HasConfigExtension(name.str());
 }
 
+/// The positions (from 1) of the configuration files of `list`, in list
+/// order, looked for on the threads of `slices`.
+std::vector<int> ConfigurationFilesOf(const FileList& list, ParallelSlices& slices) {
+  std::vector<char> isConfiguration(static_cast<std::size_t>(list.len()));
+  slices.run(isConfiguration.size(), [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) {
+      isConfiguration[i] = IsConfigurationFile(*list.get(static_cast<int>(i + 1))) ? 1 : 0;
+    }
+  });
+  std::vector<int> positions;
+  for (std::size_t i = 0; i < isConfiguration.size(); ++i) {
+    if (isConfiguration[i] != 0) positions.push_back(static_cast<int>(i + 1));
+  }
+  return positions;
+}
+
 }  // namespace
 
 DeployTarget& DeployTarget::transformConfFiles() {
   StdOutPrinter& printer = _Context.printer;
-  for (int position = 1; position <= _WhiteList.len(); ++position) {
+  ParallelSlices slices(_Context.workers);
+  for (const int position : ConfigurationFilesOf(_WhiteList, slices)) {
     FileItem& entry = *_WhiteList.get(position);
-    if (isHeldBack(entry) || !IsConfigurationFile(entry)) continue;
+    if (isHeldBack(entry)) continue;
     if (!entry.getMustCopy()) {
       PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
       continue;
