@@ -341,6 +341,8 @@ struct Run {
   /// The sync right after the run: writing out what the run left in memory.
   double writebackSeconds = 0;
   long maxRssKb = 0;
+  /// What the run had to read from the disk: a warm-cache run reads nothing.
+  long readKb = 0;
   int threads = 0;
   bool ok = false;
 };
@@ -392,6 +394,7 @@ Run RunChild(const std::vector<std::string>& argv) {
   sampler.join();
   run.ok = reaped == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.maxRssKb = usage.ru_maxrss;
+  run.readKb = usage.ru_inblock / 2;  // in blocks of 512 bytes
   run.threads = std::max(1, threads.load());
   if (!run.ok) std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
   return run;
@@ -448,8 +451,8 @@ bool RunRound(const char* scenario, const std::vector<Contestant>& contestants, 
     results[contestant.name].push_back(run);
     // Each run as it ends, in the order it ran: which place in a round is
     // slow is otherwise lost in the medians.
-    std::printf("    %-8s %-10s %8.3f s  +writeback %7.3f s\n", scenario, contestant.name.c_str(),
-                run.seconds, run.writebackSeconds);
+    std::printf("    %-8s %-10s %8.3f s  +writeback %7.3f s  read %ld KB\n", scenario,
+                contestant.name.c_str(), run.seconds, run.writebackSeconds, run.readKb);
     std::fflush(stdout);
   }
   return ok;
