@@ -69,7 +69,7 @@ const FileList& FileList::indexRelNames(ParallelSlices& slices) const {
   if (_RelIndexed == len()) return *this;
   const std::vector<std::uint32_t> hashes =
       HashesOf(_ByRelName, _Files, static_cast<std::size_t>(_RelIndexed), slices);
-  _ByRelName.insertAllHashed(_Files, _RelIndexed + 1, len(), hashes.data());
+  _ByRelName.insertAllHashed(_Files, _RelIndexed + 1, len(), hashes.data(), &slices);
   _RelIndexed = len();
   return *this;
 }
@@ -84,9 +84,9 @@ FileList& FileList::release(ParallelSlices& slices) {
   return *this;
 }
 
-FileList& FileList::reserve(std::size_t count) {
+FileList& FileList::reserve(std::size_t count, ParallelSlices* slices) {
   _Files.reserve(count);
-  _ByFQName.reserve(count);
+  _ByFQName.reserve(count, slices);
   return *this;
 }
 

@@ -305,6 +305,30 @@ TEST(FileList, ThreadsShareRelativeNameLookUpsOnceIndexed) {
   EXPECT_EQ(list.seekRelName(".\\f4999"), expected(4999)) << "the plain look-up agrees";
 }
 
+TEST(FileList, AnIndexClearedOnSeveralThreadsFindsEveryNameAndNoOther) {
+  // Enough names that the table is cleared in several stretches at once
+  // (a fresh allocation is not all zeros under the sanitizers' allocator).
+  FileItems files;
+  for (int i = 0; i < 60000; ++i) {
+    files.push_back(Entry("C:\\p\\f" + std::to_string(i), ".\\f" + std::to_string(i)));
+  }
+  const FileList list(files);
+  ParallelSlices slices(4);
+  list.indexRelNames(slices);
+  int lastFound = 0;
+  for (int i = 0; i < 60000; i += 7) {
+    ASSERT_EQ(list.seekIndexedRelName(".\\F" + std::to_string(i), lastFound), i + 1) << i;
+  }
+  EXPECT_EQ(list.seekIndexedRelName(".\\f60000", lastFound), 0);
+  FileList planned;
+  planned.reserve(files.size(), &slices);
+  for (const FileItemPtr& entry : files) {
+    ASSERT_EQ(planned.addUnlessPresent(entry, FileList::fqHashOf(*entry)), 0);
+  }
+  EXPECT_EQ(planned.seekFQName("C:\\P\\F59999"), 60000);
+  EXPECT_EQ(planned.seekFQName("C:\\p\\f60000"), 0);
+}
+
 TEST(ExactRelNames, FindsTheEntryOfExactlyThatSpelling) {
   const FileItemPtr upper = Entry("/p/A.txt", ".\\A.txt");
   const FileItemPtr lower = Entry("/p/a.txt", ".\\a.txt");

@@ -1,7 +1,10 @@
 #include "files/folded_name_index.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
+
+#include "util/parallel_slices.h"
 
 namespace deploycore {
 
@@ -17,11 +20,11 @@ bool SameName(const PartedName& stored, std::string_view name) {
 
 }  // namespace
 
-void FoldedNameIndex::reserve(std::size_t count) {
+void FoldedNameIndex::reserve(std::size_t count, ParallelSlices* slices) {
   _Recorded.reserve(count);
   std::size_t slotCount = _Slots.empty() ? kFirstSlotCount : _Slots.size();
   while (!_holds(slotCount, count)) slotCount *= 2;
-  if (slotCount > _Slots.size()) _grow(slotCount);
+  if (slotCount > _Slots.size()) _grow(slotCount, slices);
 }
 
 void FoldedNameIndex::insert(const FileItems& files, int position) {
@@ -62,9 +65,9 @@ void FoldedNameIndex::insertAll(const FileItems& files, int first, int last) {
 }
 
 void FoldedNameIndex::insertAllHashed(const FileItems& files, int first, int last,
-                                      const std::uint32_t* hashes) {
+                                      const std::uint32_t* hashes, ParallelSlices* slices) {
   if (last < first) return;
-  reserve(_Count + static_cast<std::size_t>(last - first + 1));
+  reserve(_Count + static_cast<std::size_t>(last - first + 1), slices);
   if (_Recorded.size() < static_cast<std::size_t>(last)) {
     _Recorded.resize(static_cast<std::size_t>(last), false);
   }
@@ -174,8 +177,18 @@ std::size_t FoldedNameIndex::_slotOf(const FileItems& files, std::string_view na
   }
 }
 
-void FoldedNameIndex::_grow(std::size_t slotCount) {
-  std::vector<Slot> old(slotCount);
+void FoldedNameIndex::_grow(std::size_t slotCount, ParallelSlices* slices) {
+  decltype(_Slots) old(slotCount);
+  // Cleared in stretches of 256 KB, on several threads when they are given.
+  const auto clear = [&old](std::size_t first, std::size_t end) {
+    std::memset(static_cast<void*>(old.data() + first), 0, (end - first) * sizeof(Slot));
+  };
+  constexpr std::size_t kSlotsAtATime = std::size_t{1} << 15;
+  if (slices != nullptr) {
+    slices->run(slotCount, clear, kSlotsAtATime);
+  } else {
+    clear(0, slotCount);
+  }
   old.swap(_Slots);
   const std::size_t mask = _Slots.size() - 1;
   for (const Slot& slot : old) {

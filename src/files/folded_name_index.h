@@ -2,14 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/file_item.h"
 #include "files/parted_name.h"
 
 namespace deploycore {
+
+class ParallelSlices;
 
 /// The positions of a list's entries by one of their names, letter case
 /// ignored; the first position recorded for a name wins. An open-addressing
@@ -29,8 +34,10 @@ class FoldedNameIndex {
 
   explicit FoldedNameIndex(NameOf nameOf) : _NameOf(nameOf) {}
 
-  /// Makes room for `count` names without growing on the way.
-  void reserve(std::size_t count);
+  /// Makes room for `count` names without growing on the way. A new table
+  /// is cleared on the threads of `slices` when given: where little memory
+  /// is free, the first touch of each page of a large table is costly.
+  void reserve(std::size_t count, ParallelSlices* slices = nullptr);
   /// Records `position` (from 1) of `files` unless its name is recorded already.
   void insert(const FileItems& files, int position);
   /// As `insert` for every position from `first` to `last`, in that order.
@@ -39,7 +46,8 @@ class FoldedNameIndex {
   void insertAll(const FileItems& files, int first, int last);
   /// The same with the hashes worked out already (hashOf): `hashes[i]` is
   /// that of position `first + i`.
-  void insertAllHashed(const FileItems& files, int first, int last, const std::uint32_t* hashes);
+  void insertAllHashed(const FileItems& files, int first, int last, const std::uint32_t* hashes,
+                       ParallelSlices* slices = nullptr);
   /// The position recorded for `name`, or 0.
   int find(const FileItems& files, std::string_view name) const;
   int find(const FileItems& files, const PartedName& name) const;
@@ -60,9 +68,27 @@ class FoldedNameIndex {
   int findFrom(const FileItems& files, std::string_view name, int& lastFound) const;
 
  private:
+  /// Left as it is when made (see SlotAllocator): a table is cleared at once.
   struct Slot {
-    std::uint32_t hash = 0;
-    std::int32_t position = 0;  ///< 0 while the slot is free
+    std::uint32_t hash;
+    std::int32_t position;  ///< 0 while the slot is free
+  };
+  /// Makes slots without touching them, so that a new table can be cleared
+  /// on several threads.
+  template <typename T>
+  struct SlotAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = SlotAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* place) {
+      ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
   };
 
   /// The slot that holds `name`, or the free slot where it belongs.
@@ -75,7 +101,7 @@ class FoldedNameIndex {
   /// Records the entry at `position`, whose name has `hash`, in a table with
   /// room for it.
   void _record(const FileItems& files, int position, std::uint32_t hash);
-  void _grow(std::size_t slotCount);
+  void _grow(std::size_t slotCount, ParallelSlices* slices = nullptr);
   /// True when `slotCount` slots are few enough filled with `count` names:
   /// the positions found next to each other keep probes short, and the
   /// hashes kept in the slots spare most name comparisons.
@@ -87,7 +113,8 @@ class FoldedNameIndex {
   bool _recordedAt(const FileItems& files, int position, std::string_view name) const;
 
   NameOf _NameOf;
-  std::vector<Slot> _Slots;  ///< a power of two in size, at most four fifths full
+  /// A power of two in size, at most four fifths full.
+  std::vector<Slot, SlotAllocator<Slot>> _Slots;
   std::size_t _Count = 0;
   /// By position (from 1, at index position - 1): true for an entry that is
   /// recorded, false for one left out (its name came earlier, or it is none).

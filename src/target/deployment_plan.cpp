@@ -78,9 +78,11 @@ DeployTarget& DeployTarget::plan() {
     }
     PrintExcluded(_Context.printer, *entry, true);
   }
+  ParallelSlices slices(_Context.workers);
   _WhiteList.reserve(_IncludeOnceCollection.getFiles().size() +
-                     _DefaultCollector.getFiles().size() + _IncludeCollector.getFiles().size() +
-                     _AssetsCollector.getFiles().size());
+                         _DefaultCollector.getFiles().size() + _IncludeCollector.getFiles().size() +
+                         _AssetsCollector.getFiles().size(),
+                     &slices);
   blackOrWhiteIncludeOnce();
   addToWhiteListIfNotBlacklisted(_DefaultCollector);
   addToWhiteListIfNotBlacklisted(_IncludeCollector);
