@@ -169,7 +169,7 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
       if (!found[i].decided) {
         _decideCopy(target, entry, found[i]);
       } else if (_Context.observer && found[i].copiedOver) {
-        _CopyReasons[&entry] = ActionReason::SourceChanged;
+        _CopyReasons[&entry] = _copyReasonOf(entry, found[i].existing, std::nullopt);
       }
     }
   }
@@ -184,7 +184,7 @@ bool PlatformDestination::_decidesAhead(const DeployTarget& target, const FileIt
       planned.existing == nullptr || (entry._WriteStamp && planned.existing->_WriteStamp);
   return stampsTell && planned.writable && !planned.spelledOtherwise &&
          !_UnlistedFolders.holdsAtOrAbove(planned.place) && !target.isHeldBack(entry) &&
-         !entry.FQName().endsWithIgnoreCase(".config");
+         !HasConfigExtension(entry.FQName());
 }
 
 void PlatformDestination::_decideCopy(DeployTarget& target, FileItem& entry,

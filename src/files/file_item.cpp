@@ -75,6 +75,10 @@ bool HasConfigExtension(std::string_view path) {
   return ToLower(PathExtension(std::string(path))) == kConfig;
 }
 
+bool HasConfigExtension(const PartedName& path) {
+  return path.endsWithIgnoreCase(".config") && HasConfigExtension(std::string_view(path.str()));
+}
+
 std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::string& configFile,
                                  const std::string& transformFile) {
   return fileSystem.compareWriteTimes(transformFile, configFile) == 1 ? transformFile : configFile;

@@ -149,6 +149,8 @@ std::string ConfigDeployExtension(const std::string& configuration);
 
 /// True when the lower-cased extension of `path` (PathExtension) is ".config".
 bool HasConfigExtension(std::string_view path);
+/// The same for a name in parts, put together only when it ends in ".config".
+bool HasConfigExtension(const PartedName& path);
 
 /// The file whose last-write time a merged configuration document takes when
 /// it is published: the newer of its two inputs (the configuration file when

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "files/file_item.h"
@@ -84,10 +83,6 @@ class FoldedNameIndex {
     template <typename U>
     void construct(U* place) {
       ::new (static_cast<void*>(place)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* place, Args&&... args) {
-      ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }
   };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
-#include "files/parted_name.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
@@ -55,11 +54,7 @@ std::optional<ConfigDocument> ReadConfigDocument(platform::FileSystem& fileSyste
   return ConfigDocument{std::move(parsed.document), root};
 }
 
-bool IsConfigurationFile(const FileItem& entry) {
-  // Nearly every file is told apart by the tail of its name, without a copy.
-  const PartedName name = entry.FQName();
-  return name.endsWithIgnoreCase(".config") && HasConfigExtension(name.str());
-}
+bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entry.FQName()); }
 
 /// The positions (from 1) of the configuration files of `list`, in list
 /// order, looked for on the threads of `slices`.

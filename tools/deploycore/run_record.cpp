@@ -26,10 +26,7 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
   if (_PlansTold < _Findings.size()) {
     TargetFindings& found = _Findings[_PlansTold];
     for (const PlannedFile& file : plan.files) {
-      if (file.source.endsWithIgnoreCase(".config")) {
-        std::string source = file.source.str();
-        if (HasConfigExtension(source)) found.configFiles.push_back(std::move(source));
-      }
+      if (HasConfigExtension(file.source)) found.configFiles.push_back(file.source.str());
     }
   }
   ++_PlansTold;
