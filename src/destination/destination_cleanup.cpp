@@ -17,6 +17,7 @@
 #include "target/deploy_target.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
+#include "util/room_on_workers.h"
 
 namespace deploycore {
 
@@ -74,15 +75,23 @@ bool PlatformDestination::cleanDestination() {
   // A fellow destination of this folder has cleaned it already: what it
   // deleted is gone, and only what is left needs deleting.
   const bool fellowCleaned = _Group->cleaned;
-  _deleteUnkept(_keepList(), fellowCleaned);
+  ParallelSlices slices(_Context.workers);
+  _deleteUnkept(_keepList(slices), fellowCleaned, slices);
   _Group->cleaned = true;
   return true;
 }
 
-KeepList PlatformDestination::_keepList() const {
+KeepList PlatformDestination::_keepList(ParallelSlices& slices) const {
   FileItems planned;
   FileItems protectedOnce;
   std::vector<std::string> unreadFolders;
+  std::size_t plannedCount = 0;
+  for (const PlatformDestination* member : _Group->members) {
+    for (const auto& target : member->_DeployTargets) {
+      plannedCount += target->getWhiteList().getFiles().size();
+    }
+  }
+  ReserveOnWorkers(planned, plannedCount, &slices);
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
       const FileItems& white = target->getWhiteList().getFiles();
@@ -97,7 +106,8 @@ KeepList PlatformDestination::_keepList() const {
                   _Context.fileSystem.namesIgnoreCase(), unreadFolders);
 }
 
-void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft) {
+void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft,
+                                        ParallelSlices& slices) {
   const FileItems& listing = _DestinationCollection.getFiles();
   if (listing.empty()) return;
   const FolderBounds destination(getBaseDir());
@@ -108,7 +118,6 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   // What each entry is, found for a stretch of the listing at a time on
   // several threads; the deletions follow in listing order.
   std::vector<ListedKind> kinds(std::min(listing.size(), kEntriesAtATime));
-  ParallelSlices slices(_Context.workers);
   keep.indexNames(slices);
   for (std::size_t start = 0; start < listing.size(); start += kinds.size()) {
     const std::size_t count = std::min(kinds.size(), listing.size() - start);

@@ -25,6 +25,7 @@ namespace deploycore {
 class DeployTarget;
 class KeepList;
 class OrderedWork;
+class ParallelSlices;
 class FolderBounds;
 class FoldersAhead;
 struct CopyOutcome;
@@ -122,13 +123,15 @@ class PlatformDestination {
   /// could not be made.
   bool _copyDeployTarget(DeployTarget& target, OrderedWork& work);
   /// What the cleanup keeps: every planned and include-once file of every
-  /// target of every destination of this folder.
-  KeepList _keepList() const;
+  /// target of every destination of this folder; its room is readied on the
+  /// threads of `slices`.
+  KeepList _keepList(ParallelSlices& slices) const;
   /// Reports the destination's folders that could not be listed (message 38)
   /// and its entries that could not be named (message 39).
   void _reportListingGaps();
-  /// Deletes the unkept files and then the unkept folders, deepest first.
-  void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft);
+  /// Deletes the unkept files and then the unkept folders, deepest first;
+  /// what each entry is, is found on the threads of `slices`.
+  void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft, ParallelSlices& slices);
   /// Tells the observer one deletion (`error` 0) or failed deletion.
   void _tellCleanup(const std::string& path, bool folder, std::uint32_t error) const;
 

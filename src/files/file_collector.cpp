@@ -13,6 +13,7 @@
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
+#include "util/room_on_workers.h"
 
 namespace deploycore {
 
@@ -57,6 +58,13 @@ void FileCollector::_noteGaps(CollectionGaps gaps) {
   for (UnnamableEntry& entry : gaps.unnamable) {
     if (!keptOut(entry.folder)) _Gaps.unnamable.push_back(std::move(entry));
   }
+}
+
+FileList FileCollector::getFileList(ParallelSlices* slices) const {
+  FileItems files;
+  ReserveOnWorkers(files, _Files.size(), slices);
+  files.insert(files.end(), _Files.begin(), _Files.end());
+  return FileList(std::move(files));
 }
 
 FileCollector& FileCollector::releaseFiles(ParallelSlices& slices) {

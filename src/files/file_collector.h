@@ -42,7 +42,9 @@ class FileCollector {
   FileCollector& useWorkers(unsigned workers);
 
   const FileItems& getFiles() const { return _Files; }
-  FileList getFileList() const { return FileList(_Files); }
+  /// The entries as a list, its room readied on the threads of `slices`
+  /// when given.
+  FileList getFileList(ParallelSlices* slices = nullptr) const;
   /// Lets go of the entries collected, on the threads of `slices`.
   FileCollector& releaseFiles(ParallelSlices& slices);
   const std::string& getBaseDir() const { return _BaseDir; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/entry_release.h"
+#include "util/room_on_workers.h"
 
 namespace deploycore {
 
@@ -85,7 +86,7 @@ FileList& FileList::release(ParallelSlices& slices) {
 }
 
 FileList& FileList::reserve(std::size_t count, ParallelSlices* slices) {
-  _Files.reserve(count);
+  ReserveOnWorkers(_Files, count, slices);
   _ByFQName.reserve(count, slices);
   return *this;
 }

@@ -54,7 +54,7 @@ class FileList {
   /// nothing, so threads may share the list through it while it stays as it is.
   int seekIndexedRelName(std::string_view relName, int& lastFound) const;
   /// Makes room for `count` entries, and for them in the index of fully
-  /// qualified names (cleared on the threads of `slices` when given).
+  /// qualified names (both readied on the threads of `slices` when given).
   FileList& reserve(std::size_t count, ParallelSlices* slices = nullptr);
   /// Empties the list, its entries let go of on the threads of `slices`.
   FileList& release(ParallelSlices& slices);

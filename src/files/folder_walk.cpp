@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/parallel_slices.h"
+#include "util/room_on_workers.h"
 #include "util/worker_pool.h"
 
 namespace deploycore {
@@ -64,30 +66,27 @@ class ParallelWalk {
                unsigned workers)
       : _FileSystem(fileSystem), _BaseDir(baseDir), _Walked(walked), _Pool(workers) {}
 
-  FileItems run(std::string start, CollectionGaps* gaps) {
+  /// The listings in walk order, each folder's entries in their place.
+  struct Listings {
+    std::vector<FileItems> each;
+    std::size_t entries = 0;
+  };
+
+  Listings run(std::string start, CollectionGaps* gaps) {
     std::deque<std::shared_ptr<FolderListing>> order{_listLater(std::move(start))};
-    // The listings in walk order, joined once the walk is done: the result
-    // is made at its size, without growing on the way.
-    std::vector<FileItems> listings;
-    std::size_t count = 0;
+    Listings listings;
     while (!order.empty()) {
       std::unique_lock<std::mutex> lock(_Lock);
       _Listed.wait(lock, [&] { return order.front()->listed; });
       const std::shared_ptr<FolderListing> front = std::move(order.front());
       lock.unlock();
       order.pop_front();
-      count += front->entries.size();
-      listings.push_back(std::move(front->entries));
+      listings.entries += front->entries.size();
+      listings.each.push_back(std::move(front->entries));
       AppendGaps(gaps, front->gaps);
       order.insert(order.end(), front->subfolders.begin(), front->subfolders.end());
     }
-    FileItems result;
-    result.reserve(count);
-    for (FileItems& listing : listings) {
-      AppendAll(result, listing);
-      FileItems().swap(listing);
-    }
-    return result;
+    return listings;
   }
 
  private:
@@ -133,7 +132,18 @@ FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
   if (workers <= 1 || !fileSystem.concurrentSafe()) {
     return WalkOnThisThread(fileSystem, std::move(start), baseDir, gaps, walked);
   }
-  return ParallelWalk(fileSystem, baseDir, walked, workers).run(std::move(start), gaps);
+  ParallelWalk::Listings listings =
+      ParallelWalk(fileSystem, baseDir, walked, workers).run(std::move(start), gaps);
+  // Joined once the walk's threads are gone: the result is made at its size,
+  // its room readied on the workers, and filled without growing on the way.
+  ParallelSlices slices(workers);
+  FileItems result;
+  ReserveOnWorkers(result, listings.entries, &slices);
+  for (FileItems& listing : listings.each) {
+    AppendAll(result, listing);
+    FileItems().swap(listing);
+  }
+  return result;
 }
 
 }  // namespace deploycore
