@@ -72,8 +72,9 @@ struct Options {
   bool large = false;
   long largeCount = 20;
   long largeMb = 200;
-  // A large-file round takes ours a third of a second: three are too few.
-  int largeRounds = 5;
+  // A large-file round takes ours a third to two thirds of a second, and the
+  // machine's memory moves it by half: five rounds were still at its mercy.
+  int largeRounds = 9;
   bool durable = false;
   long durableMaxFiles = 10000;
   int bigRounds = 4;
