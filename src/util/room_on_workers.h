@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -21,12 +20,12 @@ void ReserveOnWorkers(std::vector<T, Allocator>& items, std::size_t count, Paral
   const std::size_t bytes = (items.capacity() - items.size()) * sizeof(T);
   if (slices == nullptr || bytes < 4 * kStretch) return;
   char* const room = reinterpret_cast<char*>(items.data() + items.size());
-  slices->run((bytes + kStretch - 1) / kStretch,
-              [&](std::size_t first, std::size_t end) {
-                const std::size_t from = first * kStretch;
-                platform::PrepareMemory(room + from, std::min(bytes, end * kStretch) - from);
-              },
-              1);
+  slices->run(
+      bytes,
+      [&](std::size_t first, std::size_t end) {
+        platform::PrepareMemory(room + first, end - first);
+      },
+      kStretch);
 }
 
 }  // namespace deploycore
