@@ -65,7 +65,10 @@ namespace {
 
 struct Options {
   std::vector<long> sizes{10000, 100000};
-  int rounds = 5;
+  // A first publish of 100,000 files against the library, which does the same
+  // work, swings a tenth either way from round to round: five rounds left its
+  // median at the mercy of one or two.
+  int rounds = 9;
   long filesPerFolder = 50;
   long fileSize = 1024;
   double changedPercent = 1.0;
