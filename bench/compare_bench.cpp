@@ -594,6 +594,7 @@ class Bench {
       _Changed.push_back({"durable", change, command({"--durable"})});
     }
     RunChild({(_Options.bin / "dc_walk_floor").string(), (_Project / "tree").string()});
+    warmUp(bare);
   }
 
   /// One round of each small-file scenario.
@@ -633,6 +634,7 @@ class Bench {
         {"cp-a", bare, cp(published())},
     };
     if (_Durable) first.push_back({"durable", bare, command({"--durable"})});
+    warmUp(bare);
     Results results;
     for (int round = 0; round < _Options.largeRounds; ++round) {
       std::printf("  large round %d of %d\n", round + 1, _Options.largeRounds);
@@ -659,6 +661,15 @@ class Bench {
   bool readSource() const {
     ReadTree(_Project / "tree");
     return true;
+  }
+
+  /// One untimed publish before the first round, removed by the first
+  /// contestant's preparation: otherwise that contestant alone reads the file
+  /// system's bitmaps and inode tables for a new tree from the disk (a first
+  /// round read 60 to 210 MB where the later ones read 5 to 60).
+  template <typename Prepare>
+  void warmUp(const Prepare& prepare) const {
+    if (prepare()) RunChild(command());
   }
 
   bool clearDestinations() const {
