@@ -13,10 +13,13 @@
 // often (a run changes what the next one meets), each after a sync and on a
 // destination prepared for it; a first publish also after every source file
 // was read again, so that no contestant reads the disk, and into the folder
-// where the command publishes, the same for every contestant. A ratio is the median of
-// the rounds' ratios (ours over the peer's time of the same round); the times
-// are medians with their range. The sizes take their rounds in turn, so that
-// the scaling from one size to the next pairs runs of the same hour.
+// where the command publishes, the same for every contestant. Each size and
+// the large files start with one untimed publish, so that the first round's
+// first contestant does not meet a file system colder than the others do.
+// A ratio is the median of the rounds' ratios (ours over the peer's time of
+// the same round); the times are medians with their range. The sizes take
+// their rounds in turn, so that the scaling from one size to the next pairs
+// runs of the same hour.
 //
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
