@@ -13,13 +13,10 @@
 // often (a run changes what the next one meets), each after a sync and on a
 // destination prepared for it; a first publish also after every source file
 // was read again, so that no contestant reads the disk, and into the folder
-// where the command publishes, the same for every contestant. Each size and
-// the large files start with one untimed publish, so that the first round's
-// first contestant does not meet a file system colder than the others do.
-// A ratio is the median of the rounds' ratios (ours over the peer's time of
-// the same round); the times are medians with their range. The sizes take
-// their rounds in turn, so that the scaling from one size to the next pairs
-// runs of the same hour.
+// where the command publishes, the same for every contestant. A ratio is the median of
+// the rounds' ratios (ours over the peer's time of the same round); the times
+// are medians with their range. The sizes take their rounds in turn, so that
+// the scaling from one size to the next pairs runs of the same hour.
 //
 //   dc_compare_bench [--sizes N,N...] [--rounds R] [--files-per-folder F]
 //                    [--file-size BYTES] [--changed-percent P]
@@ -597,7 +594,6 @@ class Bench {
       _Changed.push_back({"durable", change, command({"--durable"})});
     }
     RunChild({(_Options.bin / "dc_walk_floor").string(), (_Project / "tree").string()});
-    warmUp(bare);
   }
 
   /// One round of each small-file scenario.
@@ -637,7 +633,6 @@ class Bench {
         {"cp-a", bare, cp(published())},
     };
     if (_Durable) first.push_back({"durable", bare, command({"--durable"})});
-    warmUp(bare);
     Results results;
     for (int round = 0; round < _Options.largeRounds; ++round) {
       std::printf("  large round %d of %d\n", round + 1, _Options.largeRounds);
@@ -664,15 +659,6 @@ class Bench {
   bool readSource() const {
     ReadTree(_Project / "tree");
     return true;
-  }
-
-  /// One untimed publish before the first round, removed by the first
-  /// contestant's preparation: otherwise that contestant alone reads the file
-  /// system's bitmaps and inode tables for a new tree from the disk (a first
-  /// round read 60 to 210 MB where the later ones read 5 to 60).
-  template <typename Prepare>
-  void warmUp(const Prepare& prepare) const {
-    if (prepare()) RunChild(command());
   }
 
   bool clearDestinations() const {
