@@ -32,8 +32,11 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
   // what the folder held now. Its read-only folders are walked too: what
   // they hold was published, and is judged and cleaned like the rest.
   _DestinationCollection.walkReadOnlyFolders().useWorkers(context.workers).addItem(destinationDir);
-  ParallelSlices slices(context.workers);
-  _DestinationList = _DestinationCollection.getFileList(&slices);
+  {
+    // Its threads end here, before the targets walk their sources.
+    ParallelSlices slices(context.workers);
+    _DestinationList = _DestinationCollection.getFileList(&slices);
+  }
   PrintCollectedFiles(_Context.printer, _DestinationCollection, "existing");
   _reportListingGaps();
   _DeployTargets.reserve(targetNodes.size());
