@@ -22,9 +22,11 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
 linux_pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libpugixml-dev libcli11-dev
-  nlohmann-json3-dev rsync clang-format python3-jsonschema)
-# dpkg-dev unpacks the pugixml sources that apt-get source fetches.
-win_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 dpkg-dev)
+  nlohmann-json3-dev rsync clang-format python3 python3-jsonschema dpkg-dev file)
+# python3 writes the man page and completion; dpkg-dev (dpkg-shlibdeps) and
+# file let cpack find the Debian package's dependencies; dpkg-dev also unpacks
+# the pugixml sources that apt-get source fetches for win32.
+win_pkgs=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

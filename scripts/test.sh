@@ -3,7 +3,8 @@
 # errors and runs their test suites: Linux with GCC and with clang (both under
 # AddressSanitizer and UndefinedBehaviorSanitizer) and 32-bit Windows
 # (cross-built, run under Wine); then publishes the example with the optimized
-# build, as the README's main command does.
+# build, as the README's main command does, and makes the packages and installs
+# the Debian one into a fresh Debian root.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -55,3 +56,11 @@ if ! bash scripts/publish-example.sh >"$log" 2>&1; then
   exit 1
 fi
 echo "publish-example: ok ($(grep -c '^Summary:' "$log") summaries)"
+
+# The packages, and the Debian one installed with apt-get into a fresh Debian
+# root (made once with debootstrap, kept in build/package-test).
+echo "== packages: build, install and use"
+bash scripts/package.sh -j "$jobs"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo --preserve-env=WINEPREFIX); fi
+"${as_root[@]}" bash tests/package_test.sh build/packages/deploycore_*_amd64.deb build/packages/deploycore-*-win32.zip

@@ -31,7 +31,8 @@ cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || {
   fail "cmake --install"
 }
 for file in bin/deploycore include/deployer.h lib/vantrel-software.qlm.deployment-core.so \
-  lib/libdeploycore.so lib/cmake/deploycore/deploycore-config.cmake lib/pkgconfig/deploycore.pc; do
+  lib/libdeploycore.so lib/cmake/deploycore/deploycore-config.cmake lib/pkgconfig/deploycore.pc \
+  share/man/man1/deploycore.1 share/bash-completion/completions/deploycore; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 
