@@ -47,7 +47,7 @@ if command -v groff >/dev/null; then
       [ -n "$text" ] || continue
       grep -qF -- "$text" <<<"$page" || fail "the man page lacks the text of ${sub:-deploycore}: $text"
     done < <(sed -n -e '/^Usage: /d' -e '/^[A-Z][A-Za-z ]*:$/d' -e '/^[^ ]/p' \
-      -e 's/^  [^ ].*  \+\([^ ].*\)$/\1/p' -e 's/^ \{30\}\([^ ].*\)$/\1/p' <<<"$help" | tr -s ' ')
+      -e 's/^  [^ ].*  \+\([^ ].*\)$/\1/p' -e 's/^   \+\([^ ].*\)$/\1/p' <<<"$help" | tr -s ' ')
   done
 else
   echo "groff is not installed: the page's rendering is not checked"

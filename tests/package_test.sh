@@ -73,14 +73,11 @@ fi
 make_pristine_root
 
 fresh="$(mktemp -d "$cache/root.XXXXXX")"
-cleanup() {
-  if mountpoint -q "$fresh/proc"; then umount "$fresh/proc"; fi
-  rm -rf "$fresh"
-}
-trap cleanup EXIT
+# Nothing is mounted into the root (apt-get, dpkg and the command need no
+# /proc), so removing it can reach nothing outside.
+trap 'rm -rf --one-file-system "$fresh"' EXIT
 cp -a "$pristine/." "$fresh/"
 rm -f "$fresh/.complete"
-mount -t proc proc "$fresh/proc"
 cp /etc/resolv.conf "$fresh/etc/resolv.conf" 2>/dev/null || true
 cp "$deb" "$fresh/tmp/"
 cp -R "$root/examples/shop" "$fresh/root/shop"
