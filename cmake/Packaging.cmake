@@ -36,7 +36,6 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "publishes a built project into a clean folder by the rules of its deploy file")
 set(CPACK_PACKAGE_CONTACT "deploycore developers <deploycore@example.org>")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
