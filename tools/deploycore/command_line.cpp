@@ -15,7 +15,8 @@ namespace deploycore::cli {
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+// The project's version, which the packages carry too.
+constexpr const char* kVersion = DEPLOYCORE_VERSION;
 
 /// A configuration names a deploy file and a folder below .deploy: it must be
 /// one folder name (none, or a blank one, is the default configuration).
