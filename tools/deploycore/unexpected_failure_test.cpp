@@ -52,9 +52,7 @@ class Project {
     }
     baseDir = platform::ToNativePath(folder.pathOf("web\\"));
     model.context = this;
-    model.getTargetBaseDirByTarget = [](void* context, const char*) -> const char* {
-      return static_cast<Project*>(context)->baseDir.c_str();
-    };
+    model.getTargetBaseDirByTarget = &BaseDir;
   }
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
@@ -64,6 +62,10 @@ class Project {
     const std::string projectDir = platform::ToNativePath(folder.path());
     return deploycore::RunOnFileSystem(fileSystem, projectDir.c_str(), "Shop.proj", &model, "",
                                        nullptr, 8);
+  }
+
+  static const char* DEPLOYER_CALL BaseDir(void* context, const char* /*target*/) {
+    return static_cast<Project*>(context)->baseDir.c_str();
   }
 
   platform::testing::TempFolder folder;
