@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the format, builds every variant with warnings as
 # errors and runs their test suites: Linux with GCC and with clang (both under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and 32-bit Windows
+# AddressSanitizer and UndefinedBehaviorSanitizer), with clang under
+# ThreadSanitizer, and 32-bit Windows
 # (cross-built, run under Wine); then publishes the example with the optimized
 # build, as the README's main command does, and makes the packages and installs
 # the Debian one into a fresh Debian root.
@@ -29,7 +30,7 @@ echo "== format"
 bash scripts/check-format.sh
 
 jobs="$(nproc)"
-for preset in linux linux-clang; do
+for preset in linux linux-clang linux-tsan; do
   echo "== $preset: configure, build, test"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

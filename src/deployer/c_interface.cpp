@@ -1,7 +1,10 @@
 // The C interface: DEPLOYER and SETDEPLOYERPRINTER, and the adapters from the
 // host's C structs to the project model and host objects of the core. Nothing
-// thrown inside the library crosses it.
+// thrown inside the library crosses it: an exception that ends a call, on
+// the calling thread or a worker, becomes message 75 and a false answer.
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 
 #include "deployer/deployer.h"
 #include "messages/host_printer_slot.h"
+#include "messages/message_table.h"
+#include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
@@ -25,6 +30,9 @@
 /// the call it was handed to runs; an add after that is ignored.
 struct DeployerNameList {
   std::vector<std::string> names;
+  /// What an add threw (no memory for the name): it may not pass through the
+  /// host's frames, so it is thrown again once the host's call has returned.
+  std::exception_ptr failure;
 };
 
 namespace deploycore {
@@ -36,10 +44,35 @@ DeployerNameList* g_OpenList = nullptr;
 
 void DEPLOYER_CALL AddName(DeployerNameList* list, const char* name) {
   try {
-    if (list == nullptr || list != g_OpenList || name == nullptr) return;
+    if (list == nullptr || list != g_OpenList || name == nullptr || list->failure) return;
     list->names.push_back(platform::FromNativePath(name));
   } catch (...) {
+    if (list != nullptr && list == g_OpenList) list->failure = std::current_exception();
   }
+}
+
+/// What message 75 says of an exception.
+std::string DescriptionOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an exception of unknown type";
+  }
+}
+
+/// The answer of a call that an exception ended: false, and message 75 to
+/// the printer of the run. The work has unwound by now and given back its
+/// memory; should even the line fail, the answer is false all the same.
+int Stopped(const std::exception_ptr& failure) noexcept {
+  try {
+    PrintOutLine(Deployer::Printer(), kMessageStoppedUnexpectedly, DescriptionOf(failure));
+  } catch (...) {
+  }
+  return 0;
 }
 
 const char* TextOrNull(const std::optional<std::string>& text) {
@@ -77,6 +110,8 @@ class CProjectModel : public platform::ProjectModel {
     g_OpenList = &list;
     call(_Model->context, TextOrNull(target), &list, &AddName);
     g_OpenList = outer;
+    // A list that lost a name is no list to publish by.
+    if (list.failure) std::rethrow_exception(list.failure);
     return std::move(list.names);
   }
 
@@ -152,7 +187,7 @@ int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* 
                ? 1
                : 0;
   } catch (...) {
-    return 0;
+    return Stopped(std::current_exception());
   }
 }
 
@@ -174,7 +209,7 @@ int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const
                ? 1
                : 0;
   } catch (...) {
-    return 0;
+    return Stopped(std::current_exception());
   }
 }
 
@@ -189,7 +224,7 @@ int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
                ? 1
                : 0;
   } catch (...) {
-    return 0;
+    return Stopped(std::current_exception());
   }
 }
 

@@ -113,6 +113,7 @@ constexpr MessageEntry kEntries[] = {
      "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
      "is missing or is a folder.",
      kPath3},
+    {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1.", kNoPath},
 };
 
 /// The entries by number; a number without a template has the empty text.

@@ -109,6 +109,9 @@ enum MessageNumber : int {
   /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
   /// the rule.
   kMessageDeployRuleFileMissing = 44,
+  /// A call of the C interface that an exception ended (no memory left, or
+  /// a fault of the library's own): it answers false. %1 what happened.
+  kMessageStoppedUnexpectedly = 75,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

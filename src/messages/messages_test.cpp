@@ -18,7 +18,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 44);
+  EXPECT_EQ(MessageTableSize(), 75);
   const std::vector<std::pair<int, std::string>> cases = {
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -49,6 +49,7 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageDeployRuleFileMissing,
        "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule "
        "\"%4\" is missing or is a folder."},
+      {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1."},
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},

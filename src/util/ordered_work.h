@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,12 @@ namespace deploycore {
 /// and every earlier step are done, so what the reports say, and in which
 /// order, is what a run on one thread says. Reports run only inside `add` and
 /// `finish`, on the thread that calls them.
+///
+/// What a step's work throws on a worker comes out of `add`, `caughtUp` or
+/// `finish` once the reports of the steps before it have run, as does what a
+/// report throws there: by then no work runs any more, the steps not yet
+/// begun are dropped unrun and the reports from the failed step on are
+/// dropped unreported. The work then starts afresh.
 ///
 ///   OrderedWork work(8);
 ///   work.add([&] { result = copy(); }, [&] { print(result); });
@@ -47,7 +54,10 @@ class OrderedWork {
 
   /// With one worker or none, `add` runs the work and its report at once.
   explicit OrderedWork(unsigned workers);
-  /// Waits for the work that is left and runs its reports.
+  /// Waits for the work that is left and runs its reports. Left by an
+  /// exception, it waits without running any more work or reports (they may
+  /// refer to what the exception already took away), and a failure it meets
+  /// is dropped: `finish` is where failures are learnt.
   ~OrderedWork();
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
@@ -67,16 +77,19 @@ class OrderedWork {
   template <typename Report>
   void add(Report&& report) {
     if (caughtUp()) {
-      report();
+      report();  // nothing runs meanwhile: what it throws concerns no step
     } else {
-      _addReport(std::make_unique<ReportTask<std::decay_t<Report>>>(std::forward<Report>(report)));
+      _guarded([&] {
+        _addReport(
+            std::make_unique<ReportTask<std::decay_t<Report>>>(std::forward<Report>(report)));
+      });
     }
   }
   /// Runs the reports that are due; true when no step is left waiting for
   /// its report, so that a report added now runs at once.
   bool caughtUp() {
     if (_Pool.threadCount() == 0) return true;
-    _reportSome();
+    _guarded([this] { _reportSome(); });
     return _nothingWaiting();
   }
   /// Waits for every step added so far and runs the reports that are left.
@@ -90,6 +103,9 @@ class OrderedWork {
   struct Step {
     std::unique_ptr<Task> task;
     std::atomic<bool> done{false};
+    /// Done without its work having run to its end: it failed, or was
+    /// skipped for a failure. Set before `done`.
+    bool unrun = false;
     /// The next step of the same batch, run by the same worker.
     Step* nextInBatch = nullptr;
   };
@@ -101,6 +117,30 @@ class OrderedWork {
   /// still spreads over the workers.
   static constexpr std::size_t kMostInBatch = 64;
   static constexpr std::uint64_t kMostBytesInBatch = std::uint64_t{1} << 20;
+
+  /// Runs `calling`, the calling thread's part of a public operation; on an
+  /// exception (its own or a worker's), ends the work that is left and
+  /// rethrows the first failure.
+  template <typename Calling>
+  void _guarded(Calling&& calling) {
+    try {
+      calling();
+    } catch (...) {
+      _fail(std::current_exception());
+    }
+  }
+  [[noreturn]] void _fail(std::exception_ptr caught);
+  /// Once a step failed, no more work is added: reports up to it, then throws.
+  void _stopOnFailure();
+  /// Keeps `failure` unless one came first; steps not begun are then skipped.
+  void _keepFailure(std::exception_ptr failure);
+  /// Waits for every step handed out, skipping what has not begun, and drops
+  /// every step unreported. Safe in any state, the destructor's included.
+  void _abandon() noexcept;
+  /// The work of a step on a worker, unless the work failed meanwhile.
+  void _runStep(Step& step);
+  void _runBatch(Step* first);
+  void _waitFor(Step& step);
 
   Step& _addStep(std::unique_ptr<Task> task);
   /// Hands the steps gathered in the batch to one worker.
@@ -142,6 +182,13 @@ class OrderedWork {
   std::size_t _BatchSize = 0;
   std::string _BatchGroup;
   std::uint64_t _BatchBytes = 0;
+  /// The first exception, by a worker or the calling thread (under `_Lock`),
+  /// and whether there is one (read without the lock).
+  std::exception_ptr _Failure;
+  std::atomic<bool> _Failed{false};
+  /// Exceptions on their way up when the work was made: more in the
+  /// destructor means it is left by one.
+  int _UncaughtAtStart;
   WorkerPool _Pool;  ///< last: its threads end before the steps go
 };
 

@@ -6,10 +6,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace deploycore {
@@ -288,6 +292,141 @@ TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
              0);
     EXPECT_EQ(done, (std::vector<std::string>{"work", "report", "grouped work", "its report"}))
         << workers;
+  }
+}
+
+/// A step of two functions, as the copy hands in its copies.
+class FunctionStep final : public OrderedWork::Task {
+ public:
+  FunctionStep(std::function<void()> work, std::function<void()> report)
+      : _Work(std::move(work)), _Report(std::move(report)) {}
+  void run() override { _Work(); }
+  void report() override { _Report(); }
+
+ private:
+  std::function<void()> _Work;
+  std::function<void()> _Report;
+};
+
+std::unique_ptr<OrderedWork::Task> Step(std::function<void()> work, std::function<void()> report) {
+  return std::make_unique<FunctionStep>(std::move(work), std::move(report));
+}
+
+/// Large enough that a step is handed out the moment it is added.
+constexpr std::uint64_t kWholeBatch = std::uint64_t{1} << 30;
+
+TEST(OrderedWork, WhatAStepsWorkThrowsComesOutOnceTheWorkStoppedAndAfterTheReportsBeforeIt) {
+  // One folder's steps run as one batch on one worker, others one each.
+  for (const bool oneFolder : {false, true}) {
+    for (const bool outOfMemory : {false, true}) {
+      const std::string what = std::string(oneFolder ? "one folder" : "one each") +
+                               (outOfMemory ? ", no memory" : ", an error");
+      std::vector<std::string> reports;
+      const auto report = [&](std::string text) { return [&, text] { reports.push_back(text); }; };
+      Door door;
+      std::atomic<bool> threw{false};
+      std::atomic<int> running{0};
+      std::atomic<int> queuedRan{0};
+      OrderedWork work(4);
+      const auto group = [&](int step) {
+        return oneFolder ? std::string("folder") : "folder " + std::to_string(step);
+      };
+      work.add(Step([] {}, report("before")), group(0), 0);
+      work.add(Step(
+                   [&] {
+                     door.wait();
+                     threw = true;
+                     if (outOfMemory) throw std::bad_alloc();
+                     throw std::runtime_error("the work failed");
+                   },
+                   report("failed")),
+               group(1), oneFolder ? 0 : kWholeBatch);
+      // Busy beside it until well after it failed: the workers then find
+      // only steps that have not begun.
+      for (int busy = 2; busy < 5; ++busy) {
+        work.add(Step(
+                     [&] {
+                       ++running;
+                       while (!threw) std::this_thread::yield();
+                       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                       --running;
+                     },
+                     report("beside")),
+                 group(busy), oneFolder ? 0 : kWholeBatch);
+      }
+      for (int queued = 5; queued < 55; ++queued) {
+        work.add(Step([&] { ++queuedRan; }, report("queued")), group(queued), 0);
+      }
+      door.openIt();
+      bool thrown = false;
+      try {
+        work.finish();
+      } catch (const std::bad_alloc&) {
+        thrown = outOfMemory;
+      } catch (const std::runtime_error& failure) {
+        thrown = !outOfMemory && std::string(failure.what()) == "the work failed";
+      }
+      EXPECT_TRUE(thrown) << what;
+      EXPECT_EQ(running.load(), 0) << what << ": a step still ran as finish threw";
+      EXPECT_EQ(reports, std::vector<std::string>{"before"}) << what;
+      if (!oneFolder) {
+        EXPECT_LT(queuedRan.load(), 50) << what << ": the steps not begun ran";
+      }
+      // Afresh: the next steps run and report as ever.
+      work.add(Step([] {}, report("afterwards")), "later", 0);
+      work.finish();
+      EXPECT_EQ(reports, (std::vector<std::string>{"before", "afterwards"})) << what;
+    }
+  }
+}
+
+TEST(OrderedWork, WhatAReportThrowsComesOutOnceNoWorkRuns) {
+  Door door;
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  bool laterReported = false;
+  OrderedWork work(4);
+  work.add(Step([&] { door.wait(); }, [] {}), "first", kWholeBatch);
+  work.add([&] {
+    while (!started) std::this_thread::yield();
+    throw std::runtime_error("the report failed");
+  });
+  work.add(Step(
+               [&] {
+                 started = true;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                 ended = true;
+               },
+               [&] { laterReported = true; }),
+           "later", kWholeBatch);
+  door.openIt();
+  EXPECT_THROW(work.finish(), std::runtime_error);
+  EXPECT_TRUE(ended) << "the work after the report still ran as finish threw";
+  EXPECT_FALSE(laterReported);
+}
+
+TEST(OrderedWork, LeftByAnExceptionItWaitsForTheWorkAndRunsNoReport) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  std::atomic<int> queuedRan{0};
+  bool reported = false;
+  try {
+    OrderedWork work(4);
+    work.add(Step(
+                 [&] {
+                   started = true;
+                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                   ended = true;
+                 },
+                 [&] { reported = true; }),
+             "one", kWholeBatch);
+    for (int i = 0; i < 3; ++i) work.add(Step([&] { ++queuedRan; }, [] {}), "other", 0);
+    while (!started) std::this_thread::yield();
+    throw std::runtime_error("the caller's own");
+  } catch (const std::runtime_error&) {
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(queuedRan.load(), 0) << "a step never handed out ran";
+    EXPECT_FALSE(reported) << "a report ran while its caller's frames were going";
   }
 }
 

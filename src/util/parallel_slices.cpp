@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <exception>
 
 namespace deploycore {
 
@@ -23,28 +22,23 @@ void ParallelSlices::run(std::size_t count,
     return;
   }
   std::atomic<std::size_t> next{0};
+  // After the locals the helpers use: it waits for them however `run` ends.
+  TaskGroup group(*_Pool);
   const auto takeBlocks = [&] {
-    for (;;) {
+    // Once a block failed, the rest is not begun.
+    while (!group.failed()) {
       const std::size_t first = next.fetch_add(block, std::memory_order_relaxed);
       if (first >= count) return;
       body(first, std::min(first + block, count));
     }
   };
-  std::mutex lock;
-  std::condition_variable allDone;
-  std::size_t helping = helpers;
-  for (std::size_t helper = 0; helper < helpers; ++helper) {
-    _Pool->submit([&] {
-      takeBlocks();
-      // The last helper's notice is given under the lock: `run` may return,
-      // and these locals go, as soon as it sees the count at zero.
-      const std::lock_guard<std::mutex> guard(lock);
-      if (--helping == 0) allDone.notify_one();
-    });
+  try {
+    for (std::size_t helper = 0; helper < helpers; ++helper) group.run(takeBlocks);
+    takeBlocks();
+  } catch (...) {
+    group.fail(std::current_exception());
   }
-  takeBlocks();
-  std::unique_lock<std::mutex> guard(lock);
-  allDone.wait(guard, [&] { return helping == 0; });
+  group.wait();
 }
 
 }  // namespace deploycore

@@ -10,7 +10,9 @@ namespace deploycore {
 
 /// A loop over the positions [0, count) shared by a pool of threads and the
 /// calling thread, each taking the next block of positions as it gets free.
-/// `run` returns once every position is done. For work that only reads what
+/// `run` returns once every position is done, and only then, however it
+/// ends: what a block throws, on any thread, comes out of `run` once no block
+/// runs any more (blocks not yet begun are dropped). For work that only reads what
 /// every thread sees and writes its own results: the lookups of a phase,
 /// whose messages then follow in order on the calling thread.
 ///
@@ -27,7 +29,8 @@ class ParallelSlices {
   ParallelSlices& operator=(const ParallelSlices&) = delete;
 
   /// Calls `body(first, end)` for blocks of at most `block` positions that
-  /// together cover [0, count) once each.
+  /// together cover [0, count) once each; rethrows the first exception of a
+  /// block, after the other threads have left theirs.
   void run(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body,
            std::size_t block = kBlock);
 

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -84,6 +86,84 @@ TEST(ParallelSlices, WithOneThreadRunsTheWholeRangeOnTheCallingThread) {
   });
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_EQ(calls, 1u);
+}
+
+/// Blocks that count how many threads are inside one, and sleep there long
+/// enough for every thread to take some.
+struct BusyBlocks {
+  std::atomic<int> inside{0};
+  std::atomic<int> begun{0};
+
+  void enter() {
+    ++inside;
+    ++begun;
+  }
+  void leave() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --inside;
+  }
+};
+
+TEST(ParallelSlices, WhatTheCallingThreadsBlockThrowsComesOutOnceNoHelperIsInABlock) {
+  ParallelSlices slices(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  BusyBlocks blocks;
+  std::atomic<bool> helperBegan{false};
+  try {
+    slices.run(
+        4000,
+        [&](std::size_t, std::size_t) {
+          blocks.enter();
+          if (std::this_thread::get_id() != caller) {
+            helperBegan = true;
+            blocks.leave();
+            return;
+          }
+          // The calling thread fails once a helper is busy beside it.
+          while (!helperBegan) std::this_thread::yield();
+          --blocks.inside;
+          throw std::runtime_error("calling thread");
+        },
+        1);
+    ADD_FAILURE() << "run returned";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ(failure.what(), "calling thread");
+    EXPECT_EQ(blocks.inside.load(), 0) << "a helper was still in a block";
+    EXPECT_LT(blocks.begun.load(), 4000) << "the blocks after the failure are dropped";
+  }
+}
+
+TEST(ParallelSlices, WhatAHelpersBlockThrowsComesOutOfRunOnTheCallingThread) {
+  for (const bool outOfMemory : {true, false}) {
+    ParallelSlices slices(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    BusyBlocks blocks;
+    std::atomic<bool> thrown{false};
+    const auto body = [&](std::size_t, std::size_t) {
+      blocks.enter();
+      if (std::this_thread::get_id() != caller && !thrown.exchange(true)) {
+        --blocks.inside;
+        if (outOfMemory) throw std::bad_alloc();
+        throw std::runtime_error("helper");
+      }
+      blocks.leave();
+    };
+    if (outOfMemory) {
+      EXPECT_THROW(slices.run(4000, body, 1), std::bad_alloc);
+    } else {
+      EXPECT_THROW(slices.run(4000, body, 1), std::runtime_error);
+    }
+    EXPECT_EQ(blocks.inside.load(), 0);
+    // The pool is whole again: a run after a failure covers every position.
+    std::vector<std::atomic<int>> seen(1000);
+    slices.run(
+        seen.size(),
+        [&](std::size_t first, std::size_t end) {
+          for (std::size_t i = first; i < end; ++i) ++seen[i];
+        },
+        8);
+    for (const std::atomic<int>& times : seen) ASSERT_EQ(times.load(), 1);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "util/worker_pool.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace deploycore {
@@ -15,8 +14,8 @@ WorkerPool::WorkerPool(unsigned threads) {
   for (unsigned started = 0; started < threads; ++started) {
     try {
       _Threads.emplace_back([this] { _work(); });
-    } catch (const std::system_error&) {
-      break;  // the threads started so far do the work
+    } catch (...) {
+      break;  // no thread or no memory for one: the threads started so far do the work
     }
   }
 }
@@ -42,6 +41,11 @@ void WorkerPool::submit(std::function<void()> task) {
   _Wake.notify_one();
 }
 
+std::exception_ptr WorkerPool::takeFailure() {
+  const std::lock_guard<std::mutex> lock(_Lock);
+  return std::exchange(_Failure, nullptr);
+}
+
 void WorkerPool::_work() {
   for (;;) {
     std::function<void()> task;
@@ -52,8 +56,65 @@ void WorkerPool::_work() {
       task = std::move(_Tasks.front());
       _Tasks.pop_front();
     }
-    task();
+    try {
+      task();
+    } catch (...) {
+      // Past the end of a thread an exception ends the process, and the
+      // process is the host's.
+      const std::lock_guard<std::mutex> lock(_Lock);
+      if (!_Failure) _Failure = std::current_exception();
+    }
   }
+}
+
+TaskGroup::~TaskGroup() { _waitForAll(); }
+
+void TaskGroup::run(std::function<void()> task) {
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    ++_Running;
+  }
+  try {
+    _Pool.submit([this, task = std::move(task)] {
+      try {
+        task();
+      } catch (...) {
+        fail(std::current_exception());
+      }
+      // The last notice is given under the lock: the group may go as soon as
+      // a waiting thread sees the count at zero.
+      const std::lock_guard<std::mutex> lock(_Lock);
+      if (--_Running == 0) _AllDone.notify_all();
+    });
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    --_Running;
+    throw;
+  }
+}
+
+void TaskGroup::fail(std::exception_ptr failure) {
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    if (!_Failure) _Failure = std::move(failure);
+  }
+  _Failed.store(true);
+}
+
+void TaskGroup::wait() {
+  _waitForAll();
+  std::exception_ptr failure;
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    failure = std::exchange(_Failure, nullptr);
+  }
+  _Failed.store(false);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TaskGroup::_waitForAll() {
+  std::unique_lock<std::mutex> lock(_Lock);
+  _AllDone.wait(lock, [this] { return _Running == 0; });
 }
 
 }  // namespace deploycore

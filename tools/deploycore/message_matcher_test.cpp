@@ -71,6 +71,7 @@ TEST(MessageMatcherTest, TellsErrorLinesFromProgressLines) {
   EXPECT_TRUE(
       IsErrorLine("The entry a\\b.txt in /p/ is skipped. Its name holds a backslash, which a "
                   "Windows path can not name."));
+  EXPECT_TRUE(IsErrorLine("The deployment stopped on an unexpected error: out of memory."));
   EXPECT_FALSE(IsErrorLine("----- Publish started: Project: Shop.proj, Configuration: x ------"));
   EXPECT_FALSE(IsErrorLine("Delete /d/error.txt"));
   EXPECT_FALSE(IsErrorLine("Copy /d/Error 1 when copying file from ./Error 1 when copying file"));

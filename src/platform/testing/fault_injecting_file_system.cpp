@@ -1,9 +1,22 @@
 #include "platform/testing/fault_injecting_file_system.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace platform::testing {
+
+namespace {
+
+/// The code of the last call that a fault failed on this thread, and the
+/// decorator it went through; cleared by the next call that passes.
+struct InjectedError {
+  const FaultInjectingFileSystem* by = nullptr;
+  std::uint32_t code = 0;
+};
+thread_local InjectedError t_Injected;
+
+}  // namespace
 
 const char* NameOf(FileOperation operation) {
   switch (operation) {
@@ -59,10 +72,12 @@ void FaultInjectingFileSystem::failOnPathContaining(FileOperation operation, std
 
 void FaultInjectingFileSystem::failWhere(FileOperation operation, PathPredicate matches,
                                          std::uint32_t errorCode, FaultMode mode) {
+  const std::lock_guard<std::mutex> lock(_Lock);
   _Faults.push_back({operation, std::move(matches), errorCode, mode});
 }
 
 std::vector<std::string> FaultInjectingFileSystem::pathsOf(FileOperation operation) const {
+  const std::lock_guard<std::mutex> lock(_Lock);
   std::vector<std::string> paths;
   for (const FileCall& call : _Calls) {
     if (call.operation == operation) paths.push_back(call.path);
@@ -71,30 +86,42 @@ std::vector<std::string> FaultInjectingFileSystem::pathsOf(FileOperation operati
 }
 
 std::size_t FaultInjectingFileSystem::countOf(FileOperation operation) const {
+  const std::lock_guard<std::mutex> lock(_Lock);
   return static_cast<std::size_t>(
       std::count_if(_Calls.begin(), _Calls.end(),
                     [&](const FileCall& call) { return call.operation == operation; }));
 }
 
-const FaultInjectingFileSystem::Fault* FaultInjectingFileSystem::enter(
+std::optional<FaultInjectingFileSystem::Fired> FaultInjectingFileSystem::enter(
     FileOperation operation, const std::string& path, const std::string& secondPath) {
-  _Calls.push_back({operation, path, secondPath});
-  for (const Fault& fault : _Faults) {
-    if (fault.operation != operation) continue;
-    if (fault.matches(path) || (!secondPath.empty() && fault.matches(secondPath))) {
-      _InjectedError = fault.errorCode;
-      ++_FaultCount;
-      return &fault;
+  std::optional<Fired> fired;
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    _Calls.push_back({operation, path, secondPath});
+    for (Fault& fault : _Faults) {
+      if (fault.operation != operation || fault.spent) continue;
+      if (fault.matches(path) || (!secondPath.empty() && fault.matches(secondPath))) {
+        fault.spent = fault.mode == FaultMode::Throws || fault.mode == FaultMode::OutOfMemory;
+        ++_FaultCount;
+        fired = Fired{fault.errorCode, fault.mode};
+        break;
+      }
     }
   }
-  _InjectedError.reset();
-  return nullptr;
+  if (!fired) {
+    if (t_Injected.by == this) t_Injected = {};
+    return fired;
+  }
+  if (fired->mode == FaultMode::Throws) throw InjectedException(path);
+  if (fired->mode == FaultMode::OutOfMemory) throw std::bad_alloc();
+  t_Injected = {this, fired->errorCode};
+  return fired;
 }
 
 std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
     const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
   gaps = ListingGaps{};
-  if (const Fault* fault = enter(FileOperation::ListDirectory, mask)) {
+  if (const std::optional<Fired> fault = enter(FileOperation::ListDirectory, mask)) {
     gaps.error = fault->errorCode;
     return {};
   }
@@ -138,7 +165,7 @@ std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string&
 }
 
 bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  if (const Fault* fault = enter(FileOperation::WriteFile, path)) {
+  if (const std::optional<Fired> fault = enter(FileOperation::WriteFile, path)) {
     if (fault->mode == FaultMode::Halfway)
       _Inner.writeFile(path, bytes.substr(0, bytes.size() / 2));
     return false;
@@ -148,20 +175,31 @@ bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_vi
 
 std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
                                                              const std::string& target) {
-  if (const Fault* fault = enter(FileOperation::CopyFile, source, target)) {
+  if (const std::optional<Fired> fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
       const std::optional<std::string> bytes = _Inner.readFile(source);
       if (bytes) _Inner.writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
     }
     return std::nullopt;
   }
-  const auto change = std::find_if(_Changes.begin(), _Changes.end(),
-                                   [&](const Change& c) { return c.source == source; });
-  if (change == _Changes.end()) return _Inner.copyFile(source, target);
+  bool changes = false;
+  std::function<void()> before;
+  std::function<void()> after;
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    const auto change = std::find_if(_Changes.begin(), _Changes.end(),
+                                     [&](const Change& c) { return c.source == source; });
+    if (change != _Changes.end()) {
+      changes = true;
+      before = change->before;
+      after = change->after;
+    }
+  }
+  if (!changes) return _Inner.copyFile(source, target);
   const std::optional<FileState> opened = listedState(source);
-  change->before();
+  before();
   std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
-  change->after();
+  after();
   const std::optional<FileState> read = listedState(source);
   if (copied && opened && read) {
     copied->opened = *opened;
@@ -180,6 +218,7 @@ std::optional<FileState> FaultInjectingFileSystem::listedState(const std::string
 
 void FaultInjectingFileSystem::changeDuringCopy(std::string source, std::function<void()> before,
                                                 std::function<void()> after) {
+  const std::lock_guard<std::mutex> lock(_Lock);
   _Changes.push_back({std::move(source), std::move(before), std::move(after)});
 }
 
@@ -205,7 +244,7 @@ bool FaultInjectingFileSystem::flushFolder(const std::string& path) {
 }
 
 std::uint32_t FaultInjectingFileSystem::lastError() {
-  return _InjectedError ? *_InjectedError : _Inner.lastError();
+  return t_Injected.by == this ? t_Injected.code : _Inner.lastError();
 }
 
 std::string FaultInjectingFileSystem::errorText(std::uint32_t code) {

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,16 @@ enum class FaultMode {
   Immediately,  ///< fails without touching anything
   Halfway,      ///< writeFile and copyFile first write half of the bytes to the
                 ///< target, then fail (other operations fail immediately)
+  Throws,       ///< throws an InjectedException without touching anything, once:
+                ///< the fault is spent after the first call it fires on
+  OutOfMemory,  ///< throws std::bad_alloc, once, as Throws does
+};
+
+/// What a fault of FaultMode::Throws throws.
+class InjectedException : public std::runtime_error {
+ public:
+  explicit InjectedException(const std::string& path)
+      : std::runtime_error("injected fault on " + path) {}
 };
 
 /// A FileSystem that passes every call on to another one, records it, and
@@ -64,7 +76,14 @@ enum class FaultMode {
 /// A fault fires when any path of the call (source or target of a copy or
 /// move) matches. A failed call returns what the interface gives on failure
 /// (false, "", absent, no rows; 1 for a time comparison) and lastError() gives
-/// the injected code until the next call reaches the inner file system.
+/// the injected code, on the thread that made the call, until its next call
+/// reaches the inner file system.
+///
+/// It takes calls from several threads at once when the inner system does
+/// (concurrentSafe), so that the code under test runs its parallel paths and
+/// faults hit them too. Faults are set, and the record read, while no call
+/// runs; the recorded order of calls from several threads is the order they
+/// came in.
 class FaultInjectingFileSystem : public FileSystem {
  public:
   using PathPredicate = std::function<bool(const std::string& path)>;
@@ -89,6 +108,7 @@ class FaultInjectingFileSystem : public FileSystem {
                         std::function<void()> after);
   /// Lets every call through again.
   void clearFaults() {
+    const std::lock_guard<std::mutex> lock(_Lock);
     _Faults.clear();
     _Changes.clear();
   }
@@ -99,8 +119,14 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<std::string> pathsOf(FileOperation operation) const;
   std::size_t countOf(FileOperation operation) const;
   /// How many injected faults fired.
-  std::size_t faultCount() const { return _FaultCount; }
-  void clearCalls() { _Calls.clear(); }
+  std::size_t faultCount() const {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    return _FaultCount;
+  }
+  void clearCalls() {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    _Calls.clear();
+  }
 
   using FileSystem::listDirectory;
   /// A failed listing gives the injected code as its gap.
@@ -124,6 +150,7 @@ class FaultInjectingFileSystem : public FileSystem {
   std::string errorText(std::uint32_t code) override;
   std::string executablePath() override;
   bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
+  bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
 
  private:
   struct Fault {
@@ -131,14 +158,21 @@ class FaultInjectingFileSystem : public FileSystem {
     PathPredicate matches;
     std::uint32_t errorCode;
     FaultMode mode;
+    bool spent = false;  ///< a fault that throws fires once
+  };
+  /// What a fault that fired makes of its call (besides its code).
+  struct Fired {
+    std::uint32_t errorCode;
+    FaultMode mode;
   };
 
   /// The size and write stamp a listing of the inner system gives `path`.
   std::optional<FileState> listedState(const std::string& path);
   /// Records the call; the fault that fires for it, if any (its code then
-  /// becomes the last error); otherwise the call will reach the inner system.
-  const Fault* enter(FileOperation operation, const std::string& path,
-                     const std::string& secondPath = std::string());
+  /// becomes the calling thread's last error, or it throws); otherwise the
+  /// call will reach the inner system.
+  std::optional<Fired> enter(FileOperation operation, const std::string& path,
+                             const std::string& secondPath = std::string());
 
   FileSystem& _Inner;
   std::vector<Fault> _Faults;
@@ -149,8 +183,9 @@ class FaultInjectingFileSystem : public FileSystem {
   };
   std::vector<Change> _Changes;
   std::vector<FileCall> _Calls;
-  std::optional<std::uint32_t> _InjectedError;
   std::size_t _FaultCount = 0;
+  /// Over the faults, the changes, the record and the count.
+  mutable std::mutex _Lock;
 };
 
 }  // namespace platform::testing

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/case_folding_file_system.h"
@@ -14,6 +17,7 @@ using platform::testing::FaultInjectingFileSystem;
 using platform::testing::FaultMode;
 using platform::testing::FileCall;
 using platform::testing::FileOperation;
+using platform::testing::InjectedException;
 using platform::testing::TempFolder;
 
 constexpr std::uint32_t kInjected = 112;
@@ -113,6 +117,49 @@ TEST_F(FaultInjectingFileSystemTest, TakesLetterCaseAsItsInnerSystemDoes) {
   EXPECT_EQ(faults.namesIgnoreCase(), platform::NativeFileSystem().namesIgnoreCase());
   platform::testing::CaseFoldingFileSystem folding(platform::NativeFileSystem());
   EXPECT_TRUE(platform::testing::FaultInjectingFileSystem(folding).namesIgnoreCase());
+}
+
+TEST_F(FaultInjectingFileSystemTest, ThrowingFaultsThrowOnceWithoutTouchingAnything) {
+  faults.failOn(FileOperation::CopyFile, folder.pathOf("copy.txt"), 0, FaultMode::Throws);
+  faults.failOn(FileOperation::DeleteFile, folder.pathOf("target.txt"), 0, FaultMode::OutOfMemory);
+  EXPECT_THROW(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")),
+               InjectedException);
+  EXPECT_THROW(faults.deleteFile(folder.pathOf("target.txt")), std::bad_alloc);
+  EXPECT_EQ(folder.listTree(), (std::vector<std::string>{"source.txt", "target.txt"}));
+  EXPECT_TRUE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")))
+      << "spent after the first";
+  EXPECT_TRUE(faults.deleteFile(folder.pathOf("target.txt")));
+  EXPECT_EQ(faults.faultCount(), 2u);
+}
+
+TEST_F(FaultInjectingFileSystemTest, TakesCallsFromSeveralThreadsEachWithItsOwnLastError) {
+  EXPECT_EQ(faults.concurrentSafe(), platform::NativeFileSystem().concurrentSafe());
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 200;
+  // Thread t fails on its own file with code 1000 + t, and passes calls on
+  // a file that is there in between: its last error is always its own.
+  for (int t = 0; t < kThreads; ++t) {
+    faults.failOn(FileOperation::Attributes, folder.pathOf("fails" + std::to_string(t)),
+                  1000 + static_cast<std::uint32_t>(t));
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string fails = folder.pathOf("fails" + std::to_string(t));
+      for (int round = 0; round < kRounds; ++round) {
+        if (faults.attributes(fails) != "") ++wrong;
+        std::this_thread::yield();
+        if (faults.lastError() != 1000 + static_cast<std::uint32_t>(t)) ++wrong;
+        if (!faults.fileExists(folder.pathOf("source.txt"))) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(faults.faultCount(), std::size_t{kThreads * kRounds});
+  EXPECT_EQ(faults.calls().size(), std::size_t{2 * kThreads * kRounds});
+  EXPECT_EQ(faults.countOf(FileOperation::FileExists), std::size_t{kThreads * kRounds});
 }
 
 TEST(FileOperationNames, NameEveryOperation) {
