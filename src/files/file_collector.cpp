@@ -131,7 +131,7 @@ bool FileCollector::addItem(const std::string& item) {
   const std::string pattern = WithOneSeparator(item);
   CollectionGaps gaps;
   FileItems found;
-  if (HasAnyDepthStep(pattern)) {
+  if (SelectsStepByStep(pattern)) {
     found = SelectAtAnyDepth(*_FileSystem, pattern, _BaseDir, _KeptOut, &gaps, _Walked);
   } else {
     // The kind is read from the combined path, so a relative folder is walked

@@ -28,7 +28,8 @@ class FileCollector {
   /// Every file directly inside `folder` (which ends with `\`).
   bool addFiles(const std::string& folder);
   /// A file, a wildcard pattern, a folder with everything below it, or a
-  /// pattern with `**` steps (see SelectAtAnyDepth).
+  /// pattern with `**` steps or wildcards in its folder steps (see
+  /// SelectAtAnyDepth).
   bool addItem(const std::string& item);
   /// From now on, nothing at or below `folder` (its "." and ".." steps
   /// resolved, letter case ignored) is collected: the adding operations leave

@@ -115,6 +115,42 @@ TEST_F(Collector, AddItemWalksAPlainFolderAndSelectsEverythingElse) {
   }
 }
 
+/// A wildcard in a folder step matches folder names as the last step matches
+/// file names, one level per step; `**` still stands for any depth.
+TEST_F(Collector, AddItemMatchesWildcardsInFolderStepsOneLevelEach) {
+  for (const char* name :
+       {"C:\\proj\\src\\a.txt", "C:\\proj\\src\\x\\a.txt", "C:\\proj\\src\\Y\\a.txt",
+        "C:\\proj\\src\\x\\deep\\a.txt", "C:\\proj\\src\\x\\b.txt", "C:\\proj\\lib\\v1\\c.tmp",
+        "C:\\proj\\lib\\v1\\c.txt", "C:\\proj\\lib\\v22\\d.tmp", "C:\\proj\\lib\\v\\e.tmp",
+        "C:\\proj\\lib\\v2\\old\\f.tmp", "C:\\proj\\lib\\w1\\g.tmp", "C:\\proj\\lib\\v1.tmp"}) {
+    disk.addFile(name);
+  }
+  disk.addFolder("C:\\proj\\src\\link", "DL");
+  disk.addFile("C:\\proj\\src\\link\\a.txt");
+  const struct {
+    std::string item;
+    RelNames expected;
+  } cases[] = {
+      {"src\\*\\a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt"}},
+      {"src/*/a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt"}},
+      {"src\\?\\*.txt", {".\\src\\x\\a.txt", ".\\src\\x\\b.txt", ".\\src\\Y\\a.txt"}},
+      {"src\\*\\*\\a.txt", {".\\src\\x\\deep\\a.txt"}},
+      {"src\\*\\**\\a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt", ".\\src\\x\\deep\\a.txt"}},
+      {"lib\\v?\\*.tmp", {".\\lib\\v\\e.tmp", ".\\lib\\v1\\c.tmp"}},
+      {"lib/v*/*.tmp", {".\\lib\\v\\e.tmp", ".\\lib\\v1\\c.tmp", ".\\lib\\v22\\d.tmp"}},
+      {"C:\\proj\\lib\\V?\\c.*", {".\\lib\\v1\\c.tmp", ".\\lib\\v1\\c.txt"}},
+      {"*\\v1\\c.txt", {".\\lib\\v1\\c.txt"}},
+      // A last step that names a folder takes it whole, as a folder pattern does.
+      {"lib\\v?\\old", {".\\lib\\v2\\old\\f.tmp"}},
+      {"lib\\x?\\*.tmp", {}},
+  };
+  for (const auto& c : cases) {
+    FileCollector fresh(disk, std::string("C:\\proj\\"));
+    EXPECT_EQ(fresh.addItem(c.item), !c.expected.empty()) << c.item;
+    EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.item;
+  }
+}
+
 TEST_F(Collector, LeavesOutWhatLiesInTheKeptOutFolder) {
   disk.addFile("C:\\proj\\bin\\out\\app.dll");
   disk.addFile("C:\\proj\\bin\\outer.dll");

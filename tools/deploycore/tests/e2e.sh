@@ -271,6 +271,16 @@ case "$case_name" in
     expect_status 0
     published | diff "$work/with-backslashes" - || fail "** patterns publish other files"
 
+    # The same files by wildcards in folder steps, one level each.
+    sed -i -e 's#include="\*\*/manual.html#include="*/manual.html#' \
+      -e 's#exclude="\*\*/notes.md"#exclude="w?b/notes.md"#' \
+      -e 's#exclude="build/\*\*/\*.pdb"#exclude="b*\\s*/*.pdb"#' \
+      -e 's#include-once="service/\*\*/#include-once="se*/#' "$shop/shop.release.deploy"
+    [ "$(grep -c '\*\*' "$shop/shop.release.deploy")" -eq 0 ] || fail "the folder wildcards were not written"
+    dry_then_real
+    expect_status 0
+    published | diff "$work/with-backslashes" - || fail "folder wildcards publish other files"
+
     # Failures a dry run foresees: a transform file that is no XML, and
     # patterns whose place lies outside the destination folder.
     echo "outside" >"$work/outside.txt"
