@@ -113,6 +113,10 @@ constexpr MessageEntry kEntries[] = {
      "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
      "is missing or is a folder.",
      kPath3},
+    {kMessageBuildResultMissing,
+     "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
+     "published copy is kept.",
+     kPath1},
 };
 
 /// The entries by number; a number without a template has the empty text.

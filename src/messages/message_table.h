@@ -109,6 +109,10 @@ enum MessageNumber : int {
   /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
   /// the rule.
   kMessageDeployRuleFileMissing = 44,
+  /// A build result the model lists, not last, that is missing or is a
+  /// folder: what the destination holds at its place is kept, and it counts
+  /// as failed. %1 the file, %2 the target, %3 the platform.
+  kMessageBuildResultMissing = 45,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

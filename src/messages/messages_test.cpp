@@ -18,7 +18,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 44);
+  EXPECT_EQ(MessageTableSize(), 45);
   const std::vector<std::pair<int, std::string>> cases = {
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -49,6 +49,9 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageDeployRuleFileMissing,
        "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule "
        "\"%4\" is missing or is a folder."},
+      {kMessageBuildResultMissing,
+       "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
+       "published copy is kept."},
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},

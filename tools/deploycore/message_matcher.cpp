@@ -86,7 +86,8 @@ constexpr int kErrorMessages[] = {
     kMessageBadConfigurationName, kMessageConfigFileUnreadable,   kMessageNameDiffersInCase,
     kMessageSourceChanged,        kMessageSourceFolderUnreadable, kMessageDestinationFolderUnlisted,
     kMessageUnnamableEntry,       kMessageSeveralInOtherCase,     kMessagePathTooLong,
-    kMessagePlatformWithoutName,  kMessageDeployRuleFindsNoFile,  kMessageDeployRuleFileMissing};
+    kMessagePlatformWithoutName,  kMessageDeployRuleFindsNoFile,  kMessageDeployRuleFileMissing,
+    kMessageBuildResultMissing};
 
 }  // namespace
 

@@ -173,6 +173,18 @@ case "$case_name" in
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
     expect_err "error: 1 file or folder could not be copied, written or deleted"
 
+    # A build result the model lists, not last, that is missing: said, counted
+    # as failed, and its published copy stays; the rest is published.
+    mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
+    run publish "$project" -c release --report "$work/missing.json"
+    expect_status 3
+    expect_out "The build result $shop/build/service/Shop.Service.dll of the target service of the platform backend is missing or is a folder. Its published copy is kept."
+    expect_out "Summary: 0 copied, 0 transformed, 10 up to date, 0 deleted, 2 failed;"
+    expect_file "$release/backend/build/service/Shop.Service.dll"
+    expect_report "$work/missing.json" \
+      '[f["path"].endswith("Shop.Service.dll") for f in d["files"] if f["reason"] == "build-result-missing" and f["action"] == "failed"] == [True]'
+    mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
+
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
     expect_status 1
