@@ -117,6 +117,11 @@ constexpr MessageEntry kEntries[] = {
      "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
      "published copy is kept.",
      kPath1},
+    {kMessageProjectFolderUnreadable,
+     "Error %1 when reading the project folder %2. Error message: %3. Nothing is done.", kPath2},
+    {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done.", kPath1},
+    {kMessageNoProjectFolder,
+     "No project folder is given for the project file %1. Nothing is done.", kNoPath},
 };
 
 /// The entries by number; a number without a template has the empty text.

@@ -18,7 +18,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 45);
+  EXPECT_EQ(MessageTableSize(), 48);
   const std::vector<std::pair<int, std::string>> cases = {
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -52,6 +52,11 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageBuildResultMissing,
        "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
        "published copy is kept."},
+      {kMessageProjectFolderUnreadable,
+       "Error %1 when reading the project folder %2. Error message: %3. Nothing is done."},
+      {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done."},
+      {kMessageNoProjectFolder,
+       "No project folder is given for the project file %1. Nothing is done."},
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},
