@@ -318,6 +318,41 @@ TEST(CollectorOnDisk, ARelativeFolderIsWalkedWhateverTheCurrentFolder) {
   }
 }
 
+/// Where names may hold `*` and `?` (POSIX), a listed name, an assets folder
+/// or a destination is a name; only a pattern matches by wildcards.
+TEST(CollectorOnDisk, NamesHoldingWildcardsAreNamesOutsideAPattern) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows names hold no * or ?";
+#else
+  platform::testing::TempFolder folder;
+  for (const char* name : {"t?\\q?.txt", "t?\\qa.txt", "t?\\q.txt", "t?\\f*\\in.txt",
+                           "t?\\.assets\\i?.png", "tx\\q?.txt"}) {
+    ASSERT_TRUE(folder.writeFile(name, name));
+  }
+  platform::FileSystem& disk = platform::NativeFileSystem();
+  const auto collected = [&](const auto& add) {
+    FileCollector collector(disk, folder.path());
+    add(collector);
+    return RelNamesOf(collector.getFiles());
+  };
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("q?.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\q?.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("f*/in.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\f*\\in.txt"}));
+  // Where no file has the name, it is a pattern.
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("q*.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\q.txt", ".\\t?\\q?.txt", ".\\t?\\qa.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addNamed(folder.pathOf("t?\\.assets")); }),
+            (RelNames{".\\t?\\.assets\\i?.png"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addNamed(folder.pathOf("t?\\f*")); }),
+            (RelNames{".\\t?\\f*\\in.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addItem("t?/q?.txt"); }),
+            (RelNames{".\\t?\\q.txt", ".\\t?\\q?.txt", ".\\t?\\qa.txt", ".\\tx\\q?.txt"}));
+  // A pattern's last step picks files, not the folder that bears its text.
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addItem("t?"); }), RelNames{});
+#endif
+}
+
 TEST(CollectorOnDisk, NeverWalksALinkedFolder) {
   platform::testing::TempFolder project;
   ASSERT_TRUE(project.valid());

@@ -174,7 +174,7 @@ bool DeployTarget::collectAssets() {
   if (_IgnoreAssets.value_or(false)) return true;
   // Without a base folder there is no assets folder to look at.
   if (const std::optional<std::string> targetDir = _usableTargetDirectory()) {
-    _AssetsCollector.addItem(*targetDir + ".assets");
+    _AssetsCollector.addNamed(*targetDir + ".assets");
   }
   PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
   _reportGaps(_AssetsCollector);

@@ -495,6 +495,48 @@ JSON
     expect_err "the report "
     ;;
 
+  wildcard-names)
+    # Names that hold * or ? (legal on Linux) are names everywhere but in a
+    # pattern: a dry run plans what the real run does, in a project whose own
+    # path holds them too, below a target folder, an assets folder and a
+    # subfolder named so; the exclude pattern t?/q?.txt matches by wildcards.
+    odd="$work/odd*dir/pro?"
+    mkdir -p "$odd/t?/.assets" "$odd/t?/f*"
+    touch "$odd/P.proj"
+    for name in 'q?.txt' 'qa.txt' 's*r.txt' 'f*/in.txt' '.assets/logo?.svg' 'keep.txt'; do
+      echo "$name" >"$odd/t?/$name"
+    done
+    cat >"$odd/p.deploy" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<Deploy><Platform name="site"><Target name="t?" deploy="all-files" exclude="t?/q?.txt"/></Platform></Deploy>
+XML
+    odd_published() { (cd "$odd/.deploy/default/site" && find . -type f | LC_ALL=C sort); }
+    odd_dry_then_real() {
+      run publish "$odd/P.proj" --dry-run -v
+      dry_status=$status
+      grep -v '^Summary: ' "$work/out" >"$work/dry-lines"
+      dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      run publish "$odd/P.proj" -v
+      [ "$dry_status" -eq "$status" ] || fail "exit code $dry_status in the dry run, $status in the real run"
+      grep -v '^Summary: ' "$work/out" >"$work/real-lines"
+      real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      diff "$work/dry-lines" "$work/real-lines" || fail "the dry run's lines differ from the real run's"
+      [ "$dry_summary" = "$real_summary" ] ||
+        fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
+    }
+
+    odd_dry_then_real
+    expect_status 0
+    expect_out "Summary: 4 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed;"
+    [ "$(odd_published)" = "$(printf '%s\n' './t?/.assets/logo?.svg' './t?/f*/in.txt' './t?/keep.txt' './t?/s*r.txt')" ] ||
+      fail "other files were published: $(odd_published)"
+    rm "$odd/t?/s*r.txt"
+    odd_dry_then_real
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 3 up to date, 1 deleted, 0 failed;"
+    expect_no_path "$odd/.deploy/default/site/t?/s*r.txt"
+    ;;
+
   percent-name)
     # A name that is a placeholder of the message texts garbles its line;
     # the figures come from the core, not from the lines.
