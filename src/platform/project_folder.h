@@ -7,12 +7,11 @@
 namespace platform {
 
 /// The project folder a host named, as a native path that the file system
-/// can read: on POSIX a relative folder ("proj", "./proj") is taken in the
-/// process's current folder (its "." and ".." steps resolved), since the POSIX file system reads
-/// only paths rooted at
-/// `/`; on Windows the text stays as it is, as the system resolves it. A
-/// blank text, and a folder whose current folder can not be read, stay as
-/// given (and then name nothing). The trailing separator is not added here.
+/// can read (both backends read only full paths): a relative folder ("proj",
+/// "./proj", on Windows also "C:proj") is taken in the process's current
+/// folder, its "." and ".." steps resolved. A blank text, and a folder whose
+/// current folder can not be read, stay as given (and then name nothing).
+/// The trailing separator is not added here.
 std::string FullProjectFolder(std::string_view nativeFolder);
 
 /// True for the error codes by which a path names nothing: no such file or

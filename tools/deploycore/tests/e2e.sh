@@ -178,7 +178,8 @@ case "$case_name" in
     mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
     run publish "$project" -c release --report "$work/missing.json"
     expect_status 3
-    expect_out "The build result $shop/build/service/Shop.Service.dll of the target service of the platform backend is missing or is a folder. Its published copy is kept."
+    expect_out "The build result "
+    expect_out "Shop.Service.dll of the target service of the platform backend is missing or is a folder. Its published copy is kept."
     expect_out "Summary: 0 copied, 0 transformed, 10 up to date, 0 deleted, 2 failed;"
     expect_file "$release/backend/build/service/Shop.Service.dll"
     expect_report "$work/missing.json" \
