@@ -184,6 +184,10 @@ case "$case_name" in
     expect_file "$release/backend/build/service/Shop.Service.dll"
     expect_report "$work/missing.json" \
       '[f["path"].endswith("Shop.Service.dll") for f in d["files"] if f["reason"] == "build-result-missing" and f["action"] == "failed"] == [True]'
+    run check "$project" -c release
+    expect_status 4
+    grep -qE 'warning: the build result "\.[/\\]build[/\\]service[/\\]Shop\.Service\.dll" of target "service" is missing or is a folder' "$work/out" "$work/err" ||
+      fail "check does not name the missing build result"
     mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
 
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
