@@ -1,8 +1,8 @@
 // Times patterns over one generated tree: the whole tree (`.`), and patterns
-// with `**` steps, on a wide tree and on a deep one of the same size. A `**`
-// walk lists every folder once at most, so its time follows the number of
-// entries, not the depth or the number of `**` steps; the folders listed are
-// counted to show it.
+// with `**` steps or wildcard folder steps, on a wide tree and on a deep one
+// of the same size. Such a walk lists every folder once at most, so its time
+// follows the number of entries, not the depth or the number of steps; the
+// folders listed are counted to show it.
 //
 //   dc_pattern_bench [files]
 
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   MakeTree(folder, "wide", files, false);
   MakeTree(folder, "deep", files, true);
   for (const char* root : {"wide", "deep"}) {
-    for (const char* pattern : {".", "**", "**\\*.po", "**\\**\\**\\*.po", "**\\d\\**\\f1.txt"}) {
+    for (const char* pattern : {".", "**", "**\\*.po", "**\\**\\**\\*.po", "**\\d\\**\\f1.txt",
+                                "*\\*\\*\\*.po", "*\\?\\**\\f1.txt", "*\\*\\**\\*\\f?.po"}) {
       Time(folder, root, pattern);
     }
   }

@@ -305,3 +305,93 @@ TEST_F(HostInterfaceTest, ANullPrinterMemberDropsItsLevel) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+/// The project folder without its trailing separator ("proj", "/abs/proj")
+/// is that folder, for run, prepare and finalize alike.
+TEST_F(HostInterfaceTest, AProjectFolderWithoutItsTrailingSeparatorIsThatFolder) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  std::string dir = project.hostDir();
+  dir.pop_back();
+  HostLibrary::Get().setPrinter(printer.get());
+  EXPECT_EQ(1, Deployer().run(dir.c_str(), "Shop.proj", model.get(), nullptr, nullptr));
+  EXPECT_TRUE(project.folder().exists(".deploy\\default\\web\\app\\app.exe"));
+  EXPECT_EQ(HostLines({"verbose Copy " + project.dir() +
+                       ".deploy\\default\\web\\app\\app.exe from " + ".\\app\\app.exe"})
+                .front(),
+            printer.linesOf("verbose").back());
+  FixtureHost host;
+  EXPECT_EQ(1, Deployer().prepare(dir.c_str(), "Shop.proj", host.get(), nullptr));
+  EXPECT_EQ(1, Deployer().finalize(dir.c_str(), "Shop.proj", host.get(), nullptr));
+  EXPECT_EQ(std::vector<std::string>{"app"}, host.prepared);
+  EXPECT_EQ(std::vector<std::string>{"app"}, host.finalized);
+
+  // A relative folder is taken in the current folder.
+  const std::filesystem::path folder(dir);
+  std::error_code error;
+  const std::filesystem::path before = std::filesystem::current_path(error);
+  ASSERT_FALSE(error);
+  std::filesystem::current_path(folder.parent_path(), error);
+  ASSERT_FALSE(error);
+  ASSERT_TRUE(project.write("app\\new.txt", "new"));
+  printer.clear();
+  const int relative = Deployer().run(folder.filename().string().c_str(), "Shop.proj", model.get(),
+                                      nullptr, nullptr);
+  std::filesystem::current_path(before, error);
+  HostLibrary::Get().setPrinter(nullptr);
+  EXPECT_EQ(1, relative) << InNotation(printer.transcript(), project);
+  EXPECT_TRUE(project.folder().exists(".deploy\\default\\web\\app\\new.txt"));
+}
+
+/// A folder that can not be used at all says why at out level; one that does
+/// not exist holds no deploy file, which is nothing to say.
+TEST_F(HostInterfaceTest, AProjectFolderThatCanNotBeUsedSaysWhy) {
+  FixtureModel model;
+  FixtureHost host;
+  HostLibrary::Get().setPrinter(printer.get());
+  const std::string file = project.hostPath("Shop.proj");
+  struct Case {
+    const char* what;
+    const char* folder;
+    std::string line;  ///< the start of the one out line
+  };
+  const std::vector<Case> cases = {
+      {"no folder", nullptr, "No project folder is given for the project file Shop.proj."},
+      {"an empty folder", "", "No project folder is given for the project file Shop.proj."},
+      {"a blank folder", " \t", "No project folder is given for the project file Shop.proj."},
+      {"a file", file.c_str(), ""},
+  };
+  for (const Case& c : cases) {
+    for (int call = 0; call < 3; ++call) {
+      printer.clear();
+      const int result =
+          call == 0   ? Deployer().run(c.folder, "Shop.proj", model.get(), nullptr, nullptr)
+          : call == 1 ? Deployer().prepare(c.folder, "Shop.proj", host.get(), nullptr)
+                      : Deployer().finalize(c.folder, "Shop.proj", host.get(), nullptr);
+      EXPECT_EQ(0, result) << c.what << " " << call;
+      const std::vector<std::string> out = printer.linesOf("out");
+      ASSERT_EQ(out.size(), 1u) << c.what << " " << call;
+      EXPECT_EQ(out[0].rfind("out " + c.line, 0), 0u) << out[0];
+      EXPECT_TRUE(out[0].ends_with(". Nothing is done.")) << out[0];
+      if (c.line.empty()) {
+        EXPECT_NE(out[0].find(HostText(project.dir())), std::string::npos) << out[0];
+      }
+    }
+  }
+  printer.clear();
+  const std::string missing = project.hostPath("missing");
+  EXPECT_EQ(0, Deployer().run(missing.c_str(), "Shop.proj", model.get(), nullptr, nullptr));
+  EXPECT_EQ(1, Deployer().prepare(missing.c_str(), "Shop.proj", host.get(), nullptr));
+  HostLibrary::Get().setPrinter(nullptr);
+  EXPECT_TRUE(printer.transcript().empty());
+  EXPECT_TRUE(host.prepared.empty());
+}
+
+}  // namespace
+}  // namespace e2e

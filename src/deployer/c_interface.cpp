@@ -18,6 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
+#include "platform/project_folder.h"
 
 #if defined(_WIN32)
 // The .def file names the exports.
@@ -176,14 +177,21 @@ std::string ConfigurationOf(const char* configuration) {
   return configuration ? std::string(configuration) : std::string();
 }
 
+/// The project folder in library form; a missing one is the empty text,
+/// which the run reports.
+std::string ProjectFolderOf(const char* projectDir) {
+  if (projectDir == nullptr) return std::string();
+  return platform::FromNativePath(platform::FullProjectFolder(projectDir));
+}
+
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
           const DeployerProjectModel* model, const char* configuration, const void* printer,
           ActionObserver* observer = nullptr, unsigned workers = 0) {
   try {
-    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    if (projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
-    return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
-                         &projectModel, ConfigurationOf(configuration), printer, observer, workers)
+    return Deployer::run(fileSystem, ProjectFolderOf(projectDir), projectFile, &projectModel,
+                         ConfigurationOf(configuration), printer, observer, workers)
                ? 1
                : 0;
   } catch (...) {
@@ -201,10 +209,10 @@ int DEPLOYER_CALL Run(const char* projectDir, const char* projectFile,
 int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const DeployerHost* host,
                           const char* configuration) {
   try {
-    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    if (projectFile == nullptr) return 0;
     if (host == nullptr || host->prepareDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::prepare(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
+    return Deployer::prepare(ProjectFolderOf(projectDir), projectFile, &deploymentHost,
                              ConfigurationOf(configuration))
                ? 1
                : 0;
@@ -216,10 +224,10 @@ int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const
 int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
                            const DeployerHost* host, const char* configuration) {
   try {
-    if (projectDir == nullptr || projectFile == nullptr) return 0;
+    if (projectFile == nullptr) return 0;
     if (host == nullptr || host->finalizeDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::finalize(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
+    return Deployer::finalize(ProjectFolderOf(projectDir), projectFile, &deploymentHost,
                               ConfigurationOf(configuration))
                ? 1
                : 0;

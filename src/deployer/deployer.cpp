@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
+#include "platform/project_folder.h"
 #include "platform/xml/xml_node.h"
 #include "util/text.h"
 #include "util/worker_pool.h"
@@ -133,7 +134,10 @@ bool AskHostForEveryTarget(platform::FileSystem& fileSystem, const std::string& 
                            Ask ask) {
   const std::string lowered = ToLower(configuration);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
-  const auto names = Deployer::getTargetNames(fileSystem, projectDir, projectFile, lowered);
+  const std::optional<std::string> folder =
+      Deployer::usableProjectFolder(fileSystem, projectDir, projectFile);
+  if (!folder) return false;
+  const auto names = Deployer::getTargetNames(fileSystem, *folder, projectFile, lowered);
   for (const auto& name : names) {
     if (!ask(name)) return false;
   }
@@ -159,13 +163,43 @@ bool Deployer::finalize(const std::string& projectDir, const std::string& projec
   return finalize(platform::NativeFileSystem(), projectDir, projectFile, host, configuration);
 }
 
-bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectDir,
+std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& fileSystem,
+                                                         const std::string& projectDir,
+                                                         const std::string& projectFile) {
+  if (IsEmptyValue(std::string_view(projectDir))) {
+    PrintOutLine(Printer(), kMessageNoProjectFolder, projectFile);
+    return std::nullopt;
+  }
+  std::string folder = projectDir;
+  if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  const std::string letters = fileSystem.attributes(folder);
+  if (letters.empty()) {
+    // A folder that does not exist holds no deploy file: a project not set
+    // up for publishing, which is nothing to say.
+    const std::uint32_t code = fileSystem.lastError();
+    if (platform::IsNotFoundError(code)) return folder;
+    PrintOutLine(Printer(), kMessageProjectFolderUnreadable, code, folder,
+                 fileSystem.errorText(code));
+    return std::nullopt;
+  }
+  if (letters.find('D') == std::string::npos) {
+    PrintOutLine(Printer(), kMessageProjectFolderIsAFile, projectDir);
+    return std::nullopt;
+  }
+  return folder;
+}
+
+bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProjectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
                    const std::string& configuration, const void* printer, ActionObserver* observer,
                    unsigned workers) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
+  const std::optional<std::string> usableDir =
+      usableProjectFolder(fileSystem, hostProjectDir, projectFile);
+  if (!usableDir) return false;
+  const std::string& projectDir = *usableDir;
   const FileInAnyCase deployFile = findDeployFile(fileSystem, projectDir, projectFile, lowered);
   if (!deployFile.path) {
     // No deploy file is a project not set up for publishing: nothing to say.

@@ -25,8 +25,9 @@ class Deployer {
   Deployer() = delete;
 
   /// Publishes every platform and target of the project's deploy file.
-  /// Paths are library path texts; the project folder ends with `\`. These
-  /// three work on the native file system.
+  /// Paths are library path texts; the project folder ends with `\` or
+  /// stands without it for the same folder. These three work on the native
+  /// file system.
   static bool run(const std::string& projectDir, const std::string& projectFile,
                   platform::ProjectModel* projectModel, const std::string& configuration,
                   const void* printer);
@@ -89,6 +90,14 @@ class Deployer {
                                                                 const std::string& projectDir,
                                                                 const std::string& projectFile,
                                                                 const std::string& configuration);
+  /// The project folder as a run uses it, ending with `\`: one given without
+  /// its trailing separator means that folder. One that does not exist is
+  /// handed on (it holds no deploy file, which is nothing to say); absent,
+  /// after an out line that says why, for an empty text, a file, or a folder
+  /// that can not be read.
+  static std::optional<std::string> usableProjectFolder(platform::FileSystem& fileSystem,
+                                                        const std::string& projectDir,
+                                                        const std::string& projectFile);
   /// The folder that holds every configuration's destinations: project
   /// folder + ".deploy" (no trailing `\`).
   static std::string publishRoot(const std::string& projectDir);

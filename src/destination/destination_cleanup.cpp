@@ -85,6 +85,7 @@ KeepList PlatformDestination::_keepList(ParallelSlices& slices) const {
   FileItems planned;
   FileItems protectedOnce;
   std::vector<std::string> unreadFolders;
+  std::vector<std::string> missingFiles;
   std::size_t plannedCount = 0;
   for (const PlatformDestination* member : _Group->members) {
     for (const auto& target : member->_DeployTargets) {
@@ -100,10 +101,12 @@ KeepList PlatformDestination::_keepList(ParallelSlices& slices) const {
       planned.insert(planned.end(), white.begin(), white.end());
       protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
       unreadFolders.insert(unreadFolders.end(), unread.begin(), unread.end());
+      const std::vector<std::string>& missing = target->getMissingBuildResults();
+      missingFiles.insert(missingFiles.end(), missing.begin(), missing.end());
     }
   }
   return KeepList(std::move(planned), std::move(protectedOnce),
-                  _Context.fileSystem.namesIgnoreCase(), unreadFolders);
+                  _Context.fileSystem.namesIgnoreCase(), unreadFolders, missingFiles);
 }
 
 void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft,

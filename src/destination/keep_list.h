@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "files/exact_rel_names.h"
@@ -19,11 +21,14 @@ namespace deploycore {
 /// so only the exact planned name keeps a file; an include-once entry keeps
 /// its file in any spelling, since such a file may hold edits made where it
 /// was published. An entry may stand in either list twice. Below a kept
-/// folder (a source folder that could not be read) everything is kept.
+/// folder (a source folder that could not be read) everything is kept, and
+/// so is a kept file (a build result that is missing), by its exact name
+/// where letter case keeps names apart.
 class KeepList {
  public:
   KeepList(FileItems planned, FileItems protectedOnce, bool namesIgnoreCase,
-           const std::vector<std::string>& keptFolders = {});
+           const std::vector<std::string>& keptFolders = {},
+           const std::vector<std::string>& keptFiles = {});
   // Its exact-name index refers to its own list: it stays where it was made.
   KeepList(const KeepList&) = delete;
   KeepList& operator=(const KeepList&) = delete;
@@ -54,6 +59,9 @@ class KeepList {
   bool _NamesIgnoreCase;
   ExactRelNames _ExactPlanned{_Planned};
   FolderSet _KeptFolders;
+  std::unordered_set<std::string> _KeptFiles;  ///< relative names, folded where case is ignored
+
+  bool _keepsFile(std::string_view relName) const;
 };
 
 }  // namespace deploycore

@@ -31,7 +31,7 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
   // Taken once, before any phase: the cleanup and the copy decisions work on
   // what the folder held now. Its read-only folders are walked too: what
   // they hold was published, and is judged and cleaned like the rest.
-  _DestinationCollection.walkReadOnlyFolders().useWorkers(context.workers).addItem(destinationDir);
+  _DestinationCollection.walkReadOnlyFolders().useWorkers(context.workers).addNamed(destinationDir);
   {
     // Its threads end here, before the targets walk their sources.
     ParallelSlices slices(context.workers);

@@ -120,6 +120,18 @@ bool HasAnyDepthStep(const std::string& pattern) {
   return false;
 }
 
+bool HasWildcardFolderStep(const std::string& pattern) {
+  const std::size_t end = pattern.find_last_not_of(kSeparator);
+  if (end == std::string::npos) return false;
+  const std::size_t lastSeparator = pattern.rfind(kSeparator, end);
+  if (lastSeparator == std::string::npos) return false;
+  return pattern.find_first_of("*?") < lastSeparator;
+}
+
+bool SelectsStepByStep(const std::string& pattern) {
+  return HasAnyDepthStep(pattern) || HasWildcardFolderStep(pattern);
+}
+
 FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& pattern,
                            const std::string& baseDir, const std::optional<std::string>& keptOut,
                            CollectionGaps* gaps, WalkedFolders walked) {

@@ -29,6 +29,19 @@ TEST(HasAnyDepthStep, TakesOnlyAWholeStep) {
   }
 }
 
+TEST(HasWildcardFolderStep, TakesAWildcardBeforeTheLastStepOnly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"src\\*\\a.txt", true}, {"lib\\v?\\*.tmp", true},
+      {"*\\a", true},          {"C:\\a?\\b", true},
+      {"bin\\*.dll", false},   {"*.dll", false},
+      {"src\\*\\", false},     {"src\\*\\\\", false},
+      {"src\\a.txt", false},   {"", false},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    EXPECT_EQ(HasWildcardFolderStep(pattern), expected) << pattern;
+  }
+}
+
 /// A project of C:\proj with translations at several depths, debug symbols,
 /// a folder named bin at two places, a link and a read-only folder (neither
 /// is entered) and the publish folder (kept out).

@@ -113,6 +113,22 @@ FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePa
                      WalkedFolders::Plain);
 }
 
+FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& filePath,
+                          const std::string& baseDir) {
+  std::optional<platform::DirectoryRow> row = fileSystem.entryRow(filePath);
+  if (!row || (!row->attr.empty() && row->attr[0] == 'D')) return {};
+  FileItems entries = NewEntries(1);
+  FileItem& entry = *entries.front();
+  entry.setName(std::move(row->name));
+  entry.setWriteDateAndTime(row->writeDate, row->writeTime);
+  entry.setAttr(row->attr);
+  entry._WriteStamp = row->writeStamp;
+  entry.Size = row->size;
+  const std::string folderPart = RemoveFileName(filePath);
+  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false,
+                     WalkedFolders::Plain);
+}
+
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
                        const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
                        unsigned workers) {
@@ -122,7 +138,8 @@ FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path
     attributes = fileSystem.attributes(start.substr(0, start.size() - 1));
   } else {
     attributes = fileSystem.attributes(start);
-    if (!HasWildcard(start) && IsWalkedFolder(attributes, walked)) start += kSeparator;
+    // A path is a name here: a folder named a*b is that folder.
+    if (IsWalkedFolder(attributes, walked)) start += kSeparator;
   }
   if (attributes.find('D') == std::string::npos) {
     return SelectFile(fileSystem, start, baseDir, gaps);

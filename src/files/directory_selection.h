@@ -38,6 +38,11 @@ FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& f
 /// Both names start from the path's folder part, so C:\proj\bin\ gives the same.
 FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
                      const std::string& baseDir, CollectionGaps* gaps = nullptr);
+/// The one file that `filePath` names, read as a name (a `*` or `?` in it is
+/// a character of the name), named as SelectFile names it; empty when no
+/// file has that name.
+FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& filePath,
+                          const std::string& baseDir);
 /// For a folder, every entry below it (breadth first, subfolders before their
 /// content; see WalkFolders for `workers`); for anything else, SelectFile. A
 /// folder that cannot be listed is noted in `gaps` (when given) and the walk

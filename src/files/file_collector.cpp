@@ -115,7 +115,11 @@ bool FileCollector::addFile(const std::string& fileName, const std::optional<std
   CollectionGaps gaps;
   const std::string path =
       PathCombine(WithOneSeparator(folder.value_or("")), WithOneSeparator(fileName));
-  FileItems found = SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  // A listed name is a name where a file has it (POSIX names may hold `*`
+  // and `?`), and a pattern only where none does.
+  FileItems found;
+  if (HasWildcard(path)) found = SelectNamedFile(*_FileSystem, path, _BaseDir);
+  if (found.empty()) found = SelectFile(*_FileSystem, path, _BaseDir, &gaps);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));
 }
@@ -131,17 +135,29 @@ bool FileCollector::addItem(const std::string& item) {
   const std::string pattern = WithOneSeparator(item);
   CollectionGaps gaps;
   FileItems found;
-  if (HasAnyDepthStep(pattern)) {
+  if (SelectsStepByStep(pattern)) {
     found = SelectAtAnyDepth(*_FileSystem, pattern, _BaseDir, _KeptOut, &gaps, _Walked);
   } else {
     // The kind is read from the combined path, so a relative folder is walked
     // whatever the process's current folder is. Only a plain folder is walked
-    // (and a read-only one when told): links, junctions and hidden folders are not.
+    // (and a read-only one when told): links, junctions and hidden folders are
+    // not. A pattern's wildcards pick files, never a folder that has the
+    // pattern's text for its name.
     const std::string path = PathCombine(_BaseDir, pattern);
-    found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
+    found = !HasWildcard(pattern) && IsWalkedFolder(_FileSystem->attributes(path), _Walked)
                 ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
                 : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
   }
+  _noteGaps(std::move(gaps));
+  return _addFound(std::move(found));
+}
+
+bool FileCollector::addNamed(const std::string& named) {
+  const std::string path = WithOneSeparator(named);
+  CollectionGaps gaps;
+  FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
+                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                        : SelectNamedFile(*_FileSystem, path, _BaseDir);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));
 }

@@ -23,13 +23,21 @@ class FileCollector {
 
   FileCollector& _addFiles(const FileItems& items);
   /// The file `fileName` (or the files its pattern matches), taken relative to
-  /// `folder` unless fully qualified. False when nothing was found.
+  /// `folder` unless fully qualified. A name that a file has is that file,
+  /// whatever characters it holds; only where none has it is it a pattern.
+  /// False when nothing was found.
   bool addFile(const std::string& fileName, const std::optional<std::string>& folder);
   /// Every file directly inside `folder` (which ends with `\`).
   bool addFiles(const std::string& folder);
   /// A file, a wildcard pattern, a folder with everything below it, or a
-  /// pattern with `**` steps (see SelectAtAnyDepth).
+  /// pattern with `**` steps or wildcards in its folder steps (see
+  /// SelectAtAnyDepth).
   bool addItem(const std::string& item);
+  /// What the fully qualified `path` names, read as a name (a `*` or `?` in
+  /// it is a character of a name): a folder with everything below it, or the
+  /// one file. For folders the run names itself (an assets folder, a
+  /// destination), whose path may hold such characters on POSIX.
+  bool addNamed(const std::string& path);
   /// From now on, nothing at or below `folder` (its "." and ".." steps
   /// resolved, letter case ignored) is collected: the adding operations leave
   /// out such entries and answer false when nothing else was found.

@@ -115,6 +115,42 @@ TEST_F(Collector, AddItemWalksAPlainFolderAndSelectsEverythingElse) {
   }
 }
 
+/// A wildcard in a folder step matches folder names as the last step matches
+/// file names, one level per step; `**` still stands for any depth.
+TEST_F(Collector, AddItemMatchesWildcardsInFolderStepsOneLevelEach) {
+  for (const char* name :
+       {"C:\\proj\\src\\a.txt", "C:\\proj\\src\\x\\a.txt", "C:\\proj\\src\\Y\\a.txt",
+        "C:\\proj\\src\\x\\deep\\a.txt", "C:\\proj\\src\\x\\b.txt", "C:\\proj\\lib\\v1\\c.tmp",
+        "C:\\proj\\lib\\v1\\c.txt", "C:\\proj\\lib\\v22\\d.tmp", "C:\\proj\\lib\\v\\e.tmp",
+        "C:\\proj\\lib\\v2\\old\\f.tmp", "C:\\proj\\lib\\w1\\g.tmp", "C:\\proj\\lib\\v1.tmp"}) {
+    disk.addFile(name);
+  }
+  disk.addFolder("C:\\proj\\src\\link", "DL");
+  disk.addFile("C:\\proj\\src\\link\\a.txt");
+  const struct {
+    std::string item;
+    RelNames expected;
+  } cases[] = {
+      {"src\\*\\a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt"}},
+      {"src/*/a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt"}},
+      {"src\\?\\*.txt", {".\\src\\x\\a.txt", ".\\src\\x\\b.txt", ".\\src\\Y\\a.txt"}},
+      {"src\\*\\*\\a.txt", {".\\src\\x\\deep\\a.txt"}},
+      {"src\\*\\**\\a.txt", {".\\src\\x\\a.txt", ".\\src\\Y\\a.txt", ".\\src\\x\\deep\\a.txt"}},
+      {"lib\\v?\\*.tmp", {".\\lib\\v\\e.tmp", ".\\lib\\v1\\c.tmp"}},
+      {"lib/v*/*.tmp", {".\\lib\\v\\e.tmp", ".\\lib\\v1\\c.tmp", ".\\lib\\v22\\d.tmp"}},
+      {"C:\\proj\\lib\\V?\\c.*", {".\\lib\\v1\\c.tmp", ".\\lib\\v1\\c.txt"}},
+      {"*\\v1\\c.txt", {".\\lib\\v1\\c.txt"}},
+      // A last step that names a folder takes it whole, as a folder pattern does.
+      {"lib\\v?\\old", {".\\lib\\v2\\old\\f.tmp"}},
+      {"lib\\x?\\*.tmp", {}},
+  };
+  for (const auto& c : cases) {
+    FileCollector fresh(disk, std::string("C:\\proj\\"));
+    EXPECT_EQ(fresh.addItem(c.item), !c.expected.empty()) << c.item;
+    EXPECT_EQ(RelNamesOf(fresh.getFiles()), c.expected) << c.item;
+  }
+}
+
 TEST_F(Collector, LeavesOutWhatLiesInTheKeptOutFolder) {
   disk.addFile("C:\\proj\\bin\\out\\app.dll");
   disk.addFile("C:\\proj\\bin\\outer.dll");
@@ -280,6 +316,41 @@ TEST(CollectorOnDisk, ARelativeFolderIsWalkedWhateverTheCurrentFolder) {
               (RelNames{".\\content\\img\\", ".\\content\\site.css", ".\\content\\img\\logo.png"}))
         << current;
   }
+}
+
+/// Where names may hold `*` and `?` (POSIX), a listed name, an assets folder
+/// or a destination is a name; only a pattern matches by wildcards.
+TEST(CollectorOnDisk, NamesHoldingWildcardsAreNamesOutsideAPattern) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows names hold no * or ?";
+#else
+  platform::testing::TempFolder folder;
+  for (const char* name : {"t?\\q?.txt", "t?\\qa.txt", "t?\\q.txt", "t?\\f*\\in.txt",
+                           "t?\\.assets\\i?.png", "tx\\q?.txt"}) {
+    ASSERT_TRUE(folder.writeFile(name, name));
+  }
+  platform::FileSystem& disk = platform::NativeFileSystem();
+  const auto collected = [&](const auto& add) {
+    FileCollector collector(disk, folder.path());
+    add(collector);
+    return RelNamesOf(collector.getFiles());
+  };
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("q?.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\q?.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("f*/in.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\f*\\in.txt"}));
+  // Where no file has the name, it is a pattern.
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addFile("q*.txt", folder.pathOf("t?\\")); }),
+            (RelNames{".\\t?\\q.txt", ".\\t?\\q?.txt", ".\\t?\\qa.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addNamed(folder.pathOf("t?\\.assets")); }),
+            (RelNames{".\\t?\\.assets\\i?.png"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addNamed(folder.pathOf("t?\\f*")); }),
+            (RelNames{".\\t?\\f*\\in.txt"}));
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addItem("t?/q?.txt"); }),
+            (RelNames{".\\t?\\q.txt", ".\\t?\\q?.txt", ".\\t?\\qa.txt", ".\\tx\\q?.txt"}));
+  // A pattern's last step picks files, not the folder that bears its text.
+  EXPECT_EQ(collected([&](FileCollector& c) { c.addItem("t?"); }), RelNames{});
+#endif
 }
 
 TEST(CollectorOnDisk, NeverWalksALinkedFolder) {

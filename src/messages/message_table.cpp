@@ -113,6 +113,15 @@ constexpr MessageEntry kEntries[] = {
      "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
      "is missing or is a folder.",
      kPath3},
+    {kMessageBuildResultMissing,
+     "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
+     "published copy is kept.",
+     kPath1},
+    {kMessageProjectFolderUnreadable,
+     "Error %1 when reading the project folder %2. Error message: %3. Nothing is done.", kPath2},
+    {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done.", kPath1},
+    {kMessageNoProjectFolder,
+     "No project folder is given for the project file %1. Nothing is done.", kNoPath},
     {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1.", kNoPath},
 };
 

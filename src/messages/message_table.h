@@ -109,6 +109,18 @@ enum MessageNumber : int {
   /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
   /// the rule.
   kMessageDeployRuleFileMissing = 44,
+  /// A build result the model lists, not last, that is missing or is a
+  /// folder: what the destination holds at its place is kept, and it counts
+  /// as failed. %1 the file, %2 the target, %3 the platform.
+  kMessageBuildResultMissing = 45,
+  /// A project folder that can not be read (other than one that does not
+  /// exist, which is a project without a deploy file): nothing is done.
+  /// %1 the error code, %2 the folder, %3 the system's text.
+  kMessageProjectFolderUnreadable = 46,
+  /// A project folder that is a file: nothing is done. %1 the folder.
+  kMessageProjectFolderIsAFile = 47,
+  /// An empty or blank project folder: nothing is done. %1 the project file.
+  kMessageNoProjectFolder = 48,
   /// A call of the C interface that an exception ended (no memory left, or
   /// a fault of the library's own): it answers false. %1 what happened.
   kMessageStoppedUnexpectedly = 75,

@@ -49,6 +49,14 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageDeployRuleFileMissing,
        "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule "
        "\"%4\" is missing or is a folder."},
+      {kMessageBuildResultMissing,
+       "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
+       "published copy is kept."},
+      {kMessageProjectFolderUnreadable,
+       "Error %1 when reading the project folder %2. Error message: %3. Nothing is done."},
+      {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done."},
+      {kMessageNoProjectFolder,
+       "No project folder is given for the project file %1. Nothing is done."},
       {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1."},
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "

@@ -71,8 +71,6 @@ std::string FolderOf(std::string_view path) {
   return split == std::string::npos ? std::string() : std::string(path.substr(0, split + 1));
 }
 
-bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string::npos; }
-
 /// A row for something made now, dated in UTC like the backends' rows.
 DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) {
   using namespace std::chrono;
@@ -180,11 +178,9 @@ void DryRunFileSystem::remove(const std::string& path) {
 }
 
 std::optional<DirectoryRow> DryRunFileSystem::realRowOf(const std::string& path) {
-  const std::string name = NameOf(path);
-  for (DirectoryRow& row : _Inner.listDirectory(path, std::nullopt)) {
-    if (row.name == name) return std::move(row);
-  }
-  return std::nullopt;
+  std::optional<DirectoryRow> row = _Inner.entryRow(path);
+  if (!row || IsFolderLetters(row->attr)) return std::nullopt;
+  return row;
 }
 
 bool DryRunFileSystem::fail(std::uint32_t code) {
@@ -253,7 +249,7 @@ void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, const 
 }
 
 std::string DryRunFileSystem::attributes(const std::string& path) {
-  const Lookup lookup = HasWildcard(path) ? Lookup{Presence::Real, nullptr} : find(path);
+  const Lookup lookup = find(path);
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
@@ -270,6 +266,22 @@ std::string DryRunFileSystem::attributes(const std::string& path) {
   }
   fail(kFileNotFound);
   return std::string();
+}
+
+std::optional<DirectoryRow> DryRunFileSystem::entryRow(const std::string& path) {
+  const Lookup lookup = find(path);
+  switch (lookup.presence) {
+    case Presence::Real:
+      passOn();
+      return _Inner.entryRow(path);
+    case Presence::Folder:
+    case Presence::File:
+      return lookup.entry->row;
+    case Presence::Absent:
+      break;
+  }
+  fail(kFileNotFound);
+  return std::nullopt;
 }
 
 bool DryRunFileSystem::fileExists(const std::string& path) {

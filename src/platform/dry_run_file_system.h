@@ -40,6 +40,7 @@ class DryRunFileSystem : public FileSystem {
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
   std::string attributes(const std::string& path) override;
+  std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;
   bool createDirectory(const std::string& path) override;
@@ -115,7 +116,7 @@ class DryRunFileSystem : public FileSystem {
   void addPretendedChildren(const std::string& folderKey, const ListingMask& wanted,
                             bool withFolders, std::unordered_set<std::string>& seen,
                             std::vector<DirectoryRow>& rows);
-  /// The row a real file shows in a listing of its folder.
+  /// The row a real file shows in a listing of its folder; absent for a folder.
   std::optional<DirectoryRow> realRowOf(const std::string& path);
 
   bool fail(std::uint32_t code);

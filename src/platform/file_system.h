@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -80,9 +81,27 @@ class FileSystem {
     return listDirectory(mask, selection, ignored);
   }
 
-  /// The attribute letters of one path; empty when nothing exists there (or
-  /// the path holds a wildcard).
+  /// The attribute letters of one path; empty when nothing exists there. The
+  /// path is a name, never a pattern: a `*` or `?` in it is a character of
+  /// the name where the system allows one (POSIX); where it does not
+  /// (Windows), such a path names nothing.
   virtual std::string attributes(const std::string& path) = 0;
+
+  /// The row that a listing of its folder shows for the one entry `path`
+  /// names (a file or a folder), read as a name as `attributes` reads it;
+  /// absent when there is none. By default found in a listing with `path`
+  /// as its mask; a backend where names may hold wildcards looks the one
+  /// name up instead.
+  virtual std::optional<DirectoryRow> entryRow(const std::string& path) {
+    const std::size_t split = path.find_last_of("\\/");
+    const std::string_view name = split == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(split + 1);
+    for (DirectoryRow& row : listDirectory(path, std::string("D"))) {
+      if (sameName(row.name, name)) return std::move(row);
+    }
+    return std::nullopt;
+  }
 
   /// True when a file (not a folder) exists at `path`.
   virtual bool fileExists(const std::string& path) = 0;
@@ -146,6 +165,20 @@ class FileSystem {
   /// True when names that differ only in letter case name one entry here (as
   /// on Windows); false where they are different entries (as on POSIX).
   virtual bool namesIgnoreCase() const = 0;
+
+  /// True when `a` and `b` name one entry here (letter case ignored, A to
+  /// Z, where namesIgnoreCase).
+  bool sameName(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    if (!namesIgnoreCase()) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      };
+      if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+  }
 
   /// True when several threads may call this file system at once, each
   /// reading `lastError()` of its own calls. False unless a backend says so:

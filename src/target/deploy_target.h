@@ -75,6 +75,10 @@ class DeployTarget {
   /// read but could not list: the cleanup keeps what the destination holds
   /// below their places.
   const std::vector<std::string>& getUnreadFolders() const { return _UnreadFolders; }
+  /// The relative names of the build results the model lists that are
+  /// missing (all but a missing last one, which stops the run): the cleanup
+  /// keeps what the destination holds at their places.
+  const std::vector<std::string>& getMissingBuildResults() const { return _MissingBuildResults; }
 
  private:
   friend struct DeployTargetTestAccess;
@@ -97,6 +101,9 @@ class DeployTarget {
   /// in `folder`) is missing, a folder or too long, or it finds no file.
   void _reportDefaultFailure(const std::vector<std::string>& names,
                              const std::optional<std::string>& folder);
+  /// Says that the listed build result `name` is missing, counts it as
+  /// failed and keeps its published copy.
+  void _keepMissingBuildResult(const std::string& name);
   bool collectInclude();
   bool collectExclude();
   bool collectAssets();
@@ -140,6 +147,7 @@ class DeployTarget {
   FileInAnyCaseFinder _SourceNames;
   std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;
   std::vector<std::string> _UnreadFolders;
+  std::vector<std::string> _MissingBuildResults;
   /// The patterns that matched no file (only with an observer).
   std::vector<UnmatchedPattern> _Unmatched;
   /// The unread folders and unnamable entries reported so far (each once).

@@ -92,6 +92,7 @@ std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
 /// failed step stops the run, so it says why (messages 41, 43, 44).
 bool DeployTarget::collectDefault() {
   _DefaultCollector = _emptyCollector();
+  _MissingBuildResults.clear();
   const std::optional<std::string> targetDir = _usableTargetDirectory();
   bool result = false;
   std::vector<std::string> names;
@@ -108,12 +109,31 @@ bool DeployTarget::collectDefault() {
   } else if (_DefaultDeployment == "build-result") {
     if (_OrvRootNode) names = _OrvRootNode->getBuildResultByTarget(_TargetName);
     folder = _ProjectRoot;
-    for (const std::string& name : names) result = _DefaultCollector.addFile(name, _ProjectRoot);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      result = _DefaultCollector.addFile(names[i], _ProjectRoot);
+      // A missing last one stops the run (message 44).
+      if (!result && i + 1 < names.size()) _keepMissingBuildResult(names[i]);
+    }
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
   _reportGaps(_DefaultCollector);
   if (!result) _reportDefaultFailure(names, folder);
   return result;
+}
+
+/// A build that left out one of its results is broken: publishing what is
+/// left must not take the published copy away.
+void DeployTarget::_keepMissingBuildResult(const std::string& name) {
+  const std::string path = ListedPathOf(name, _ProjectRoot);
+  const std::string folder = RemoveFileName(path);
+  const std::string relativeFolder = PathRelativePathTo(_ProjectRoot, true, folder, true);
+  if (!relativeFolder.empty()) {
+    _MissingBuildResults.push_back(relativeFolder + path.substr(folder.size()));
+  }
+  TellUnread(_Context, _DestinationDir, this->name(), path, false, ActionReason::BuildResultMissing,
+             0, kMessageBuildResultMissing);
+  PrintOutLine(_Context.printer, kMessageBuildResultMissing, path, _TargetName,
+               PlatformNameOf(_DestinationDir));
 }
 
 void DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
@@ -154,7 +174,7 @@ bool DeployTarget::collectAssets() {
   if (_IgnoreAssets.value_or(false)) return true;
   // Without a base folder there is no assets folder to look at.
   if (const std::optional<std::string> targetDir = _usableTargetDirectory()) {
-    _AssetsCollector.addItem(*targetDir + ".assets");
+    _AssetsCollector.addNamed(*targetDir + ".assets");
   }
   PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
   _reportGaps(_AssetsCollector);

@@ -166,6 +166,24 @@ TEST_F(TargetCollectionTest, TheLastListedFileDecidesTheDefaultStep) {
   }
 }
 
+/// A listed build result that is missing, not last, is said at out level and
+/// kept for the cleanup; the last one decides the step as before.
+TEST_F(TargetCollectionTest, AMissingBuildResultBeforeTheLastIsSaidAndKept) {
+  model.buildResults["app"] = {"bin\\gone.dll", "bin/app.dll", "bin\\sub", "bin\\app.pdb"};
+  ASSERT_TRUE(collect(R"(deploy="build-result" ignore-assets="yes")"));
+  EXPECT_EQ(collected("default"), (std::vector<std::string>{".\\bin\\app.dll", ".\\bin\\app.pdb"}));
+  EXPECT_EQ(target().getMissingBuildResults(),
+            (std::vector<std::string>{".\\bin\\gone.dll", ".\\bin\\sub"}));
+  EXPECT_EQ(printer.at("out"),
+            (std::vector<std::string>{
+                Line("out", CreateMessage(kMessageBuildResultMissing, projectPath("bin\\gone.dll"),
+                                          "app", "win32"))
+                    .second,
+                Line("out", CreateMessage(kMessageBuildResultMissing, projectPath("bin\\sub"),
+                                          "app", "win32"))
+                    .second}));
+}
+
 TEST_F(TargetCollectionTest, SourceFilesAreTakenBelowTheTargetBaseFolder) {
   model.sourceFiles["app"] = {"a.txt", "sub\\c.txt", projectPath("bin\\app.pdb")};
   EXPECT_TRUE(collect(R"(deploy="all-files" ignore-assets="yes")"));

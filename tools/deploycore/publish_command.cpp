@@ -43,10 +43,11 @@ bool WantsProgress(const Verbosity& verbosity, std::FILE* lines) {
 /// used sees it (the pretended one in a dry run).
 std::optional<std::uint64_t> SizeOf(platform::FileSystem& fileSystem,
                                     const std::string& nativePath) {
-  const std::vector<platform::DirectoryRow> rows =
-      fileSystem.listDirectory(platform::FromNativePath(nativePath), std::nullopt);
-  if (rows.size() != 1) return std::nullopt;
-  return rows.front().size;
+  // The path is a name: a listing would read its `*` and `?` as wildcards.
+  const std::optional<platform::DirectoryRow> row =
+      fileSystem.entryRow(platform::FromNativePath(nativePath));
+  if (!row || (!row->attr.empty() && row->attr[0] == 'D')) return std::nullopt;
+  return row->size;
 }
 
 void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& model,

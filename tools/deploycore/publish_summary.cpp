@@ -59,6 +59,7 @@ void PublishSummary::observe(std::string_view line) {
     case kMessageUnnamableEntry:
     case kMessageSeveralInOtherCase:
     case kMessagePathTooLong:
+    case kMessageBuildResultMissing:
       ++_Counts.failed;
       break;
     default:

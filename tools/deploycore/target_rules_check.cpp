@@ -225,6 +225,12 @@ class RulesChecker {
            true);
       return;
     }
+    for (const std::string& missing : target.getMissingBuildResults()) {
+      warn(_Places.of(targetNode, "deploy", true),
+           "the build result \"" + platform::ToHostText(missing) + "\" of target \"" +
+               std::string(target.name()) + "\" is missing or is a folder",
+           true);
+    }
     const FileList& planned = target.plan().getWhiteList();
     for (int position = 1; position <= planned.len(); ++position) {
       const std::string& path = planned.get(position)->getFQName();

@@ -300,7 +300,8 @@ class PosixFileSystem final : public FileSystem {
 
   std::string attributes(const std::string& path) override {
     std::string native;
-    if (HasWildcardCharacter(path) || !ToNative(path, native)) return fail<std::string>(ENOENT, "");
+    // A path is a name: a `*` or `?` in it is a character of the name.
+    if (!ToNative(path, native)) return fail<std::string>(ENOENT, "");
     const std::string own = WithoutTrailingSeparators(native);
     struct stat info;
     if (::lstat(own.c_str(), &info) != 0) return fail<std::string>(errno, "");
@@ -313,6 +314,23 @@ class PosixFileSystem final : public FileSystem {
     // Like Windows, a name with a trailing separator must be a folder.
     if (own.size() != native.size() && !IsFolderRow(letters)) return fail<std::string>(ENOTDIR, "");
     return letters;
+  }
+
+  // One lookup of the name, whatever characters it holds: a listing would
+  // read the name as a pattern, and the whole folder with it.
+  std::optional<DirectoryRow> entryRow(const std::string& path) override {
+    std::string native;
+    if (!ToNative(path, native)) return fail<std::optional<DirectoryRow>>(ENOENT, std::nullopt);
+    const std::string own = WithoutTrailingSeparators(native);
+    const std::size_t split = own.rfind('/');
+    if (split == std::string::npos || split + 1 == own.size()) {
+      return fail<std::optional<DirectoryRow>>(ENOENT, std::nullopt);
+    }
+    std::vector<DirectoryRow> rows;
+    if (!addRow(AT_FDCWD, own.c_str(), std::string_view(own).substr(split + 1), true, rows)) {
+      return fail<std::optional<DirectoryRow>>(errno, std::nullopt);
+    }
+    return std::move(rows.front());
   }
 
   bool fileExists(const std::string& path) override {

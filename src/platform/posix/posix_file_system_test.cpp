@@ -134,6 +134,28 @@ TEST_F(PosixFileSystemTest, AttributeLettersOfFilesAndFolders) {
   EXPECT_EQ(RowNamed(rows, "locked.txt")->attr, "RA");
 }
 
+/// A path names one entry, whatever characters its name holds; only a
+/// listing's mask reads `*` and `?` as wildcards.
+TEST_F(PosixFileSystemTest, NamesHoldingWildcardsAreNamesOutsideAMask) {
+  ASSERT_TRUE(folder.writeFile("q?.txt", "question"));
+  ASSERT_TRUE(folder.writeFile("qa.txt", "a"));
+  ASSERT_TRUE(folder.writeFile("f*\\in.txt", "in"));
+  EXPECT_EQ(fs.attributes(folder.pathOf("q?.txt")), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("f*")), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("q*.txt")), "");
+  const std::optional<DirectoryRow> row = fs.entryRow(folder.pathOf("q?.txt"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name, "q?.txt");
+  EXPECT_EQ(row->size, 8u);
+  EXPECT_EQ(fs.entryRow(folder.pathOf("f*\\"))->attr, "D");
+  EXPECT_FALSE(fs.entryRow(folder.pathOf("q*.txt")));
+  EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOENT));
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("q?.txt"), std::nullopt)),
+            (std::vector<std::string>{"q?.txt", "qa.txt"}));
+  EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("f*\\"), std::nullopt)),
+            (std::vector<std::string>{"in.txt"}));
+}
+
 TEST_F(PosixFileSystemTest, SymbolicLinksAreNeverPlainFolders) {
   ASSERT_TRUE(folder.writeFile("real\\inside.txt", "i"));
   ASSERT_TRUE(folder.writeFile("real.txt", "r"));

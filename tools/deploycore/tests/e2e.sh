@@ -173,6 +173,23 @@ case "$case_name" in
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
     expect_err "error: 1 file or folder could not be copied, written or deleted"
 
+    # A build result the model lists, not last, that is missing: said, counted
+    # as failed, and its published copy stays; the rest is published.
+    mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
+    run publish "$project" -c release --report "$work/missing.json"
+    expect_status 3
+    expect_out "The build result "
+    expect_out "Shop.Service.dll of the target service of the platform backend is missing or is a folder. Its published copy is kept."
+    expect_out "Summary: 0 copied, 0 transformed, 10 up to date, 0 deleted, 2 failed;"
+    expect_file "$release/backend/build/service/Shop.Service.dll"
+    expect_report "$work/missing.json" \
+      '[f["path"].endswith("Shop.Service.dll") for f in d["files"] if f["reason"] == "build-result-missing" and f["action"] == "failed"] == [True]'
+    run check "$project" -c release
+    expect_status 4
+    grep -qE 'warning: the build result "\.[/\\]build[/\\]service[/\\]Shop\.Service\.dll" of target "service" is missing or is a folder' "$work/out" "$work/err" ||
+      fail "check does not name the missing build result"
+    mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
+
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
     expect_status 1
@@ -270,6 +287,16 @@ case "$case_name" in
     dry_then_real
     expect_status 0
     published | diff "$work/with-backslashes" - || fail "** patterns publish other files"
+
+    # The same files by wildcards in folder steps, one level each.
+    sed -i -e 's#include="\*\*/manual.html#include="*/manual.html#' \
+      -e 's#exclude="\*\*/notes.md"#exclude="w?b/notes.md"#' \
+      -e 's#exclude="build/\*\*/\*.pdb"#exclude="b*\\s*/*.pdb"#' \
+      -e 's#include-once="service/\*\*/#include-once="se*/#' "$shop/shop.release.deploy"
+    [ "$(grep -c '\*\*' "$shop/shop.release.deploy")" -eq 0 ] || fail "the folder wildcards were not written"
+    dry_then_real
+    expect_status 0
+    published | diff "$work/with-backslashes" - || fail "folder wildcards publish other files"
 
     # Failures a dry run foresees: a transform file that is no XML, and
     # patterns whose place lies outside the destination folder.
@@ -471,6 +498,48 @@ JSON
     run publish "$project" -c release --report "$work/no-such-folder/r.json"
     expect_status 1
     expect_err "the report "
+    ;;
+
+  wildcard-names)
+    # Names that hold * or ? (legal on Linux) are names everywhere but in a
+    # pattern: a dry run plans what the real run does, in a project whose own
+    # path holds them too, below a target folder, an assets folder and a
+    # subfolder named so; the exclude pattern t?/q?.txt matches by wildcards.
+    odd="$work/odd*dir/pro?"
+    mkdir -p "$odd/t?/.assets" "$odd/t?/f*"
+    touch "$odd/P.proj"
+    for name in 'q?.txt' 'qa.txt' 's*r.txt' 'f*/in.txt' '.assets/logo?.svg' 'keep.txt'; do
+      echo "$name" >"$odd/t?/$name"
+    done
+    cat >"$odd/p.deploy" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<Deploy><Platform name="site"><Target name="t?" deploy="all-files" exclude="t?/q?.txt"/></Platform></Deploy>
+XML
+    odd_published() { (cd "$odd/.deploy/default/site" && find . -type f | LC_ALL=C sort); }
+    odd_dry_then_real() {
+      run publish "$odd/P.proj" --dry-run -v
+      dry_status=$status
+      grep -v '^Summary: ' "$work/out" >"$work/dry-lines"
+      dry_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      run publish "$odd/P.proj" -v
+      [ "$dry_status" -eq "$status" ] || fail "exit code $dry_status in the dry run, $status in the real run"
+      grep -v '^Summary: ' "$work/out" >"$work/real-lines"
+      real_summary="$(grep '^Summary: ' "$work/out" | sed 's/ in .*//')"
+      diff "$work/dry-lines" "$work/real-lines" || fail "the dry run's lines differ from the real run's"
+      [ "$dry_summary" = "$real_summary" ] ||
+        fail "dry run and real run differ: '$dry_summary' and '$real_summary'"
+    }
+
+    odd_dry_then_real
+    expect_status 0
+    expect_out "Summary: 4 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed;"
+    [ "$(odd_published)" = "$(printf '%s\n' './t?/.assets/logo?.svg' './t?/f*/in.txt' './t?/keep.txt' './t?/s*r.txt')" ] ||
+      fail "other files were published: $(odd_published)"
+    rm "$odd/t?/s*r.txt"
+    odd_dry_then_real
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 3 up to date, 1 deleted, 0 failed;"
+    expect_no_path "$odd/.deploy/default/site/t?/s*r.txt"
     ;;
 
   percent-name)
