@@ -94,7 +94,24 @@ TEST(ConsoleOutputTest, WithoutTheCoreAChangeIsToldByItsMessageNumber) {
   output.print(Level::Verbose, "Copy /d/b from ./b\r\n");
   output.print(Level::Verbose, "Delete /d/c\r\n");
   output.print(Level::Verbose, "Transform /p/w.config using /p/w.config.deploy\r\n");
-  EXPECT_EQ(out.str(), "Copy /d/b from ./b\nDelete /d/c\n");
+  output.print(Level::Verbose, "Add node /configuration/x\r\n");
+  EXPECT_EQ(out.str(),
+            "Copy /d/b from ./b\nDelete /d/c\nTransform /p/w.config using /p/w.config.deploy\n");
+}
+
+TEST(ConsoleOutputTest, ByDefaultAMergeShowsItsTransformLineButNotItsSteps) {
+  // The core tells the merge's copy, not its message 21, which comes in the
+  // plan phase; a reader at the default level still sees which copy is merged.
+  std::ostringstream out;
+  ConsoleOutput output(out, Verbosity{});
+  output.print(Level::Verbose, "Transform /p/w.config using /p/w.config.release.deploy\r\n");
+  output.print(Level::Verbose, "Change attribute /configuration/a/value from x to y\r\n");
+  output.print(Level::Verbose, "Transformers /p/x is no message\r\n");
+  output.markNextLineChanged();
+  output.print(Level::Verbose, "Copy /d/w.config from ./w.config\r\n");
+  EXPECT_EQ(out.str(),
+            "Transform /p/w.config using /p/w.config.release.deploy\nCopy /d/w.config from "
+            "./w.config\n");
 }
 
 TEST(ConsoleOutputTest, VerboseShowsEveryVerboseLineMarkedOrNot) {

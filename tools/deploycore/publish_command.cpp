@@ -189,7 +189,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
       out, !loaded && WantsProgress(invocation.verbosity,
                                     ReportGoesToStandardOutput(invocation) ? stderr : stdout));
   if (loaded) {
-    output.addObserver([&](Level, std::string_view line) { lineSummary.observe(line); });
+    output.addObserver(
+        [&](Level level, std::string_view line) { lineSummary.observe(line, level); });
     output.judgeChangesByMessageNumber();
   } else {
     FollowTheCore(facts.record, output, progress);
@@ -198,8 +199,9 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   }
   output.setBeforeShow([&] { progress.clear(); });
   // Debug lines show only with -d (no error line is one), so without it the
-  // library need not make them.
-  PrinterBridge printer(output, invocation.verbosity.debug);
+  // library need not make them; a loaded library's debug lines tell the
+  // include-once files it kept.
+  PrinterBridge printer(output, invocation.verbosity.debug || loaded);
   ProjectModelBridge modelBridge(model);
 
   // A loaded library has a core of its own, which an interrupt cannot reach:

@@ -76,6 +76,8 @@ void RunRecord::fileHandled(const FileEvent& event) {
       ++_Counts.failed;
       break;
     case FileAction::KeptIncludeOnce:
+      ++_Counts.kept;
+      break;
     case FileAction::Excluded:
       break;
   }

@@ -83,6 +83,26 @@ TEST(RunRecordTest, KeepsPlansAndFileRecordsOnlyWhenAsked) {
   }
 }
 
+TEST(RunRecordTest, CountsTheIncludeOnceFilesKeptAndNotTheExcludedOnes) {
+  RunRecord record;
+  Tell(record);
+  record.fileHandled({.action = FileAction::KeptIncludeOnce,
+                      .reason = ActionReason::AlreadyPublished,
+                      .path = "C:\\p\\.deploy\\default\\app\\settings.json",
+                      .source = "C:\\p\\settings.json",
+                      .messages = {26}});
+  record.fileHandled({.action = FileAction::Excluded,
+                      .reason = ActionReason::ExcludePattern,
+                      .path = "C:\\p\\notes.md",
+                      .source = "C:\\p\\notes.md",
+                      .messages = {26}});
+  const deploycore::cli::PublishCounts& counts = record.counts();
+  EXPECT_EQ(counts.kept, 1);
+  EXPECT_EQ(counts.copied + counts.transformed + counts.upToDate + counts.kept, 3)
+      << "every planned or protected file is counted once";
+  EXPECT_EQ(counts.failed, 0);
+}
+
 TEST(RunRecordTest, TellsWhatTheRunFoundOnceEveryCollectedTargetIsPlanned) {
   const std::string_view dir = "C:\\p\\.deploy\\default\\app";
   RunRecord record;

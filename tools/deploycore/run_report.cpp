@@ -99,6 +99,7 @@ nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& f
     document["totals"] = {{"copied", totals.copied},
                           {"transformed", totals.transformed},
                           {"upToDate", totals.upToDate},
+                          {"kept", totals.kept},
                           {"deleted", totals.deleted},
                           {"failed", totals.failed},
                           {"bytes", totals.bytes},

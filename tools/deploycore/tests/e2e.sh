@@ -113,9 +113,9 @@ expect_totals_as_summary() {
   python3 - "$1" "$summary" <<'PY' || fail "the report's totals differ from the summary: $summary"
 import json, re, sys
 t = json.load(open(sys.argv[1]))["totals"]
-m = re.match(r"Summary: (\d+) copied, (\d+) transformed, (\d+) up to date, (\d+) deleted, "
+m = re.match(r"Summary: (\d+) copied, (\d+) transformed, (\d+) up to date, (\d+) kept, (\d+) deleted, "
              r"(\d+) failed; (\d+) bytes", sys.argv[2])
-keys = ("copied", "transformed", "upToDate", "deleted", "failed", "bytes")
+keys = ("copied", "transformed", "upToDate", "kept", "deleted", "failed", "bytes")
 sys.exit(0 if m and [t[k] for k in keys] == [int(g) for g in m.groups()] else 1)
 PY
 }
@@ -127,12 +127,15 @@ case "$case_name" in
     check_release_tree
     bytes="$(deployed_bytes)"
     expect_out "----- Publish started: Project: Shop.proj, Configuration: release ------"
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $bytes bytes copied in "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $bytes bytes copied in "
+    # The merged copy reads as a merge at the default level.
+    expect_out "Transform $shop/web/web.config using $shop/web/web.config.release.deploy"
+    expect_no_out "Change attribute "
     before="$(listing)"
 
     run publish "$project" -c release --bytes
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; 0 bytes copied in "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed; 0 bytes copied in "
     [ "$(listing)" = "$before" ] || fail "the second run changed the disk"
 
     # A changed source is copied again, a file no longer planned is deleted,
@@ -142,7 +145,7 @@ case "$case_name" in
     echo '{"Port": 8080}' >"$release/backend/service/appsettings.json"
     run publish "$project" -c release -v --bytes
     expect_status 0
-    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
+    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 2 kept, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
     expect_out "Delete "
     expect_no_path "$release/backend/tools/migrate.cmd"
     grep -q 8080 "$release/backend/service/appsettings.json" || fail "include-once file replaced"
@@ -153,10 +156,10 @@ case "$case_name" in
     run publish "$project" -c release --durable
     expect_status 0
     check_release_tree
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; "
     run publish "$project" -c release --durable
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed; "
     ;;
 
   exit-codes)
@@ -170,7 +173,7 @@ case "$case_name" in
     run publish "$project" -c release
     expect_status 3
     expect_out "The configuration file "
-    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 1 failed;"
     expect_err "error: 1 file or folder could not be copied, written or deleted"
 
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
@@ -217,6 +220,9 @@ case "$case_name" in
     }
 
     expect_no_path "$shop/.deploy"
+    run publish "$project" -c release --dry-run
+    expect_out "Transform $shop/web/web.config using $shop/web/web.config.release.deploy"
+    expect_out "Copy $release/frontend/web/web.config from "
     dry_and_real
     expect_out "Create directory "
     [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the run does not show 14 copies"
@@ -226,7 +232,7 @@ case "$case_name" in
     rm "$shop/web/js/app.js"
     sed -i '/name="tools"/,/include-once="data/d' "$shop/shop.release.deploy"
     dry_and_real
-    expect_out "Summary: 1 copied, 0 transformed, 8 up to date, 7 deleted, 0 failed;"
+    expect_out "Summary: 1 copied, 0 transformed, 8 up to date, 1 kept, 7 deleted, 0 failed;"
     expect_no_path "$release/backend/tools"
     ;;
 
@@ -258,7 +264,7 @@ case "$case_name" in
     [ "$(grep -c 'clude[-a-z]*="[^"\\]*/' "$shop/shop.release.deploy")" -eq 5 ] || fail "the patterns were not rewritten"
     dry_then_real
     expect_status 0
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed;"
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed;"
     published | diff "$work/with-backslashes" - || fail "/ patterns publish other files than \\ patterns"
 
     # The same files by patterns that reach any depth.
@@ -281,7 +287,7 @@ case "$case_name" in
       fail "the patterns outside the destination were not written"
     dry_then_real
     expect_status 3
-    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 2 failed;"
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 2 failed;"
     expect_out "lies outside the destination folder"
     [ "$(cat "$work/outside.txt")" = "outside" ] || fail "a file outside the destination changed"
     expect_no_path "$shop/.deploy/release/outside.txt"
@@ -448,8 +454,9 @@ JSON
     expect_status 0
     python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/out" || fail "standard output holds more than the document"
     validate_report "$work/out"
-    expect_err "Summary: 0 copied, 0 transformed, 12 up to date"
-    expect_report "$work/out" 't["upToDate"] == 12 and t["copied"] == 0'
+    expect_err "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, "
+    expect_report "$work/out" 't["upToDate"] == 12 and t["copied"] == 0 and t["kept"] == 2'
+    expect_report "$work/out" 't["kept"] == sum(f["action"] == "kept-include-once" for f in d["files"])'
 
     # A run that fails partly, and one that fails as a whole, still report.
     echo "<configuration>" >"$shop/web/web.config.release.deploy"
@@ -481,7 +488,7 @@ JSON
     run publish "$project" -c release --bytes --report "$work/report.json"
     expect_status 0
     expect_file "$release/backend/tools/%2.txt"
-    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
     validate_report "$work/report.json"
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
     ;;
@@ -494,7 +501,7 @@ JSON
     check_release_tree
     expect_out "Copy "
     expect_no_out "Up to date "
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
     validate_report "$work/report.json"
     expect_report "$work/report.json" 't["countedFrom"] == "lines" and d["core"].endswith("deployment-core." + ("dll" if d["core"].endswith("dll") else "so"))'
     run publish "$project" -c release --library "$library_file" -v
@@ -546,7 +553,7 @@ sys.exit(0 if not before & after and len(before | after) == 18 else 1)
 PY
     for i in 1 2 3 4; do cmp -s "$shop/tools/big$i.bin" "$release/backend/tools/big$i.bin" || fail "big$i.bin differs"; done
     run publish "$project" -c release --bytes
-    expect_out "Summary: 0 copied, 0 transformed, 16 up to date"
+    expect_out "Summary: 0 copied, 0 transformed, 16 up to date, 2 kept, "
 
     # SIGTERM the same way, with exit code 143.
     rm -rf "$shop/.deploy"
@@ -562,7 +569,7 @@ PY
     expect_status 0
     expect_out "Copy "
     expect_no_out "Up to date "
-    grep -qE '^Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; [0-9.]+ KiB copied in [0-9.]+ s \(' "$work/out" ||
+    grep -qE '^Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; [0-9.]+ KiB copied in [0-9.]+ s \(' "$work/out" ||
       fail "the summary gives no size for people"
     run publish "$project" -c release
     expect_no_out "Copy "
