@@ -8,6 +8,7 @@
 
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
+#include "shown_text.h"
 #include "util/file_in_any_case.h"
 #include "util/text.h"
 
@@ -33,7 +34,7 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     if (ToLower(it->path().extension().string()) == ".deploy" && it->is_regular_file(error)) {
-      names.push_back(it->path().filename().string());
+      names.push_back(ShownName(it->path().filename().string()));
     }
   }
   std::sort(names.begin(), names.end());
@@ -46,7 +47,7 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
 std::string CheckProjectFile(const std::string& projectFile) {
   std::error_code error;
   if (!std::filesystem::is_directory(std::filesystem::path(projectFile), error)) return "";
-  std::string problem = projectFile +
+  std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";
   const std::vector<std::string> deployFiles = DeployFilesIn(projectFile);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/native_path.h"
+#include "shown_text.h"
 
 namespace deploycore::cli {
 
@@ -185,17 +186,17 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
 bool ProjectModel::load(const fs::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = file.string() + ": can not be read";
+    error = ShownName(file.string()) + ": can not be read";
     return false;
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    error = file.string() + ": can not be read";
+    error = ShownName(file.string()) + ": can not be read";
     return false;
   }
   if (!parse(text.str(), error)) {
-    error = file.string() + ": " + error;
+    error = ShownName(file.string()) + ": " + error;
     return false;
   }
   return true;

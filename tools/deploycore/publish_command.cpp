@@ -27,6 +27,7 @@
 #include "publish_summary.h"
 #include "run_record.h"
 #include "run_report.h"
+#include "shown_text.h"
 #include "terminal.h"
 
 namespace deploycore::cli {
@@ -53,9 +54,9 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
                     std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(project.deployFile, error)) {
-    err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile)
-        << " for the project file " << project.fileName << " and the configuration "
-        << (project.configuration.empty() ? "default" : project.configuration) << "\n";
+    err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
+        << " for the project file " << ShownName(project.fileName) << " and the configuration "
+        << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
     return;
   }
   err << "deploycore: error: publishing failed; the lines above say why\n";
@@ -249,7 +250,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
   }
   if (unflushed) {
-    err << "deploycore: error: the folder " << platform::ToNativePath(unflushed->path)
+    err << "deploycore: error: the folder " << ShownName(platform::ToNativePath(unflushed->path))
         << " could not be flushed to disk: " << durable->errorText(unflushed->error) << "\n";
     return kExitPartly;
   }

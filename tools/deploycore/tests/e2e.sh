@@ -493,6 +493,47 @@ JSON
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
     ;;
 
+  odd-names)
+    # Names the disk allows and a line cannot hold: the report holds them
+    # exactly, with paths true to the disk; the command's own lines escape them.
+    printf 'x' >"$shop/tools/back\\slash.txt"
+    printf 'y' >"$shop/tools/new"$'\n'"line.txt"
+    printf 'z' >"$shop/tools/bad"$'\xff'".txt"
+    run publish "$project" -c release --report "$work/report.json"
+    expect_status 3
+    validate_report "$work/report.json"
+    python3 - "$work/report.json" "$shop" <<'PY' || fail "the report does not hold the names as on the disk"
+import json, os, sys
+d = json.load(open(sys.argv[1]))
+shop = sys.argv[2]
+files = {os.fsencode(f["path"]): f for f in d["files"]}
+def disk(name):
+    return os.fsencode(shop) + b"/tools/" + name
+def published(name):
+    return os.fsencode(shop) + b"/.deploy/release/backend/tools/" + name
+skipped = files[disk(b"back\\slash.txt")]
+assert skipped["reason"] == "unnamable-entry" and os.fsencode(skipped["source"]) == disk(b"back\\slash.txt"), skipped
+for name in (b"new\nline.txt", b"bad\xff.txt"):
+    f = files[published(name)]
+    assert f["action"] == "copied" and os.fsencode(f["source"]) == disk(name), f
+    assert os.path.exists(os.fsencode(f["path"])) and os.path.exists(os.fsencode(f["source"]))
+planned = [p for t in d["platforms"] for target in t["targets"] for p in target["planned"]]
+assert all("\\" not in p["relativeName"] for p in planned if os.sep == "/"), planned
+assert any(os.fsencode(p["relativeName"]) == b"./tools/bad\xff.txt" for p in planned), planned
+PY
+    grep -q $'\\udcff' "$work/report.json" || fail "the byte that is no UTF-8 is not written as documented"
+
+    # The command's own lines: one line each, text a grep reads as text.
+    odd="$work/new"$'\n'"line"$'\xff'
+    mkdir -p "$odd"
+    run publish "$odd/Shop.proj"
+    expect_status 1
+    expect_err 'no deploy file "'"$work"'/new\nline\377/shop.deploy" for the project file Shop.proj'
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "the name split the error line"
+    python3 -c 'import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/err" ||
+      fail "the error line holds bytes that are no UTF-8"
+    ;;
+
   library)
     library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
     [ -n "$runner" ] && library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.dll"
