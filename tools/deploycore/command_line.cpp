@@ -71,6 +71,10 @@ constexpr const char* kExitCodes =
     "warnings (publish --strict: nothing was published); 130 (143) publish was\n"
     "interrupted by SIGINT or Ctrl-C (SIGTERM): what was copied stays.";
 
+constexpr const char* kTransformExitCodes =
+    "Exit codes: 0 the merged document was written; 1 an input that can not be read\n"
+    "or is not well-formed XML, or an output that can not be written; 2 usage error.";
+
 constexpr const char* kExamples = "Examples:\n";
 
 constexpr const char* kLevels = "The options -v, -d and -q may also follow the subcommand.\n";
@@ -103,8 +107,8 @@ class CommandLine {
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
     publish
         .add_option("-j,--jobs", _Invocation.jobs,
-                    "Threads that list and copy (default: one per core, at most 16); the lines "
-                    "and the results are the same for any number")
+                    "Threads that list and copy, 1 to 256 (default: one per core, at most 16); "
+                    "the lines and the results are the same for any number")
         ->check(CLI::Range(1u, 256u));
     addReport(publish);
     CLI::Option* library = addLibrary(publish);
@@ -226,11 +230,12 @@ class CommandLine {
         ->required();
     _OutOption =
         transform->add_option("-o,--output", _OutFile,
-                              "Write the merged document to this file instead of standard output");
+                              "Write the merged document to this file instead of standard output "
+                              "(\"-\": standard output)");
     transform->footer(
         "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
         "unless -q: on standard error while the document goes to standard output.\n\n" +
-        std::string(kExitCodes) + "\n\n" + kExamples +
+        std::string(kTransformExitCodes) + "\n\n" + kExamples +
         "  deploycore transform web/web.config web/web.config.release.deploy\n"
         "  deploycore transform web.config web.config.release.deploy -o merged.config\n"
         "  deploycore -q transform web.config web.config.release.deploy -o web.config");

@@ -34,11 +34,11 @@ std::string PointerTo(const std::string& parent, std::string_view key) {
 
 std::string Found(const json& value) { return std::string("found ") + value.type_name(); }
 
-/// Reads the parts of a model file, stopping at the first fault, which it
-/// describes with the JSON pointer of the value.
+/// Reads the parts of a model file, going on past a fault so that every one
+/// is told, each with the JSON pointer of its value.
 class ModelReader {
  public:
-  std::string error;
+  std::vector<std::string> errors;
 
   bool text(const json& value, const std::string& pointer, std::string& out) {
     if (!value.is_string()) return fault(pointer, "expected a string, " + Found(value));
@@ -48,12 +48,16 @@ class ModelReader {
 
   bool texts(const json& value, const std::string& pointer, std::vector<std::string>& out) {
     if (!value.is_array()) return fault(pointer, "expected a list of strings, " + Found(value));
+    bool ok = true;
     for (std::size_t i = 0; i < value.size(); ++i) {
       std::string item;
-      if (!text(value[i], pointer + "/" + std::to_string(i), item)) return false;
-      out.push_back(std::move(item));
+      if (text(value[i], pointer + "/" + std::to_string(i), item)) {
+        out.push_back(std::move(item));
+      } else {
+        ok = false;
+      }
     }
-    return true;
+    return ok;
   }
 
   bool command(const json& value, const std::string& pointer, TargetCommand& out) {
@@ -80,24 +84,29 @@ class ModelReader {
   /// The whole model file: an object with the targets by name.
   bool document(const json& value, std::unordered_map<std::string, ProjectModel::Target>& out) {
     if (!value.is_object()) return fault("", "expected an object, " + Found(value));
+    bool ok = true;
     for (const auto& [key, member] : value.items()) {
-      if (key != "targets") return fault(PointerTo("", key), "unknown key (known: targets)");
+      if (key != "targets") ok = fault(PointerTo("", key), "unknown key (known: targets)");
     }
     const auto targets = value.find("targets");
-    if (targets == value.end()) return true;
+    if (targets == value.end()) return ok;
     if (!targets->is_object()) {
       return fault("/targets", "expected an object of targets by name, " + Found(*targets));
     }
     for (const auto& [name, member] : targets->items()) {
       ProjectModel::Target target;
-      if (!this->target(member, PointerTo("/targets", name), target)) return false;
-      out.emplace(name, std::move(target));
+      if (this->target(member, PointerTo("/targets", name), target)) {
+        out.emplace(name, std::move(target));
+      } else {
+        ok = false;
+      }
     }
-    return true;
+    return ok;
   }
 
   bool target(const json& value, const std::string& pointer, ProjectModel::Target& out) {
     if (!value.is_object()) return fault(pointer, "expected an object, " + Found(value));
+    bool all = true;
     for (const auto& [key, member] : value.items()) {
       const std::string at = PointerTo(pointer, key);
       bool ok = true;
@@ -117,13 +126,13 @@ class ModelReader {
                    "unknown key (known: baseFolder, sourceFiles, buildResult, prepare, "
                    "finalize)");
       }
-      if (!ok) return false;
+      all = all && ok;
     }
-    return true;
+    return all;
   }
 
   bool fault(const std::string& pointer, const std::string& what) {
-    error = (pointer.empty() ? std::string("/") : pointer) + ": " + what;
+    errors.push_back((pointer.empty() ? std::string("/") : pointer) + ": " + what);
     return false;
   }
 };
@@ -176,7 +185,11 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
   ModelReader reader;
   std::unordered_map<std::string, Target> targets;
   if (!reader.document(document, targets)) {
-    error = reader.error;
+    error.clear();
+    for (const std::string& fault : reader.errors) {
+      if (!error.empty()) error += '\n';
+      error += fault;
+    }
     return false;
   }
   _Targets = std::move(targets);
@@ -196,7 +209,14 @@ bool ProjectModel::load(const fs::path& file, std::string& error) {
     return false;
   }
   if (!parse(text.str(), error)) {
-    error = ShownName(file.string()) + ": " + error;
+    // Each problem on a line of its own, each naming the file.
+    const std::string shown = ShownName(file.string()) + ": ";
+    std::string named = shown;
+    for (const char c : error) {
+      named += c;
+      if (c == '\n') named += shown;
+    }
+    error = std::move(named);
     return false;
   }
   return true;

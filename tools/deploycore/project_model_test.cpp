@@ -141,6 +141,21 @@ TEST(ProjectModelTest, SaysWhereAModelFileIsWrong) {
   }
 }
 
+TEST(ProjectModelTest, TellsEveryProblemOfAFileEachWithItsPlace) {
+  ProjectModel model(fs::path("/p"));
+  std::string error;
+  EXPECT_FALSE(model.parse(R"({"targets": {"web": {"sourceFiles": [1, "a", null], "basefolder": 2},
+                                          "x": 3}, "y": 1})",
+                           error));
+  EXPECT_EQ(error,
+            "/y: unknown key (known: targets)\n"
+            "/targets/web/basefolder: unknown key (known: baseFolder, sourceFiles, buildResult, "
+            "prepare, finalize)\n"
+            "/targets/web/sourceFiles/0: expected a string, found number\n"
+            "/targets/web/sourceFiles/2: expected a string, found null\n"
+            "/targets/x: expected an object, found number");
+}
+
 TEST(ProjectModelTest, LoadsAFileAndNamesItInErrors) {
   ProjectFolder project;
   project.write("Shop.model.json", R"({"targets": {"web": {"baseFolder": 1}}})");

@@ -50,8 +50,23 @@ std::optional<std::uint64_t> SizeOf(platform::FileSystem& fileSystem,
   return rows.front().size;
 }
 
-void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& model,
-                    std::ostream& err) {
+/// Where the library's lines of a run went, as the closing error line names
+/// them: "the lines above" only where they are above it (both streams on the
+/// terminal, or the lines on standard error with --report -); else the
+/// stream, and the report that holds every file's action too.
+std::string WhereTheLinesAre(const Invocation& invocation) {
+  const bool linesOnErr = ReportGoesToStandardOutput(invocation);
+  std::string where = linesOnErr || (IsTerminal(stdout) && IsTerminal(stderr))
+                          ? "the lines above"
+                          : "the lines on standard output";
+  if (invocation.reportFile && !linesOnErr) {
+    where += " and the report " + ShownName(*invocation.reportFile);
+  }
+  return where;
+}
+
+void ExplainFailure(const Invocation& invocation, const ProjectLocation& project,
+                    const ProjectModelBridge& model, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(project.deployFile, error)) {
     err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
@@ -59,7 +74,7 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
         << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
     return;
   }
-  err << "deploycore: error: publishing failed; the lines above say why\n";
+  err << "deploycore: error: publishing failed; " << WhereTheLinesAre(invocation) << " say why\n";
   if (!model.emptyAnswers().empty()) {
     err << "deploycore: error: the project model has no files for " << model.emptyAnswers().back()
         << "\n";
@@ -243,7 +258,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     return InterruptExitCode();
   }
   if (!published) {
-    ExplainFailure(project, modelBridge, err);
+    ExplainFailure(invocation, project, modelBridge, err);
     return kExitFailed;
   }
   if (!invocation.verbosity.quiet) {
@@ -257,7 +272,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   if (counts.failed > 0) {
     err << "deploycore: error: " << counts.failed
         << (counts.failed == 1 ? " file or folder" : " files or folders")
-        << " could not be copied, written or deleted; the lines above say which\n";
+        << " could not be copied, written or deleted; " << WhereTheLinesAre(invocation)
+        << " say which\n";
     return kExitPartly;
   }
   return kExitPublished;

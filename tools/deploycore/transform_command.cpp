@@ -78,12 +78,15 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   if (!config) return kExitFailed;
   const std::optional<Document> transform = ReadDocument(invocation.transformFile, err);
   if (!transform) return kExitFailed;
+  // "-" is standard output, as everywhere.
+  const std::optional<std::string> outFile =
+      invocation.outFile && *invocation.outFile == "-" ? std::nullopt : invocation.outFile;
 
   // The merge's lines are verbose ones; here they are the point, so they show
   // unless -q. With the document on standard output they go to standard error.
   Verbosity verbosity = invocation.verbosity;
   verbosity.verbose = true;
-  ConsoleOutput messages(invocation.outFile ? out : err, verbosity);
+  ConsoleOutput messages(outFile ? out : err, verbosity);
   PrinterBridge printer(messages);
   std::unique_ptr<DeployerLibrary> library = LinkedDeployerLibrary();
   library->setPrinter(printer.get());
@@ -91,8 +94,8 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   library->setPrinter(nullptr);
 
   const std::string merged = config->root->toXml();
-  if (invocation.outFile) {
-    return WriteOut(*invocation.outFile, merged, err) ? kExitPublished : kExitFailed;
+  if (outFile) {
+    return WriteOut(*outFile, merged, err) ? kExitPublished : kExitFailed;
   }
   out.flush();
   UseBinaryMode(stdout);

@@ -174,7 +174,11 @@ case "$case_name" in
     expect_status 3
     expect_out "The configuration file "
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 1 failed;"
-    expect_err "error: 1 file or folder could not be copied, written or deleted"
+    expect_err "error: 1 file or folder could not be copied, written or deleted; the lines on standard output say which"
+    run publish "$project" -c release --report "$work/partly.json"
+    expect_err "could not be copied, written or deleted; the lines on standard output and the report $work/partly.json say which"
+    run publish "$project" -c release --report -
+    expect_err "could not be copied, written or deleted; the lines above say which"
 
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
@@ -189,6 +193,13 @@ case "$case_name" in
 
     run publish "$project" --no-such-option
     expect_status 2
+
+    # The bound of -j that the help and the docs give.
+    run publish "$project" -c release -j 257
+    expect_status 2
+    expect_err "not in range 1 to 256"
+    run publish "$project" -j 256 --help
+    expect_out "1 to 256"
 
     # Without the model the service target has no build result: the run stops,
     # the library says why and the command names the empty list.
@@ -326,9 +337,30 @@ case "$case_name" in
     expect_status 2
     expect_err "Shop.model.json: /targets/web/sourceFiles/1: expected a string, found number"
 
+    # Every problem, each with its place.
+    echo '{"targets": {"web": {"sourceFiles": [1, "a"], "basefolder": "web"}}, "x": 1}' >"$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 2
+    expect_err "Shop.model.json: /x: unknown key (known: targets)"
+    expect_err "Shop.model.json: /targets/web/basefolder: unknown key"
+    expect_err "Shop.model.json: /targets/web/sourceFiles/0: expected a string, found number"
+    [ "$(grep -c '^deploycore: error: bad model file: ' "$work/err")" -eq 3 ] || fail "not every problem has a line"
+
     run targets "$project" --model "$shop/none.model.json"
     expect_status 2
     expect_err "none.model.json: can not be read"
+
+    # The model file in other letters is found as the deploy file is; two such are refused.
+    cp "$example/Shop.model.json" "$shop/SHOP.Model.json"
+    rm "$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 0
+    check_release_tree
+    cp "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
+    run check "$project" -c release
+    expect_status 2
+    expect_err "several files differ from Shop.model.json only in letter case (SHOP.Model.json, shop.model.JSON)"
+    rm "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
 
     # Without a model file every target takes its own folder and all files below it.
     rm "$shop/Shop.model.json"
@@ -436,6 +468,22 @@ JSON
     run transform "$shop/web/web.config" "$work/broken.deploy"
     expect_status 1
     expect_err "broken.deploy is not well-formed XML"
+
+    # "-" is standard output, as for --report.
+    cd "$work"
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o -
+    cd - >/dev/null
+    expect_status 0
+    cmp -s "$work/out" "$work/merged-on-stdout" || fail "-o - did not write the document to standard output"
+    expect_no_path "$work/-"
+    expect_err "Change attribute /configuration/appSettings/add/value"
+
+    # Its help gives its own exit codes only.
+    run transform --help
+    expect_status 0
+    expect_out "Exit codes: 0 the merged document was written"
+    expect_no_out "interrupted"
+    expect_no_out "check found"
     ;;
 
   report)
@@ -640,12 +688,17 @@ PY
     ;;
 
   check)
-    for configuration in "-c release" ""; do
+    for configuration in "-c release" "" "-c default" "-c Default"; do
       # shellcheck disable=SC2086
       run check "$project" $configuration
       expect_status 0
       [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "the example's deploy file warns: $configuration"
     done
+    # "default" is the configuration of a run without -c, for publish too.
+    run publish "$project" -c default
+    expect_status 0
+    expect_out "Configuration: default ------"
+    rm -rf "$shop/.deploy"
 
     sed -i 's/exclude="web/exlude="web/; s/ignore-assets="yes"/Ignore-Assets="yes"/' "$shop/shop.release.deploy"
     sed -i 's/LICENSE.txt/LICENCE.txt/' "$shop/shop.release.deploy"
