@@ -103,6 +103,10 @@ class CommandLine {
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");
+    CLI::Option* progress = publish.add_flag(
+        "--progress", _Invocation.progress,
+        "Show the progress of the copies even where it is off: on a terminal the live line "
+        "(also with CI set or -q), elsewhere a plain line on standard error every few seconds");
     publish.add_flag("--bytes", _Invocation.rawBytes,
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
     publish
@@ -112,7 +116,7 @@ class CommandLine {
         ->check(CLI::Range(1u, 256u));
     addReport(publish);
     CLI::Option* library = addLibrary(publish);
-    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs");
+    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs")->excludes(progress);
     CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,

@@ -66,10 +66,16 @@ void ConsoleOutput::print(Level level, std::string_view text) {
     }
   }
   if (!Shows(_Verbosity, level, text, changed)) return;
-  if (_BeforeShow) _BeforeShow();
-  ForEachConsolePiece(text, [this](std::string_view piece) {
-    _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  });
+  const auto write = [this, text] {
+    ForEachConsolePiece(text, [this](std::string_view piece) {
+      _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+  };
+  if (_ShowThrough) {
+    _ShowThrough(write);
+  } else {
+    write();
+  }
 }
 
 }  // namespace deploycore::cli

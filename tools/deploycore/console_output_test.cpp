@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,13 +59,18 @@ TEST(ConsoleOutputTest, ObserversSeeEveryLineAndTheConsoleOnlyTheShownOnes) {
   std::vector<std::string> observed;
   int wiped = 0;
   output.addObserver([&](Level, std::string_view line) { observed.emplace_back(line); });
-  output.setBeforeShow([&] { ++wiped; });
+  output.setShowThrough([&](const std::function<void()>& write) {
+    out << "[";
+    write();
+    out << "]";
+    ++wiped;
+  });
 
   output.print(Level::Out, "----- Publish started: Project: p, Configuration: default ------\r\n");
   output.print(Level::Verbose, "Copy /d/a from ./a\r\n");
   output.print(Level::Debug, "Collects files.\r\n");
 
-  EXPECT_EQ(out.str(), "----- Publish started: Project: p, Configuration: default ------\n");
+  EXPECT_EQ(out.str(), "[----- Publish started: Project: p, Configuration: default ------\n]");
   EXPECT_EQ(observed, (std::vector<std::string>{
                           "----- Publish started: Project: p, Configuration: default ------",
                           "Copy /d/a from ./a", "Collects files."}));

@@ -18,6 +18,7 @@
 #include "host_bridges.h"
 #include "interrupts.h"
 #include "messages/message_table.h"
+#include "platform/copy_progress.h"
 #include "platform/dry_run_file_system.h"
 #include "platform/durable_file_system.h"
 #include "platform/file_system.h"
@@ -34,10 +35,18 @@ namespace deploycore::cli {
 
 namespace {
 
-bool WantsProgress(const Verbosity& verbosity, std::FILE* lines) {
+/// The progress line on a terminal (where the lines go), unless CI, -q or
+/// a dumb terminal; --progress asks for it even then, and for plain periodic
+/// lines on standard error where the lines go to no terminal.
+ProgressLine::Mode ProgressModeOf(const Invocation& invocation, std::FILE* lines) {
+  if (invocation.libraryFile) return ProgressLine::Mode::Off;
   const char* term = std::getenv("TERM");
   const bool dumb = term != nullptr && std::string(term) == "dumb";
-  return !verbosity.quiet && !dumb && IsTerminal(lines) && !RunsInContinuousIntegration();
+  const bool terminal = IsTerminal(lines) && !dumb;
+  if (invocation.progress) return terminal ? ProgressLine::Mode::Live : ProgressLine::Mode::Plain;
+  return terminal && !invocation.verbosity.quiet && !RunsInContinuousIntegration()
+             ? ProgressLine::Mode::Live
+             : ProgressLine::Mode::Off;
 }
 
 /// The size of a file the run copied or wrote, as the file system the run
@@ -201,9 +210,10 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 
   ConsoleOutput output(out, invocation.verbosity);
   PublishSummary lineSummary(project.projectDir);
-  ProgressLine progress(
-      out, !loaded && WantsProgress(invocation.verbosity,
-                                    ReportGoesToStandardOutput(invocation) ? stderr : stdout));
+  const ProgressLine::Mode progressMode =
+      ProgressModeOf(invocation, ReportGoesToStandardOutput(invocation) ? stderr : stdout);
+  ProgressLine progress(progressMode == ProgressLine::Mode::Plain ? err : out, progressMode,
+                        platform::CopiedBytes);
   if (loaded) {
     output.addObserver(
         [&](Level level, std::string_view line) { lineSummary.observe(line, level); });
@@ -213,7 +223,9 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     // A line per file up to date, a million in a large tree, that would not be shown.
     if (!output.showsUnchangedVerboseLines()) facts.record.dropVerboseLinesOf(kMessageUpToDate);
   }
-  output.setBeforeShow([&] { progress.clear(); });
+  if (progressMode == ProgressLine::Mode::Live) {
+    output.setShowThrough([&](const std::function<void()>& write) { progress.around(write); });
+  }
   // Debug lines show only with -d (no error line is one), so without it the
   // library need not make them; a loaded library's debug lines tell the
   // include-once files it kept.
@@ -234,7 +246,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
                                 invocation.jobs)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
-  progress.clear();
+  progress.finish();
   out.flush();
   const std::optional<platform::FolderFlushFailure> unflushed =
       durable ? durable->flushChangedFolders() : std::nullopt;

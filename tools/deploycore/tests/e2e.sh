@@ -582,6 +582,79 @@ PY
       fail "the error line holds bytes that are no UTF-8"
     ;;
 
+  progress)
+    # Through a pseudo-terminal, as a user sees it: the progress line is drawn
+    # once the copies begin and again below each line that scrolls, and leaves
+    # no trace: the screen holds the very lines a run into a file writes.
+    run publish "$project" -c release -v
+    cp "$work/out" "$work/file-lines"
+    rm -rf "$shop/.deploy"
+    in_terminal() {
+      python3 - "$work/terminal.raw" "$command" "$@" <<'PY'
+import os, pty, sys
+raw, argv = sys.argv[1], sys.argv[2:]
+env = dict(os.environ, TERM="xterm")
+env.pop("CI", None)
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvpe(argv[0], argv, env)
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+_, status = os.waitpid(pid, 0)
+open(raw, "wb").write(out)
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
+    }
+    # The terminal's screen: each carriage return starts its line again.
+    screen() {
+      python3 - "$work/terminal.raw" <<'PY'
+import sys
+for line in open(sys.argv[1], "rb").read().decode().replace("\r\n", "\n").split("\n"):
+    cells = []
+    for part in line.split("\r"):
+        cells[:len(part)] = part
+    print("".join(cells).rstrip())
+PY
+    }
+    in_terminal publish "$project" -c release -v
+    status=$?
+    expect_status 0
+    grep -q $'\rCopying: 1/14 files, ' "$work/terminal.raw" || fail "no progress line on the terminal"
+    python3 - "$work/terminal.raw" <<'PY' || fail "the progress line is not drawn again below the lines"
+import re, sys
+raw = open(sys.argv[1], "rb").read().decode()
+# A Copy line that ends, then the progress line drawn below it.
+sys.exit(0 if re.search(r"\rCopy [^\r\n]*\r\n\rCopying: \d+/14 files", raw) else 1)
+PY
+    grep -q 'TiB/s\|PiB/s' "$work/terminal.raw" && fail "a rate of a first moment"
+    screen | grep -v '^$' | sed 's/ in [0-9.]* s (.*//' >"$work/screen"
+    grep -v '^$' "$work/file-lines" | sed 's/ in [0-9.]* s (.*//' | diff - "$work/screen" ||
+      fail "the terminal's screen differs from the lines"
+
+    # Not on a terminal: off, unless --progress asks for plain lines on standard error.
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release
+    if grep -q $'\r' "$work/out.raw" "$work/err.raw"; then fail "a progress line off a terminal"; fi
+    expect_no_out "Copying: "
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release --progress
+    expect_status 0
+    expect_err "Copying: 1/14 files, "
+    expect_no_out "Copying: "
+    if grep -q $'\r' "$work/err.raw"; then fail "the plain progress lines hold a carriage return"; fi
+    # On a terminal in CI only when asked for.
+    rm -rf "$shop/.deploy"
+    CI=true in_terminal publish "$project" -c release
+    grep -q 'Copying: ' "$work/terminal.raw" || fail "in_terminal drops CI, the line should show"
+    ;;
+
   library)
     library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
     [ -n "$runner" ] && library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.dll"
