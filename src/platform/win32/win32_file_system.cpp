@@ -343,6 +343,8 @@ class Win32FileSystem final : public FileSystem {
       return fail(::GetLastError(), kFailed);
     }
     copied.bytes = SizeOf(written.nFileSizeHigh, written.nFileSizeLow);
+    // What the progress routine was not told (it need not be called at all).
+    if (copied.bytes > told) AddCopiedBytes(copied.bytes - told);
     return copied;
   }
 

@@ -46,6 +46,11 @@ expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1
 expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
 expect_no_out() { ! grep -qF -- "$1" "$work/out" || fail "standard output has: $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
+# The line of the merge of the example's web.config (with this system's paths).
+expect_transform_line() {
+  grep -qE '^Transform .*[/\\]web[/\\]web\.config using .*[/\\]web[/\\]web\.config\.release\.deploy$' "$work/out" ||
+    fail "standard output lacks the Transform line of web.config"
+}
 expect_file() { [ -f "$1" ] || fail "missing file $1"; }
 expect_no_path() { [ ! -e "$1" ] || fail "unexpected $1"; }
 
@@ -129,7 +134,7 @@ case "$case_name" in
     expect_out "----- Publish started: Project: Shop.proj, Configuration: release ------"
     expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $bytes bytes copied in "
     # The merged copy reads as a merge at the default level.
-    expect_out "Transform $shop/web/web.config using $shop/web/web.config.release.deploy"
+    expect_transform_line
     expect_no_out "Change attribute "
     before="$(listing)"
 
@@ -232,8 +237,8 @@ case "$case_name" in
 
     expect_no_path "$shop/.deploy"
     run publish "$project" -c release --dry-run
-    expect_out "Transform $shop/web/web.config using $shop/web/web.config.release.deploy"
-    expect_out "Copy $release/frontend/web/web.config from "
+    expect_transform_line
+    grep -qE '^Copy .*frontend[/\\]web[/\\]web\.config from ' "$work/out" || fail "the dry run does not copy web.config"
     dry_and_real
     expect_out "Create directory "
     [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the run does not show 14 copies"
@@ -356,11 +361,14 @@ case "$case_name" in
     run publish "$project" -c release
     expect_status 0
     check_release_tree
-    cp "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
-    run check "$project" -c release
-    expect_status 2
-    expect_err "several files differ from Shop.model.json only in letter case (SHOP.Model.json, shop.model.JSON)"
-    rm "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
+    if [ -z "$runner" ]; then  # Windows folds letter case: one file
+      cp "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
+      run check "$project" -c release
+      expect_status 2
+      expect_err "several files differ from Shop.model.json only in letter case (SHOP.Model.json, shop.model.JSON)"
+      rm "$shop/shop.model.JSON"
+    fi
+    rm "$shop/SHOP.Model.json"
 
     # Without a model file every target takes its own folder and all files below it.
     rm "$shop/Shop.model.json"
