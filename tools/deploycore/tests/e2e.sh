@@ -348,7 +348,7 @@ case "$case_name" in
     expect_status 2
     expect_err "Shop.model.json: /x: unknown key (known: targets)"
     expect_err "Shop.model.json: /targets/web/basefolder: unknown key"
-    expect_err "Shop.model.json: /targets/web/sourceFiles/0: expected a string, found number"
+    expect_err "Shop.model.json: /targets/web/sourceFiles/0: expected a string, found number (line 1, column 38)"
     [ "$(grep -c '^deploycore: error: bad model file: ' "$work/err")" -eq 3 ] || fail "not every problem has a line"
 
     run targets "$project" --model "$shop/none.model.json"
