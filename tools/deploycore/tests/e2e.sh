@@ -677,6 +677,8 @@ PY
     run publish "$project" -c release --library "$library_file" -v
     expect_status 0
     expect_out "Up to date "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed;"
+    expect_no_out "Rule default found "  # the debug lines it reads are not shown without -d
     run publish "$project" -c release --library "$work/none.dll"
     expect_status 1
     expect_err "can not be loaded"
