@@ -32,8 +32,9 @@ std::string ProgressText(const Progress& progress, double seconds) {
   return text;
 }
 
-ProgressLine::ProgressLine(std::ostream& out, Mode mode, CopiedBytes copiedBytes, bool ticking)
-    : _Out(out), _Mode(mode), _CopiedBytes(std::move(copiedBytes)) {
+ProgressLine::ProgressLine(std::ostream& out, Mode mode, CopiedBytes copiedBytes, bool ticking,
+                           unsigned columns)
+    : _Out(out), _Mode(mode), _CopiedBytes(std::move(copiedBytes)), _Columns(columns) {
   if (_CopiedBytes) _CopiedAtStart = _CopiedBytes();
   if (_Mode != Mode::Off && ticking) _Ticker = std::thread([this] { run(); });
 }
@@ -87,7 +88,9 @@ void ProgressLine::tick(Clock::time_point now) {
   const std::chrono::duration<double> copying = now - *_Begun;
   const std::string text = ProgressText(current(), copying.count());
   if (_Mode == Mode::Live) {
-    drawLive(text);
+    // A line that wraps cannot be drawn again in place: cut to the width
+    // (the text is ASCII), leaving the last column free.
+    drawLive(_Columns > 1 && text.size() >= _Columns ? text.substr(0, _Columns - 1) : text);
   } else {
     _Out << text << '\n';
     _Out.flush();

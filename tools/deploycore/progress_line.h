@@ -43,8 +43,11 @@ class ProgressLine {
   /// The bytes the copies wrote so far (the process's count, platform::CopiedBytes).
   using CopiedBytes = std::function<std::uint64_t()>;
 
-  /// `ticking`: whether a thread of its own redraws the line (tests call tick).
-  ProgressLine(std::ostream& out, Mode mode, CopiedBytes copiedBytes = {}, bool ticking = true);
+  /// `ticking`: whether a thread of its own redraws the line (tests call
+  /// tick); `columns`: the terminal's width, which the live line is cut to so
+  /// that it never wraps (0: unknown).
+  ProgressLine(std::ostream& out, Mode mode, CopiedBytes copiedBytes = {}, bool ticking = true,
+               unsigned columns = 0);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -75,6 +78,7 @@ class ProgressLine {
   std::ostream& _Out;
   const Mode _Mode;
   CopiedBytes _CopiedBytes;
+  unsigned _Columns;
   std::uint64_t _CopiedAtStart = 0;
 
   mutable std::mutex _Lock;

@@ -69,6 +69,15 @@ TEST(ProgressLineTest, TheLiveLineStaysBelowTheLinesThatScrollAndWipesItselfAtTh
   EXPECT_TRUE(out.str().ends_with(wipe + "Summary\n")) << "not drawn after the end";
 }
 
+TEST(ProgressLineTest, TheLiveLineIsCutToTheTerminalsWidthSoThatItNeverWraps) {
+  std::ostringstream out;
+  ProgressLine progress(out, ProgressLine::Mode::Live, {}, false, 20);
+  progress.planned(2, 10);
+  progress.fileDone(4);
+  EXPECT_EQ(out.str(), "\rCopying: 1/2 files,");
+  progress.finish();
+}
+
 TEST(ProgressLineTest, BytesMoveWithinALargeFileAndTheRateWaitsForASecond) {
   std::ostringstream out;
   std::uint64_t chunks = 1000;  // what copies before this run wrote

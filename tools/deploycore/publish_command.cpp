@@ -210,10 +210,10 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 
   ConsoleOutput output(out, invocation.verbosity);
   PublishSummary lineSummary(project.projectDir);
-  const ProgressLine::Mode progressMode =
-      ProgressModeOf(invocation, ReportGoesToStandardOutput(invocation) ? stderr : stdout);
+  std::FILE* const linesFile = ReportGoesToStandardOutput(invocation) ? stderr : stdout;
+  const ProgressLine::Mode progressMode = ProgressModeOf(invocation, linesFile);
   ProgressLine progress(progressMode == ProgressLine::Mode::Plain ? err : out, progressMode,
-                        platform::CopiedBytes);
+                        platform::CopiedBytes, true, TerminalColumns(linesFile));
   if (loaded) {
     output.addObserver(
         [&](Level level, std::string_view line) { lineSummary.observe(line, level); });
