@@ -122,7 +122,7 @@ case "$case_name" in
     expect_status 3
     expect_out "Error 28 when copying file ./app/big.bin to $published/big.bin. Error message: "
     expect_out "Error 28 when copying file ./app/mid.bin to $published/mid.bin. Error message: "
-    expect_out "Summary: 1 copied, 0 transformed, 3 up to date, 0 deleted, 2 failed;"
+    expect_out "Summary: 1 copied, 0 transformed, 3 up to date, 0 kept, 0 deleted, 2 failed;"
     expect_kept mid.bin sub/b.txt sub/c.txt keep/k.txt
     cmp -s "$source_tree/a.txt" "$published/a.txt" || fail "a.txt was not copied"
     [ -z "$(temporary_files_in "$published")" ] || fail "a failed copy left a temporary file"
@@ -131,7 +131,7 @@ case "$case_name" in
     mount -o remount,size=16m "$project/.deploy" || fail "the file system could not be enlarged"
     run publish
     expect_status 0
-    expect_out "Summary: 2 copied, 0 transformed, 4 up to date, 0 deleted, 0 failed;"
+    expect_out "Summary: 2 copied, 0 transformed, 4 up to date, 0 kept, 0 deleted, 0 failed;"
     expect_converged
     ;;
 
@@ -145,7 +145,7 @@ case "$case_name" in
     run publish
     expect_status 3
     expect_out "Error 13 when copying file ./app/a.txt to $published/a.txt. Error message: "
-    expect_out "Summary: 0 copied, 0 transformed, 4 up to date, 0 deleted, 1 failed;"
+    expect_out "Summary: 0 copied, 0 transformed, 4 up to date, 0 kept, 0 deleted, 1 failed;"
     expect_kept a.txt
     chmod 644 "$source_tree/a.txt"
     run publish

@@ -57,7 +57,7 @@ void PlatformDestination::_reportListingGaps() {
   }
   for (const UnnamableEntry& entry : gaps.unnamable) {
     TellUnread(_Context, getBaseDir(), "", entry.folder + entry.name, false,
-               ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry);
+               ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry, entry.name);
     PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
   }
 }

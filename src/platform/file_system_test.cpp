@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/copy_progress.h"
 #include "platform/native_path.h"
 #include "platform/testing/temp_folder.h"
 
@@ -385,6 +386,19 @@ TEST_F(FileSystemTest, ExecutablePathNamesThisProgram) {
   const std::string path = fs.executablePath();
   EXPECT_NE(path.find("dc_platform_tests"), std::string::npos) << path;
   EXPECT_TRUE(fs.fileExists(path)) << path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileSystemTest, ACopyTellsItsBytesAsItWritesThem) {
+  // Larger than one chunk, so that a host sees it move before it ends.
+  const std::string content(std::size_t{9} << 20, 'x');
+  ASSERT_TRUE(folder.writeFile("large.bin", content));
+  const std::uint64_t before = platform::CopiedBytes();
+  ASSERT_TRUE(fs.copyFile(folder.pathOf("large.bin"), folder.pathOf("copy.bin")));
+  EXPECT_EQ(platform::CopiedBytes() - before, content.size());
 }
 
 }  // namespace

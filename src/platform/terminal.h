@@ -7,6 +7,10 @@ namespace platform {
 /// True when the stream is a terminal (not a pipe or a file).
 bool IsTerminal(std::FILE* stream);
 
+/// The width of the terminal the stream writes to, in columns; 0 when it is
+/// no terminal or does not tell.
+unsigned TerminalColumns(std::FILE* stream);
+
 /// Makes the stream write bytes unchanged (on Windows, no line-end translation).
 void UseBinaryMode(std::FILE* stream);
 

@@ -11,6 +11,7 @@ TEST(Terminal, AFileIsNoTerminal) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(IsTerminal(file));
+  EXPECT_EQ(TerminalColumns(file), 0u);
   std::fclose(file);
 }
 

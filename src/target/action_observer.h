@@ -140,8 +140,12 @@ struct FileEvent {
   std::string_view target{};          ///< the target's name; "" for the cleanup
   std::string_view path{};            ///< the destination path; the source for an excluded file
   std::string_view source{};          ///< the source file, "" where there is none (cleanup)
-  std::uint64_t bytes = 0;            ///< bytes written (copied or merged)
-  bool folder = false;                ///< a folder entry (cleanup)
+  /// For an entry whose name the path cannot tell apart from its folder (a
+  /// name holding a backslash, UnnamableEntry): its own name as listed; the
+  /// path ends with it.
+  std::string_view name{};
+  std::uint64_t bytes = 0;  ///< bytes written (copied or merged)
+  bool folder = false;      ///< a folder entry (cleanup)
   std::uint32_t errorCode = 0;
   std::string_view errorText{};
   std::vector<int> messages{};  ///< the message numbers printed for this action, in order

@@ -29,10 +29,13 @@ struct PublishContext {
 };
 
 /// Tells the observer, if there is one, of a folder or entry the run could not
-/// read (`error` 0 for a name it skips), right before its line `message`.
+/// read (`error` 0 for a name it skips), right before its line `message`. A
+/// skipped name of the project's files is told with its source (the path)
+/// and its own name, which the path ends with.
 inline void TellUnread(const PublishContext& context, std::string_view destinationDir,
                        std::string_view target, std::string_view path, bool folder,
-                       ActionReason reason, std::uint32_t error, int message) {
+                       ActionReason reason, std::uint32_t error, int message,
+                       std::string_view name = {}, bool isSource = false) {
   if (context.observer == nullptr) return;
   const std::string errorText = error == 0 ? std::string() : context.fileSystem.errorText(error);
   context.observer->fileHandled({.action = FileAction::Failed,
@@ -40,6 +43,8 @@ inline void TellUnread(const PublishContext& context, std::string_view destinati
                                  .destinationDir = destinationDir,
                                  .target = target,
                                  .path = path,
+                                 .source = isSource ? path : std::string_view(),
+                                 .name = name,
                                  .folder = folder,
                                  .errorCode = error,
                                  .errorText = errorText,

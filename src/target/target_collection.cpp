@@ -76,7 +76,7 @@ void DeployTarget::_reportGaps(const FileCollector& collector) {
   for (const UnnamableEntry& entry : gaps.unnamable) {
     if (_ReportedGaps.insert(entry.folder + entry.name).second) {
       TellUnread(_Context, _DestinationDir, name(), entry.folder + entry.name, false,
-                 ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry);
+                 ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry, entry.name, true);
       PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
     }
   }

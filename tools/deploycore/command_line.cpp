@@ -8,6 +8,7 @@
 
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
+#include "shown_text.h"
 #include "util/file_in_any_case.h"
 #include "util/text.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     if (ToLower(it->path().extension().string()) == ".deploy" && it->is_regular_file(error)) {
-      names.push_back(it->path().filename().string());
+      names.push_back(ShownName(it->path().filename().string()));
     }
   }
   std::sort(names.begin(), names.end());
@@ -47,7 +48,7 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
 std::string CheckProjectFile(const std::string& projectFile) {
   std::error_code error;
   if (!std::filesystem::is_directory(std::filesystem::path(projectFile), error)) return "";
-  std::string problem = projectFile +
+  std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";
   const std::vector<std::string> deployFiles = DeployFilesIn(projectFile);
@@ -70,6 +71,10 @@ constexpr const char* kExitCodes =
     "published, but some files could not be copied, written or deleted; 4 check found\n"
     "warnings (publish --strict: nothing was published); 130 (143) publish was\n"
     "interrupted by SIGINT or Ctrl-C (SIGTERM): what was copied stays.";
+
+constexpr const char* kTransformExitCodes =
+    "Exit codes: 0 the merged document was written; 1 an input that can not be read\n"
+    "or is not well-formed XML, or an output that can not be written; 2 usage error.";
 
 constexpr const char* kExamples = "Examples:\n";
 
@@ -99,16 +104,20 @@ class CommandLine {
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");
+    CLI::Option* progress = publish.add_flag(
+        "--progress", _Invocation.progress,
+        "Show the progress of the copies even where it is off: on a terminal the live line "
+        "(also with CI set or -q), elsewhere a plain line on standard error every few seconds");
     publish.add_flag("--bytes", _Invocation.rawBytes,
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
     publish
         .add_option("-j,--jobs", _Invocation.jobs,
-                    "Threads that list and copy (default: one per core, at most 16); the lines "
-                    "and the results are the same for any number")
+                    "Threads that list and copy, 1 to 256 (default: one per core, at most 16); "
+                    "the lines and the results are the same for any number")
         ->check(CLI::Range(1u, 256u));
     addReport(publish);
     CLI::Option* library = addLibrary(publish);
-    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs");
+    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs")->excludes(progress);
     CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,
@@ -226,11 +235,12 @@ class CommandLine {
         ->required();
     _OutOption =
         transform->add_option("-o,--output", _OutFile,
-                              "Write the merged document to this file instead of standard output");
+                              "Write the merged document to this file instead of standard output "
+                              "(\"-\": standard output)");
     transform->footer(
         "The merge's lines (added nodes, changed, added and kept attributes) are shown\n"
         "unless -q: on standard error while the document goes to standard output.\n\n" +
-        std::string(kExitCodes) + "\n\n" + kExamples +
+        std::string(kTransformExitCodes) + "\n\n" + kExamples +
         "  deploycore transform web/web.config web/web.config.release.deploy\n"
         "  deploycore transform web.config web.config.release.deploy -o merged.config\n"
         "  deploycore -q transform web.config web.config.release.deploy -o web.config");

@@ -32,6 +32,8 @@ struct Invocation {
   bool dryRun = false;
   bool strict = false;    ///< publish: stop before any change when the check warns
   bool rawBytes = false;  ///< publish: the summary's sizes in bytes
+  bool progress =
+      false;  ///< publish: the progress even off a terminal (plain lines), with CI or -q
   /// publish, prepare, finalize, check: where the JSON report goes ("-":
   /// standard output, the lines then go to standard error).
   std::optional<std::string> reportFile;

@@ -1,6 +1,7 @@
 #include "console_output.h"
 
 #include "message_matcher.h"
+#include "messages/message_table.h"
 
 namespace deploycore::cli {
 
@@ -53,15 +54,28 @@ void ConsoleOutput::print(Level level, std::string_view text) {
   for (const Observer& observer : _Observers) observer(level, line);
   bool changed = _NextChanged;
   _NextChanged = false;
-  if (_ByMessageNumber && level == Level::Verbose) {
-    const int number = MessageNumberOf(line);
-    changed = number == 1 || number == 20;
+  if (level == Level::Verbose) {
+    // A merge announces itself (message 21) in the plan phase, long before
+    // its copy is told: it is shown as a change, so that a reader sees which
+    // copy was merged.
+    if (line.starts_with("Transform ") && MessageNumberOf(line) == kMessageTransform) {
+      changed = true;
+    } else if (_ByMessageNumber) {
+      const int number = MessageNumberOf(line);
+      changed = number == kMessageCopy || number == kMessageDelete;
+    }
   }
   if (!Shows(_Verbosity, level, text, changed)) return;
-  if (_BeforeShow) _BeforeShow();
-  ForEachConsolePiece(text, [this](std::string_view piece) {
-    _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-  });
+  const auto write = [this, text] {
+    ForEachConsolePiece(text, [this](std::string_view piece) {
+      _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+  };
+  if (_ShowThrough) {
+    _ShowThrough(write);
+  } else {
+    write();
+  }
 }
 
 }  // namespace deploycore::cli

@@ -39,13 +39,14 @@ class ConsoleOutput {
  public:
   /// Called with every text's level and its line without the line end.
   using Observer = std::function<void(Level level, std::string_view line)>;
-  /// Called right before a text is shown (a progress line wipes itself).
-  using BeforeShow = std::function<void()>;
+  /// Shows a text by calling `write` (a progress line wipes itself before
+  /// and draws itself again after it).
+  using ShowThrough = std::function<void(const std::function<void()>& write)>;
 
   ConsoleOutput(std::ostream& out, Verbosity verbosity) : _Out(out), _Verbosity(verbosity) {}
 
   void addObserver(Observer observer) { _Observers.push_back(std::move(observer)); }
-  void setBeforeShow(BeforeShow beforeShow) { _BeforeShow = std::move(beforeShow); }
+  void setShowThrough(ShowThrough showThrough) { _ShowThrough = std::move(showThrough); }
 
   /// One text from the library.
   void print(Level level, std::string_view text);
@@ -68,7 +69,7 @@ class ConsoleOutput {
   std::ostream& _Out;
   Verbosity _Verbosity;
   std::vector<Observer> _Observers;
-  BeforeShow _BeforeShow;
+  ShowThrough _ShowThrough;
   bool _NextChanged = false;
   bool _ByMessageNumber = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,13 +59,18 @@ TEST(ConsoleOutputTest, ObserversSeeEveryLineAndTheConsoleOnlyTheShownOnes) {
   std::vector<std::string> observed;
   int wiped = 0;
   output.addObserver([&](Level, std::string_view line) { observed.emplace_back(line); });
-  output.setBeforeShow([&] { ++wiped; });
+  output.setShowThrough([&](const std::function<void()>& write) {
+    out << "[";
+    write();
+    out << "]";
+    ++wiped;
+  });
 
   output.print(Level::Out, "----- Publish started: Project: p, Configuration: default ------\r\n");
   output.print(Level::Verbose, "Copy /d/a from ./a\r\n");
   output.print(Level::Debug, "Collects files.\r\n");
 
-  EXPECT_EQ(out.str(), "----- Publish started: Project: p, Configuration: default ------\n");
+  EXPECT_EQ(out.str(), "[----- Publish started: Project: p, Configuration: default ------\n]");
   EXPECT_EQ(observed, (std::vector<std::string>{
                           "----- Publish started: Project: p, Configuration: default ------",
                           "Copy /d/a from ./a", "Collects files."}));
@@ -94,7 +100,24 @@ TEST(ConsoleOutputTest, WithoutTheCoreAChangeIsToldByItsMessageNumber) {
   output.print(Level::Verbose, "Copy /d/b from ./b\r\n");
   output.print(Level::Verbose, "Delete /d/c\r\n");
   output.print(Level::Verbose, "Transform /p/w.config using /p/w.config.deploy\r\n");
-  EXPECT_EQ(out.str(), "Copy /d/b from ./b\nDelete /d/c\n");
+  output.print(Level::Verbose, "Add node /configuration/x\r\n");
+  EXPECT_EQ(out.str(),
+            "Copy /d/b from ./b\nDelete /d/c\nTransform /p/w.config using /p/w.config.deploy\n");
+}
+
+TEST(ConsoleOutputTest, ByDefaultAMergeShowsItsTransformLineButNotItsSteps) {
+  // The core tells the merge's copy, not its message 21, which comes in the
+  // plan phase; a reader at the default level still sees which copy is merged.
+  std::ostringstream out;
+  ConsoleOutput output(out, Verbosity{});
+  output.print(Level::Verbose, "Transform /p/w.config using /p/w.config.release.deploy\r\n");
+  output.print(Level::Verbose, "Change attribute /configuration/a/value from x to y\r\n");
+  output.print(Level::Verbose, "Transformers /p/x is no message\r\n");
+  output.markNextLineChanged();
+  output.print(Level::Verbose, "Copy /d/w.config from ./w.config\r\n");
+  EXPECT_EQ(out.str(),
+            "Transform /p/w.config using /p/w.config.release.deploy\nCopy /d/w.config from "
+            "./w.config\n");
 }
 
 TEST(ConsoleOutputTest, VerboseShowsEveryVerboseLineMarkedOrNot) {

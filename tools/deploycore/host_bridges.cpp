@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "shown_text.h"
+
 namespace deploycore::cli {
 
 namespace {
@@ -20,7 +22,7 @@ std::optional<std::string> TargetOf(const char* target) {
   return target ? std::optional<std::string>(target) : std::nullopt;
 }
 
-std::string NameOf(const char* target) { return target ? std::string(target) : "(none)"; }
+std::string NameOf(const char* target) { return target ? ShownName(target) : "(none)"; }
 
 template <TargetStep step>
 int DEPLOYER_CALL RunStep(void* context, const char* target) {

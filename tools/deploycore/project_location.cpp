@@ -5,6 +5,8 @@
 #include "deployer/deployer.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "shown_text.h"
+#include "util/file_in_any_case.h"
 #include "util/text.h"
 
 namespace deploycore::cli {
@@ -24,6 +26,9 @@ ProjectLocation LocateProject(const std::string& projectFile, const std::string&
   }
   project.projectDir = dir;
   project.configuration = ToLower(configuration);
+  // "default" is what a run without a configuration is called (its folder
+  // below .deploy, the label of its lines): it names that configuration.
+  if (project.configuration == "default") project.configuration.clear();
   // The file the library reads: in other letters too where it is the only one.
   const std::string projectDir = platform::FromNativePath(project.projectDir);
   const FileInAnyCase found = Deployer::findDeployFile(platform::NativeFileSystem(), projectDir,
@@ -39,13 +44,27 @@ bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& proje
   if (invocation.modelFile) {
     file = fs::path(*invocation.modelFile);
   } else {
-    file = ProjectModel::DefaultFileOf(project.projectFile);
-    std::error_code error;
-    if (!fs::exists(file, error)) return true;
+    // Found in any letter case, as the deploy file is: Sphinx.model.json
+    // belongs to sphinx.proj.
+    const fs::path named = ProjectModel::DefaultFileOf(project.projectFile);
+    const FileInAnyCase found =
+        FindFileInAnyCase(platform::NativeFileSystem(), platform::FromNativePath(named.string()));
+    if (!found.several.empty()) {
+      err << "deploycore: error: bad model file: several files differ from "
+          << ShownName(named.filename().string()) << " only in letter case ("
+          << ShownName(JoinedNames(found.several)) << "), so none is read; name one with --model\n";
+      return false;
+    }
+    if (!found.path) return true;
+    file = fs::path(platform::ToNativePath(*found.path));
   }
   std::string error;
   if (!model.load(file.make_preferred(), error)) {
-    err << "deploycore: error: bad model file: " << error << "\n";
+    std::size_t start = 0;
+    for (std::size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1) {
+      err << "deploycore: error: bad model file: " << error.substr(start, end - start) << "\n";
+    }
+    err << "deploycore: error: bad model file: " << error.substr(start) << "\n";
     return false;
   }
   return true;

@@ -14,7 +14,7 @@ struct ProjectLocation {
   std::filesystem::path projectFile;  ///< absolute, native
   std::string projectDir;             ///< native, ending with a separator
   std::string fileName;               ///< the project file's name, no folder
-  std::string configuration;          ///< lower case; empty for none
+  std::string configuration;          ///< lower case; empty for none (and for "default")
   std::filesystem::path deployFile;   ///< the deploy file the library reads (or looks for)
 };
 

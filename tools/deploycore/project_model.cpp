@@ -1,12 +1,14 @@
 #include "project_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
 #include "platform/native_path.h"
+#include "shown_text.h"
 
 namespace deploycore::cli {
 
@@ -33,11 +35,15 @@ std::string PointerTo(const std::string& parent, std::string_view key) {
 
 std::string Found(const json& value) { return std::string("found ") + value.type_name(); }
 
-/// Reads the parts of a model file, stopping at the first fault, which it
-/// describes with the JSON pointer of the value.
+/// Reads the parts of a model file, going on past a fault so that every one
+/// is told, each with the JSON pointer of its value.
 class ModelReader {
  public:
-  std::string error;
+  struct Fault {
+    std::string pointer;
+    std::string what;
+  };
+  std::vector<Fault> errors;
 
   bool text(const json& value, const std::string& pointer, std::string& out) {
     if (!value.is_string()) return fault(pointer, "expected a string, " + Found(value));
@@ -47,12 +53,16 @@ class ModelReader {
 
   bool texts(const json& value, const std::string& pointer, std::vector<std::string>& out) {
     if (!value.is_array()) return fault(pointer, "expected a list of strings, " + Found(value));
+    bool ok = true;
     for (std::size_t i = 0; i < value.size(); ++i) {
       std::string item;
-      if (!text(value[i], pointer + "/" + std::to_string(i), item)) return false;
-      out.push_back(std::move(item));
+      if (text(value[i], pointer + "/" + std::to_string(i), item)) {
+        out.push_back(std::move(item));
+      } else {
+        ok = false;
+      }
     }
-    return true;
+    return ok;
   }
 
   bool command(const json& value, const std::string& pointer, TargetCommand& out) {
@@ -79,24 +89,29 @@ class ModelReader {
   /// The whole model file: an object with the targets by name.
   bool document(const json& value, std::unordered_map<std::string, ProjectModel::Target>& out) {
     if (!value.is_object()) return fault("", "expected an object, " + Found(value));
+    bool ok = true;
     for (const auto& [key, member] : value.items()) {
-      if (key != "targets") return fault(PointerTo("", key), "unknown key (known: targets)");
+      if (key != "targets") ok = fault(PointerTo("", key), "unknown key (known: targets)");
     }
     const auto targets = value.find("targets");
-    if (targets == value.end()) return true;
+    if (targets == value.end()) return ok;
     if (!targets->is_object()) {
       return fault("/targets", "expected an object of targets by name, " + Found(*targets));
     }
     for (const auto& [name, member] : targets->items()) {
       ProjectModel::Target target;
-      if (!this->target(member, PointerTo("/targets", name), target)) return false;
-      out.emplace(name, std::move(target));
+      if (this->target(member, PointerTo("/targets", name), target)) {
+        out.emplace(name, std::move(target));
+      } else {
+        ok = false;
+      }
     }
-    return true;
+    return ok;
   }
 
   bool target(const json& value, const std::string& pointer, ProjectModel::Target& out) {
     if (!value.is_object()) return fault(pointer, "expected an object, " + Found(value));
+    bool all = true;
     for (const auto& [key, member] : value.items()) {
       const std::string at = PointerTo(pointer, key);
       bool ok = true;
@@ -116,15 +131,157 @@ class ModelReader {
                    "unknown key (known: baseFolder, sourceFiles, buildResult, prepare, "
                    "finalize)");
       }
-      if (!ok) return false;
+      all = all && ok;
     }
-    return true;
+    return all;
   }
 
   bool fault(const std::string& pointer, const std::string& what) {
-    error = (pointer.empty() ? std::string("/") : pointer) + ": " + what;
+    errors.push_back({pointer, what});
     return false;
   }
+};
+
+/// Where each value of a well-formed JSON text begins, by its JSON pointer,
+/// so that a fault found in the parsed document can name its line too.
+class ValuePlaces {
+ public:
+  explicit ValuePlaces(std::string_view text) : _Text(text) { value(""); }
+
+  /// "line 3, column 28" (columns in characters), or "" for a pointer not seen.
+  std::string placeOf(const std::string& pointer) const {
+    const auto found = _Offsets.find(pointer);
+    if (found == _Offsets.end()) return "";
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < found->second; ++i) {
+      const auto byte = static_cast<unsigned char>(_Text[i]);
+      if (byte == '\n') {
+        ++line;
+        column = 1;
+      } else if ((byte & 0xC0) != 0x80) {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+ private:
+  bool more() const { return _At < _Text.size(); }
+  char peek() const { return more() ? _Text[_At] : '\0'; }
+  void skipSpace() {
+    while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++_At;
+  }
+
+  /// A string at `_At` (its opening quote), its escapes decoded.
+  std::string string() {
+    std::string decoded;
+    ++_At;
+    while (more() && peek() != '"') {
+      char c = _Text[_At++];
+      if (c != '\\' || !more()) {
+        decoded += c;
+        continue;
+      }
+      c = _Text[_At++];
+      switch (c) {
+        case 'b':
+          decoded += '\b';
+          break;
+        case 'f':
+          decoded += '\f';
+          break;
+        case 'n':
+          decoded += '\n';
+          break;
+        case 'r':
+          decoded += '\r';
+          break;
+        case 't':
+          decoded += '\t';
+          break;
+        case 'u':
+          appendCodePoint(decoded);
+          break;
+        default:
+          decoded += c;
+      }
+    }
+    ++_At;
+    return decoded;
+  }
+
+  unsigned hex4() {
+    unsigned value = 0;
+    for (int i = 0; i < 4 && more(); ++i) {
+      const char c = _Text[_At++];
+      value = value * 16 +
+              static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                        ? c - '0'
+                                        : (std::tolower(static_cast<unsigned char>(c)) - 'a' + 10));
+    }
+    return value;
+  }
+
+  void appendCodePoint(std::string& out) {
+    unsigned code = hex4();
+    if (code >= 0xD800 && code < 0xDC00 && _At + 1 < _Text.size() && _Text[_At] == '\\' &&
+        _Text[_At + 1] == 'u') {
+      _At += 2;
+      code = 0x10000 + ((code - 0xD800) << 10) + (hex4() - 0xDC00);
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  void value(const std::string& pointer) {
+    skipSpace();
+    _Offsets[pointer] = _At;  // a repeated key: the last one, as the parser keeps it
+    if (peek() == '{') {
+      ++_At;
+      for (skipSpace(); more() && peek() != '}';) {
+        const std::string key = string();
+        skipSpace();
+        ++_At;  // ':'
+        value(PointerTo(pointer, key));
+        skipSpace();
+        if (peek() == ',') ++_At;
+        skipSpace();
+      }
+      ++_At;
+    } else if (peek() == '[') {
+      ++_At;
+      std::size_t index = 0;
+      for (skipSpace(); more() && peek() != ']'; ++index) {
+        value(pointer + "/" + std::to_string(index));
+        skipSpace();
+        if (peek() == ',') ++_At;
+        skipSpace();
+      }
+      ++_At;
+    } else if (peek() == '"') {
+      string();
+    } else {
+      while (more() && std::string_view(",]} \t\r\n").find(peek()) == std::string_view::npos) ++_At;
+    }
+  }
+
+  std::string_view _Text;
+  std::size_t _At = 0;
+  std::unordered_map<std::string, std::size_t> _Offsets;
 };
 
 /// The parse error's own words, without the library's tag: "parse error at
@@ -175,7 +332,14 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
   ModelReader reader;
   std::unordered_map<std::string, Target> targets;
   if (!reader.document(document, targets)) {
-    error = reader.error;
+    const ValuePlaces places(text);
+    error.clear();
+    for (const ModelReader::Fault& fault : reader.errors) {
+      if (!error.empty()) error += '\n';
+      error += (fault.pointer.empty() ? std::string("/") : fault.pointer) + ": " + fault.what;
+      const std::string place = places.placeOf(fault.pointer);
+      if (!place.empty()) error += " (" + place + ")";
+    }
     return false;
   }
   _Targets = std::move(targets);
@@ -185,17 +349,24 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
 bool ProjectModel::load(const fs::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = file.string() + ": can not be read";
+    error = ShownName(file.string()) + ": can not be read";
     return false;
   }
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    error = file.string() + ": can not be read";
+    error = ShownName(file.string()) + ": can not be read";
     return false;
   }
   if (!parse(text.str(), error)) {
-    error = file.string() + ": " + error;
+    // Each problem on a line of its own, each naming the file.
+    const std::string shown = ShownName(file.string()) + ": ";
+    std::string named = shown;
+    for (const char c : error) {
+      named += c;
+      if (c == '\n') named += shown;
+    }
+    error = std::move(named);
     return false;
   }
   return true;

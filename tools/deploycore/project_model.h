@@ -53,9 +53,11 @@ class ProjectModel {
   static std::filesystem::path DefaultFileOf(const std::filesystem::path& projectFile);
 
   /// Reads the targets from a model file's JSON text; false with `error`
-  /// saying where (line and column, or a JSON pointer) and what is wrong.
+  /// saying where (line and column, or a JSON pointer) and what is wrong:
+  /// every problem of a well-formed file, one a line.
   bool parse(std::string_view json, std::string& error);
-  /// Reads and parses a model file; the error then begins with the file.
+  /// Reads and parses a model file; each line of the error then begins with
+  /// the file.
   bool load(const std::filesystem::path& file, std::string& error);
 
   /// The target's base folder: absolute, native, ending with a separator;

@@ -141,6 +141,35 @@ TEST(ProjectModelTest, SaysWhereAModelFileIsWrong) {
   }
 }
 
+TEST(ProjectModelTest, TellsEveryProblemOfAFileEachWithItsPlace) {
+  ProjectModel model(fs::path("/p"));
+  std::string error;
+  EXPECT_FALSE(model.parse(R"({"targets": {"web": {"sourceFiles": [1, "a", null], "basefolder": 2},
+                                          "x": 3}, "y": 1})",
+                           error));
+  EXPECT_EQ(error,
+            "/y: unknown key (known: targets) (line 2, column 57)\n"
+            "/targets/web/basefolder: unknown key (known: baseFolder, sourceFiles, buildResult, "
+            "prepare, finalize) (line 1, column 67)\n"
+            "/targets/web/sourceFiles/0: expected a string, found number (line 1, column 38)\n"
+            "/targets/web/sourceFiles/2: expected a string, found null (line 1, column 46)\n"
+            "/targets/x: expected an object, found number (line 2, column 48)");
+}
+
+TEST(ProjectModelTest, APlaceCountsCharactersAndReadsEscapedKeys) {
+  ProjectModel model(fs::path("/p"));
+  std::string error;
+  // The key "w\u00e9b" is "wéb"; "é" is one character of two bytes.
+  EXPECT_FALSE(model.parse(
+      "{\"targets\": {\"w\\u00e9b\": {\n  \"\xc3\xa9\": 1, \"baseFolder\": []}}}", error));
+  EXPECT_EQ(error,
+            "/targets/w\xc3\xa9"
+            "b/baseFolder: expected a string, found array (line 2, column 25)\n"
+            "/targets/w\xc3\xa9"
+            "b/\xc3\xa9: unknown key (known: baseFolder, sourceFiles, buildResult, prepare, "
+            "finalize) (line 2, column 8)");
+}
+
 TEST(ProjectModelTest, LoadsAFileAndNamesItInErrors) {
   ProjectFolder project;
   project.write("Shop.model.json", R"({"targets": {"web": {"baseFolder": 1}}})");
@@ -149,7 +178,9 @@ TEST(ProjectModelTest, LoadsAFileAndNamesItInErrors) {
   ProjectModel model(project.path());
   std::string error;
   EXPECT_FALSE(model.load(file, error));
-  EXPECT_EQ(error, file.string() + ": /targets/web/baseFolder: expected a string, found number");
+  EXPECT_EQ(error, file.string() +
+                       ": /targets/web/baseFolder: expected a string, found number (line 1, "
+                       "column 36)");
   EXPECT_FALSE(model.load(project.path() / "none.json", error));
   EXPECT_EQ(error, (project.path() / "none.json").string() + ": can not be read");
 }

@@ -18,6 +18,7 @@
 #include "host_bridges.h"
 #include "interrupts.h"
 #include "messages/message_table.h"
+#include "platform/copy_progress.h"
 #include "platform/dry_run_file_system.h"
 #include "platform/durable_file_system.h"
 #include "platform/file_system.h"
@@ -27,16 +28,25 @@
 #include "publish_summary.h"
 #include "run_record.h"
 #include "run_report.h"
+#include "shown_text.h"
 #include "terminal.h"
 
 namespace deploycore::cli {
 
 namespace {
 
-bool WantsProgress(const Verbosity& verbosity, std::FILE* lines) {
+/// The progress line on a terminal (where the lines go), unless CI, -q or
+/// a dumb terminal; --progress asks for it even then, and for plain periodic
+/// lines on standard error where the lines go to no terminal.
+ProgressLine::Mode ProgressModeOf(const Invocation& invocation, std::FILE* lines) {
+  if (invocation.libraryFile) return ProgressLine::Mode::Off;
   const char* term = std::getenv("TERM");
   const bool dumb = term != nullptr && std::string(term) == "dumb";
-  return !verbosity.quiet && !dumb && IsTerminal(lines) && !RunsInContinuousIntegration();
+  const bool terminal = IsTerminal(lines) && !dumb;
+  if (invocation.progress) return terminal ? ProgressLine::Mode::Live : ProgressLine::Mode::Plain;
+  return terminal && !invocation.verbosity.quiet && !RunsInContinuousIntegration()
+             ? ProgressLine::Mode::Live
+             : ProgressLine::Mode::Off;
 }
 
 /// The size of a file the run copied or wrote, as the file system the run
@@ -50,16 +60,31 @@ std::optional<std::uint64_t> SizeOf(platform::FileSystem& fileSystem,
   return row->size;
 }
 
-void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& model,
-                    std::ostream& err) {
+/// Where the library's lines of a run went, as the closing error line names
+/// them: "the lines above" only where they are above it (both streams on the
+/// terminal, or the lines on standard error with --report -); else the
+/// stream, and the report that holds every file's action too.
+std::string WhereTheLinesAre(const Invocation& invocation) {
+  const bool linesOnErr = ReportGoesToStandardOutput(invocation);
+  std::string where = linesOnErr || (IsTerminal(stdout) && IsTerminal(stderr))
+                          ? "the lines above"
+                          : "the lines on standard output";
+  if (invocation.reportFile && !linesOnErr) {
+    where += " and the report " + ShownName(*invocation.reportFile);
+  }
+  return where;
+}
+
+void ExplainFailure(const Invocation& invocation, const ProjectLocation& project,
+                    const ProjectModelBridge& model, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(project.deployFile, error)) {
-    err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile)
-        << " for the project file " << project.fileName << " and the configuration "
-        << (project.configuration.empty() ? "default" : project.configuration) << "\n";
+    err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
+        << " for the project file " << ShownName(project.fileName) << " and the configuration "
+        << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
     return;
   }
-  err << "deploycore: error: publishing failed; the lines above say why\n";
+  err << "deploycore: error: publishing failed; " << WhereTheLinesAre(invocation) << " say why\n";
   if (!model.emptyAnswers().empty()) {
     err << "deploycore: error: the project model has no files for " << model.emptyAnswers().back()
         << "\n";
@@ -186,21 +211,26 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 
   ConsoleOutput output(out, invocation.verbosity);
   PublishSummary lineSummary(project.projectDir);
-  ProgressLine progress(
-      out, !loaded && WantsProgress(invocation.verbosity,
-                                    ReportGoesToStandardOutput(invocation) ? stderr : stdout));
+  std::FILE* const linesFile = ReportGoesToStandardOutput(invocation) ? stderr : stdout;
+  const ProgressLine::Mode progressMode = ProgressModeOf(invocation, linesFile);
+  ProgressLine progress(progressMode == ProgressLine::Mode::Plain ? err : out, progressMode,
+                        platform::CopiedBytes, true, TerminalColumns(linesFile));
   if (loaded) {
-    output.addObserver([&](Level, std::string_view line) { lineSummary.observe(line); });
+    output.addObserver(
+        [&](Level level, std::string_view line) { lineSummary.observe(line, level); });
     output.judgeChangesByMessageNumber();
   } else {
     FollowTheCore(facts.record, output, progress);
     // A line per file up to date, a million in a large tree, that would not be shown.
     if (!output.showsUnchangedVerboseLines()) facts.record.dropVerboseLinesOf(kMessageUpToDate);
   }
-  output.setBeforeShow([&] { progress.clear(); });
+  if (progressMode == ProgressLine::Mode::Live) {
+    output.setShowThrough([&](const std::function<void()>& write) { progress.around(write); });
+  }
   // Debug lines show only with -d (no error line is one), so without it the
-  // library need not make them.
-  PrinterBridge printer(output, invocation.verbosity.debug);
+  // library need not make them; a loaded library's debug lines tell the
+  // include-once files it kept.
+  PrinterBridge printer(output, invocation.verbosity.debug || loaded);
   ProjectModelBridge modelBridge(model);
 
   // A loaded library has a core of its own, which an interrupt cannot reach:
@@ -217,7 +247,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
                                 invocation.jobs)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
-  progress.clear();
+  progress.finish();
   out.flush();
   const std::optional<platform::FolderFlushFailure> unflushed =
       durable ? durable->flushChangedFolders() : std::nullopt;
@@ -241,21 +271,22 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     return InterruptExitCode();
   }
   if (!published) {
-    ExplainFailure(project, modelBridge, err);
+    ExplainFailure(invocation, project, modelBridge, err);
     return kExitFailed;
   }
   if (!invocation.verbosity.quiet) {
     out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
   }
   if (unflushed) {
-    err << "deploycore: error: the folder " << platform::ToNativePath(unflushed->path)
+    err << "deploycore: error: the folder " << ShownName(platform::ToNativePath(unflushed->path))
         << " could not be flushed to disk: " << durable->errorText(unflushed->error) << "\n";
     return kExitPartly;
   }
   if (counts.failed > 0) {
     err << "deploycore: error: " << counts.failed
         << (counts.failed == 1 ? " file or folder" : " files or folders")
-        << " could not be copied, written or deleted; the lines above say which\n";
+        << " could not be copied, written or deleted; " << WhereTheLinesAre(invocation)
+        << " say which\n";
     return kExitPartly;
   }
   return kExitPublished;

@@ -31,8 +31,11 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-void PublishSummary::observe(std::string_view line) {
+void PublishSummary::observe(std::string_view line, Level level) {
   switch (MessageNumberOf(line)) {
+    case kMessageExclude:
+      observeExclude(line, level);
+      break;
     case kMessageCopy:
       observeCopy(line);
       break;
@@ -95,6 +98,15 @@ void PublishSummary::observeTransform(std::string_view line) {
   }
 }
 
+void PublishSummary::observeExclude(std::string_view line, Level level) {
+  const std::string file(line.substr(std::string_view("Exclude from deployment: ").size()));
+  if (level == Level::Verbose) {
+    _ExcludedFiles.insert(file);
+  } else if (level == Level::Debug) {
+    _KeptOrSkipped.insert(file);
+  }
+}
+
 std::string PublishSummary::sourceOf(std::string_view relativeName) const {
   return Normalized(_ProjectDir + std::string(WithoutDotPrefix(relativeName)));
 }
@@ -103,6 +115,13 @@ PublishCounts PublishSummary::counts(
     const std::function<std::optional<std::uint64_t>(const std::string& path)>& sizeOf) const {
   PublishCounts counts = _Counts;
   counts.bytes = 0;
+  // The debug lines of files no exclude pattern named are the include-once
+  // files kept (an excluded file that another rule found too is named at
+  // both levels).
+  counts.kept = 0;
+  for (const std::string& file : _KeptOrSkipped) {
+    if (_ExcludedFiles.count(file) == 0) ++counts.kept;
+  }
   for (const std::string& file : _WrittenFiles) counts.bytes += sizeOf(file).value_or(0);
   return counts;
 }
@@ -125,8 +144,9 @@ std::string PublishSummary::Format(const PublishCounts& counts, double seconds, 
   std::string text = "Summary: " + std::to_string(counts.copied) + " copied, " +
                      std::to_string(counts.transformed) + " transformed, " +
                      std::to_string(counts.upToDate) + " up to date, " +
-                     std::to_string(counts.deleted) + " deleted, " + std::to_string(counts.failed) +
-                     " failed; " + size + " copied in " + time + " s (" + rate + ")";
+                     std::to_string(counts.kept) + " kept, " + std::to_string(counts.deleted) +
+                     " deleted, " + std::to_string(counts.failed) + " failed; " + size +
+                     " copied in " + time + " s (" + rate + ")";
   if (style.dryRun) text += " (dry run: nothing was changed on disk)";
   if (style.interrupted) text += "; interrupted";
   return text;

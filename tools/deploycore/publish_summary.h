@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "console_output.h"
+
 namespace deploycore::cli {
 
 /// What a publishing run did, file by file.
@@ -15,6 +17,7 @@ struct PublishCounts {
   int copied = 0;           ///< copied unchanged (message 1)
   int transformed = 0;      ///< written as a merged configuration (message 1 after message 21)
   int upToDate = 0;         ///< left alone (message 29)
+  int kept = 0;             ///< include-once files already published, left as they are (26)
   int deleted = 0;          ///< files and folders deleted by the cleanup (message 20)
   int failed = 0;           ///< copies, writes, deletions or folders that failed, files kept out
                             ///< (messages 2, 5, 19, 31, 34 to 39)
@@ -32,8 +35,8 @@ class PublishSummary {
   /// a trailing separator); a copy's source is found from its relative name.
   explicit PublishSummary(std::string projectDir) : _ProjectDir(std::move(projectDir)) {}
 
-  /// One printed line, without its line end.
-  void observe(std::string_view line);
+  /// One printed line, without its line end, with its level.
+  void observe(std::string_view line, Level level = Level::Verbose);
 
   /// The counts; `sizeOf` gives the size of a file the run copied or wrote
   /// (absent when it cannot tell).
@@ -43,7 +46,7 @@ class PublishSummary {
   /// Destination paths of the files copied or written, in order.
   const std::vector<std::string>& writtenFiles() const { return _WrittenFiles; }
 
-  /// "Summary: 3 copied, 1 transformed, 2 up to date, 0 deleted, 0 failed; 1.2 KiB
+  /// "Summary: 3 copied, 1 transformed, 2 up to date, 1 kept, 0 deleted, 0 failed; 1.2 KiB
   /// copied in 0.05 s (24.1 KiB/s)" (in bytes with `rawBytes`; with notes for a
   /// dry run and an interrupted run).
   struct Style {
@@ -56,6 +59,7 @@ class PublishSummary {
  private:
   void observeCopy(std::string_view line);
   void observeTransform(std::string_view line);
+  void observeExclude(std::string_view line, Level level);
   /// The source file of a relative name: the project folder joined with it.
   std::string sourceOf(std::string_view relativeName) const;
 
@@ -63,6 +67,11 @@ class PublishSummary {
   PublishCounts _Counts;
   std::unordered_set<std::string> _Transforming;  ///< configuration files being merged
   std::vector<std::string> _WrittenFiles;
+  /// Message 26 names a file kept out by an exclude pattern at verbose level
+  /// (and again at debug level where another rule found it too), and an
+  /// include-once file kept as published at debug level only.
+  std::unordered_set<std::string> _ExcludedFiles;
+  std::unordered_set<std::string> _KeptOrSkipped;
 };
 
 }  // namespace deploycore::cli

@@ -8,6 +8,7 @@
 
 namespace {
 
+using deploycore::cli::Level;
 using deploycore::cli::PublishCounts;
 using deploycore::cli::PublishSummary;
 
@@ -108,26 +109,46 @@ TEST_F(PublishSummaryTest, FailuresOfEveryKindCount) {
   EXPECT_EQ(counts().failed, 7);
 }
 
+TEST_F(PublishSummaryTest, IncludeOnceFilesKeptAreTheDebugExclusionsNoPatternNamed) {
+  // An exclude pattern's file: verbose, and again at debug level where the
+  // default rule found it too; an include-once file kept: debug only, and
+  // twice where another rule found it too.
+  const std::string notes = "Exclude from deployment: " + Native("/p/web/notes.md");
+  const std::string settings = "Exclude from deployment: " + Native("/p/service/app.json");
+  const std::string seed = "Exclude from deployment: " + Native("/p/data/seed.db");
+  summary.observe(notes, Level::Verbose);
+  summary.observe(settings, Level::Debug);
+  summary.observe(notes, Level::Debug);
+  summary.observe(seed, Level::Debug);
+  summary.observe(seed, Level::Debug);
+  EXPECT_EQ(counts().kept, 2);
+}
+
 TEST(PublishSummaryFormatTest, SaysEveryFigure) {
   PublishCounts counts;
   counts.copied = 12;
   counts.transformed = 1;
   counts.upToDate = 3;
+  counts.kept = 1;
   counts.deleted = 2;
   counts.failed = 0;
   counts.bytes = 45678;
-  EXPECT_EQ(PublishSummary::Format(counts, 0.125, {.rawBytes = true}),
-            "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 45678 bytes "
-            "copied in 0.12 s (365424 bytes/s)");
-  EXPECT_EQ(PublishSummary::Format(counts, 0.125, {}),
-            "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 44.6 KiB "
-            "copied in 0.12 s (356.9 KiB/s)");
-  EXPECT_EQ(PublishSummary::Format(PublishCounts{}, 1.5, {.dryRun = true}),
-            "Summary: 0 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed; 0 B copied "
-            "in 1.50 s (0 B/s) (dry run: nothing was changed on disk)");
-  EXPECT_EQ(PublishSummary::Format(counts, 0.0, {.interrupted = true}),
-            "Summary: 12 copied, 1 transformed, 3 up to date, 2 deleted, 0 failed; 44.6 KiB "
-            "copied in 0.00 s (-); interrupted");
+  EXPECT_EQ(
+      PublishSummary::Format(counts, 0.125, {.rawBytes = true}),
+      "Summary: 12 copied, 1 transformed, 3 up to date, 1 kept, 2 deleted, 0 failed; 45678 bytes "
+      "copied in 0.12 s (365424 bytes/s)");
+  EXPECT_EQ(
+      PublishSummary::Format(counts, 0.125, {}),
+      "Summary: 12 copied, 1 transformed, 3 up to date, 1 kept, 2 deleted, 0 failed; 44.6 KiB "
+      "copied in 0.12 s (356.9 KiB/s)");
+  EXPECT_EQ(
+      PublishSummary::Format(PublishCounts{}, 1.5, {.dryRun = true}),
+      "Summary: 0 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; 0 B copied "
+      "in 1.50 s (0 B/s) (dry run: nothing was changed on disk)");
+  EXPECT_EQ(
+      PublishSummary::Format(counts, 0.0, {.interrupted = true}),
+      "Summary: 12 copied, 1 transformed, 3 up to date, 1 kept, 2 deleted, 0 failed; 44.6 KiB "
+      "copied in 0.00 s (-); interrupted");
 }
 
 }  // namespace

@@ -10,7 +10,17 @@ namespace deploycore::cli {
 
 namespace {
 
+/// A path of the core as it is on this system's disk.
 std::string Shown(std::string_view path) { return platform::ToHostText(path); }
+
+/// The path of an event: a name the core could not take (one holding a
+/// backslash) is kept as it is, only its folder's separators are native.
+std::string ShownPath(const FileEvent& event, std::string_view path) {
+  if (event.name.empty() || path.size() < event.name.size() || !path.ends_with(event.name)) {
+    return Shown(path);
+  }
+  return Shown(path.substr(0, path.size() - event.name.size())) + std::string(event.name);
+}
 
 }  // namespace
 
@@ -37,7 +47,7 @@ void RunRecord::targetPlanned(const TargetPlan& plan) {
     const std::string destinationDir(plan.destinationDir);
     for (const PlannedFile& file : plan.files) {
       const std::string relativeName(file.relativeName);
-      record.files.push_back({relativeName, Shown(file.source.str()),
+      record.files.push_back({Shown(relativeName), Shown(file.source.str()),
                               Shown(DestinationPlaceOf(destinationDir, relativeName)), file.size,
                               file.toCopy});
     }
@@ -53,9 +63,9 @@ bool RunRecord::takesVerboseLinesOf(int number) const {
 void RunRecord::fileHandled(const FileEvent& event) {
   if (_KeepsDetails) {
     _Files.push_back({event.action, event.reason, Shown(event.destinationDir),
-                      std::string(event.target), Shown(event.path), Shown(event.source),
-                      event.bytes, event.folder, event.errorCode, std::string(event.errorText),
-                      event.messages});
+                      std::string(event.target), ShownPath(event, event.path),
+                      ShownPath(event, event.source), event.bytes, event.folder, event.errorCode,
+                      std::string(event.errorText), event.messages});
   }
   switch (event.action) {
     case FileAction::Copied:
@@ -76,6 +86,8 @@ void RunRecord::fileHandled(const FileEvent& event) {
       ++_Counts.failed;
       break;
     case FileAction::KeptIncludeOnce:
+      ++_Counts.kept;
+      break;
     case FileAction::Excluded:
       break;
   }

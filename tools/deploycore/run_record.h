@@ -69,7 +69,8 @@ class RunRecord final : public ActionObserver {
   /// Empty unless keepDetails was asked.
   const std::vector<PlanRecord>& plans() const { return _Plans; }
   const std::vector<FileRecord>& files() const { return _Files; }
-  /// The summary's figures: copied, merged (transformed), up to date, deleted
+  /// The summary's figures: copied, merged (transformed), up to date, kept
+  /// (include-once files already published), deleted
   /// (files and folders), failed, and the bytes written.
   const PublishCounts& counts() const { return _Counts; }
   /// What the run found of each target it collected and planned; null unless

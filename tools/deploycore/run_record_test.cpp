@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/native_path.h"
+
 namespace {
 
 using deploycore::ActionReason;
@@ -71,7 +73,8 @@ TEST(RunRecordTest, KeepsPlansAndFileRecordsOnlyWhenAsked) {
   Tell(kept);
   ASSERT_EQ(kept.plans().size(), 1u);
   ASSERT_EQ(kept.plans().front().files.size(), 2u);
-  EXPECT_EQ(kept.plans().front().files.front().relativeName, ".\\a.txt");
+  EXPECT_EQ(kept.plans().front().files.front().relativeName, platform::ToHostText(".\\a.txt"))
+      << "this system's separators";
   EXPECT_NE(kept.plans().front().files.front().destination.find("a.txt"), std::string::npos);
   ASSERT_EQ(kept.files().size(), 2u);
   EXPECT_EQ(kept.files().front().messages, std::vector<int>{1});
@@ -81,6 +84,45 @@ TEST(RunRecordTest, KeepsPlansAndFileRecordsOnlyWhenAsked) {
     EXPECT_EQ(record->counts().upToDate, 1u);
     EXPECT_EQ(record->counts().bytes, 4u);
   }
+}
+
+TEST(RunRecordTest, CountsTheIncludeOnceFilesKeptAndNotTheExcludedOnes) {
+  RunRecord record;
+  Tell(record);
+  record.fileHandled({.action = FileAction::KeptIncludeOnce,
+                      .reason = ActionReason::AlreadyPublished,
+                      .path = "C:\\p\\.deploy\\default\\app\\settings.json",
+                      .source = "C:\\p\\settings.json",
+                      .messages = {26}});
+  record.fileHandled({.action = FileAction::Excluded,
+                      .reason = ActionReason::ExcludePattern,
+                      .path = "C:\\p\\notes.md",
+                      .source = "C:\\p\\notes.md",
+                      .messages = {26}});
+  const deploycore::cli::PublishCounts& counts = record.counts();
+  EXPECT_EQ(counts.kept, 1);
+  EXPECT_EQ(counts.copied + counts.transformed + counts.upToDate + counts.kept, 3)
+      << "every planned or protected file is counted once";
+  EXPECT_EQ(counts.failed, 0);
+}
+
+TEST(RunRecordTest, ANameTheCoreCouldNotTakeIsRecordedAsOnTheDisk) {
+  // The core skips a name that holds a backslash and tells it with the
+  // folder it is in: only the folder's separators are its own.
+  RunRecord record;
+  record.keepDetails();
+  record.fileHandled({.action = FileAction::Failed,
+                      .reason = ActionReason::UnnamableEntry,
+                      .target = "tools",
+                      .path = "\\p\\tools\\back\\slash.txt",
+                      .source = "\\p\\tools\\back\\slash.txt",
+                      .name = "back\\slash.txt",
+                      .messages = {39}});
+  ASSERT_EQ(record.files().size(), 1u);
+  const std::string expected = platform::ToHostText("\\p\\tools\\") + "back\\slash.txt";
+  EXPECT_EQ(record.files().front().path, expected);
+  EXPECT_EQ(record.files().front().source, expected);
+  EXPECT_EQ(record.counts().failed, 1);
 }
 
 TEST(RunRecordTest, TellsWhatTheRunFoundOnceEveryCollectedTargetIsPlanned) {

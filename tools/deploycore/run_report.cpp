@@ -8,6 +8,7 @@
 #include "interrupts.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "shown_text.h"
 #include "util/file_helpers.h"
 
 namespace deploycore::cli {
@@ -76,7 +77,53 @@ nlohmann::json Files(const std::vector<FileRecord>& records) {
   return files;
 }
 
+/// The document as JSON text, indented by two, each string as JsonQuoted
+/// writes it: names hold whatever bytes the disk gave them.
+void WriteJson(const nlohmann::json& value, int depth, std::string& text) {
+  const std::string indent(static_cast<std::size_t>(depth + 1) * 2, ' ');
+  const std::string closing(static_cast<std::size_t>(depth) * 2, ' ');
+  if (value.is_object()) {
+    if (value.empty()) {
+      text += "{}";
+      return;
+    }
+    text += "{\n";
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+      if (!first) text += ",\n";
+      first = false;
+      text += indent + JsonQuoted(key) + ": ";
+      WriteJson(member, depth + 1, text);
+    }
+    text += "\n" + closing + "}";
+  } else if (value.is_array()) {
+    if (value.empty()) {
+      text += "[]";
+      return;
+    }
+    text += "[\n";
+    bool first = true;
+    for (const nlohmann::json& item : value) {
+      if (!first) text += ",\n";
+      first = false;
+      text += indent;
+      WriteJson(item, depth + 1, text);
+    }
+    text += "\n" + closing + "]";
+  } else if (value.is_string()) {
+    text += JsonQuoted(value.get_ref<const std::string&>());
+  } else {
+    text += value.dump();
+  }
+}
+
 }  // namespace
+
+std::string ReportText(const nlohmann::json& document) {
+  std::string text;
+  WriteJson(document, 0, text);
+  return text + "\n";
+}
 
 nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& facts, int exitCode,
                               bool interrupted, double seconds) {
@@ -99,6 +146,7 @@ nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& f
     document["totals"] = {{"copied", totals.copied},
                           {"transformed", totals.transformed},
                           {"upToDate", totals.upToDate},
+                          {"kept", totals.kept},
                           {"deleted", totals.deleted},
                           {"failed", totals.failed},
                           {"bytes", totals.bytes},
@@ -115,10 +163,7 @@ nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& f
 
 bool WriteReport(const std::string& where, const nlohmann::json& document, std::ostream& out,
                  std::ostream& err) {
-  // Paths and texts come from the disk and may hold bytes that are no UTF-8:
-  // they are replaced rather than stop the report.
-  const std::string text =
-      document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = ReportText(document);
   if (where == "-") {
     out << text;
     out.flush();
@@ -129,7 +174,7 @@ bool WriteReport(const std::string& where, const nlohmann::json& document, std::
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
   std::uint32_t error = 0;
   if (!WriteWholeFile(fileSystem, platform::FromNativePath(absolute), text, error)) {
-    err << "deploycore: error: the report " << where
+    err << "deploycore: error: the report " << ShownName(where)
         << " can not be written: " << fileSystem.errorText(error) << "\n";
     return false;
   }

@@ -31,6 +31,11 @@ struct ReportFacts {
 nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& facts, int exitCode,
                               bool interrupted, double seconds);
 
+/// The document as its JSON text, ending with a line end. Every name is held
+/// exactly: a byte that is no UTF-8 is written as the lone surrogate \udc80
+/// to \udcff (see JsonQuoted).
+std::string ReportText(const nlohmann::json& document);
+
 /// Writes the document to `where` (replaced in one step: written beside it,
 /// then moved into place) or, for "-", to `out`. False after saying why on `err`.
 bool WriteReport(const std::string& where, const nlohmann::json& document, std::ostream& out,

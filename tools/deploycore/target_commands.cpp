@@ -1,4 +1,5 @@
 #include "target_commands.h"
+#include "shown_text.h"
 
 namespace deploycore::cli {
 
@@ -17,7 +18,9 @@ bool TargetCommandHost::run(const std::optional<std::string>& target) {
   const TargetCommand* command = _Model.commandOf(target, _Step);
   if (command == nullptr) return true;
   const char* stepName = _Step == TargetStep::Prepare ? "prepare" : "finalize";
-  if (!_Quiet) _Out << stepName << " " << *target << ": " << command->describe() << "\n";
+  if (!_Quiet) {
+    _Out << stepName << " " << ShownName(*target) << ": " << ShownName(command->describe()) << "\n";
+  }
   // Whatever the command writes follows what was written so far.
   _Out.flush();
   _Err.flush();
@@ -27,12 +30,12 @@ bool TargetCommandHost::run(const std::optional<std::string>& target) {
   ++_CommandsRun;
   const CommandResult result = _Runner(*command, _Model.projectDir());
   if (!result.started) {
-    _Err << "deploycore: error: the " << stepName << " command of target " << *target
+    _Err << "deploycore: error: the " << stepName << " command of target " << ShownName(*target)
          << " could not be started: " << result.error << "\n";
     return false;
   }
   if (result.exitCode != 0) {
-    _Err << "deploycore: error: the " << stepName << " command of target " << *target
+    _Err << "deploycore: error: the " << stepName << " command of target " << ShownName(*target)
          << " failed with exit code " << result.exitCode << "\n";
     return false;
   }

@@ -11,6 +11,7 @@
 #include "platform/native_path.h"
 #include "project_location.h"
 #include "run_report.h"
+#include "shown_text.h"
 
 namespace deploycore::cli {
 
@@ -21,13 +22,14 @@ namespace {
 bool DeployFileIsReadable(const ProjectLocation& project, std::ostream& err) {
   std::error_code error;
   if (!std::filesystem::exists(project.deployFile, error)) {
-    err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile) << "\n";
+    err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
+        << "\n";
     return false;
   }
   std::string reason;
   if (!Deployer::readDeployFile(platform::NativeFileSystem(),
                                 platform::FromNativePath(project.deployFile.string()), &reason)) {
-    err << "deploycore: error: the deploy file " << DisplayPath(project.deployFile)
+    err << "deploycore: error: the deploy file " << ShownName(DisplayPath(project.deployFile))
         << " can not be read: " << reason << "\n";
     return false;
   }

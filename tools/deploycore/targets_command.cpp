@@ -8,6 +8,7 @@
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "project_location.h"
+#include "shown_text.h"
 #include "targets_table.h"
 
 namespace deploycore::cli {
@@ -19,15 +20,15 @@ int RunTargets(const Invocation& invocation, std::ostream& out, std::ostream& er
   const std::string deployFile = DisplayPath(project.deployFile);
   std::error_code exists;
   if (!std::filesystem::exists(project.deployFile, exists)) {
-    err << "deploycore: error: no deploy file " << deployFile << "\n";
+    err << "deploycore: error: no deploy file " << ShownName(deployFile) << "\n";
     return kExitFailed;
   }
   std::string error;
   const std::shared_ptr<platform::XmlNode> document = Deployer::readDeployFile(
       platform::NativeFileSystem(), platform::FromNativePath(project.deployFile.string()), &error);
   if (!document) {
-    err << "deploycore: error: the deploy file " << deployFile << " can not be read: " << error
-        << "\n";
+    err << "deploycore: error: the deploy file " << ShownName(deployFile)
+        << " can not be read: " << error << "\n";
     return kExitFailed;
   }
   const auto rows = ReadTargetRows(*document, deployFile, model, error);
@@ -35,7 +36,7 @@ int RunTargets(const Invocation& invocation, std::ostream& out, std::ostream& er
     err << "deploycore: error: " << error << "\n";
     return kExitFailed;
   }
-  out << "Deploy file: " << deployFile << "\n"
+  out << "Deploy file: " << ShownName(deployFile) << "\n"
       << "Configuration: " << (project.configuration.empty() ? "default" : project.configuration)
       << "\n\n"
       << FormatTargetTable(*rows);

@@ -6,6 +6,7 @@
 
 #include "messages/message_table.h"
 #include "platform/xml/xml_node.h"
+#include "shown_text.h"
 #include "target/target_rules.h"
 #include "util/split_string.h"
 #include "util/text.h"
@@ -115,8 +116,10 @@ std::string FormatTargetTable(const std::vector<TargetRow>& rows) {
                                "ASSETS", "BASE FOLDER", "NOTE"}};
   bool anyNote = false;
   for (const TargetRow& row : rows) {
-    lines.push_back({row.platform, row.target, row.deploy, row.include, row.exclude,
-                     row.includeOnce, row.assets, row.baseFolder, row.note});
+    // A name that holds a line feed would split the table's line.
+    lines.push_back({ShownName(row.platform), ShownName(row.target), ShownName(row.deploy),
+                     ShownName(row.include), ShownName(row.exclude), ShownName(row.includeOnce),
+                     row.assets, ShownName(row.baseFolder), ShownName(row.note)});
     anyNote = anyNote || !row.note.empty();
   }
   const std::size_t columns = anyNote ? 9 : 8;

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
+#include "shown_text.h"
 #include "terminal.h"
 #include "util/file_helpers.h"
 
@@ -39,14 +40,15 @@ struct Document {
 std::optional<Document> ReadDocument(const std::string& file, std::ostream& err) {
   const std::optional<std::string> text = ReadWhole(file);
   if (!text) {
-    err << "deploycore: error: " << file << " can not be read\n";
+    err << "deploycore: error: " << ShownName(file) << " can not be read\n";
     return std::nullopt;
   }
   platform::XmlParseResult parsed =
       platform::XmlSimpleParser(*text, ConfigTransformNode::Register());
   auto* root = parsed ? dynamic_cast<ConfigTransformNode*>(parsed.document.get()) : nullptr;
   if (root == nullptr) {
-    err << "deploycore: error: " << file << " is not well-formed XML: " << parsed.error << "\n";
+    err << "deploycore: error: " << ShownName(file) << " is not well-formed XML: " << parsed.error
+        << "\n";
     return std::nullopt;
   }
   return Document{std::move(parsed.document), root};
@@ -65,7 +67,7 @@ bool WriteOut(const std::string& outFile, const std::string& merged, std::ostrea
   }
   const std::string reason =
       failure ? failure.message() : platform::NativeFileSystem().errorText(error);
-  err << "deploycore: error: " << outFile << " can not be written: " << reason << "\n";
+  err << "deploycore: error: " << ShownName(outFile) << " can not be written: " << reason << "\n";
   return false;
 }
 
@@ -76,12 +78,15 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   if (!config) return kExitFailed;
   const std::optional<Document> transform = ReadDocument(invocation.transformFile, err);
   if (!transform) return kExitFailed;
+  // "-" is standard output, as everywhere.
+  const std::optional<std::string> outFile =
+      invocation.outFile && *invocation.outFile == "-" ? std::nullopt : invocation.outFile;
 
   // The merge's lines are verbose ones; here they are the point, so they show
   // unless -q. With the document on standard output they go to standard error.
   Verbosity verbosity = invocation.verbosity;
   verbosity.verbose = true;
-  ConsoleOutput messages(invocation.outFile ? out : err, verbosity);
+  ConsoleOutput messages(outFile ? out : err, verbosity);
   PrinterBridge printer(messages);
   std::unique_ptr<DeployerLibrary> library = LinkedDeployerLibrary();
   library->setPrinter(printer.get());
@@ -89,8 +94,8 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   library->setPrinter(nullptr);
 
   const std::string merged = config->root->toXml();
-  if (invocation.outFile) {
-    return WriteOut(*invocation.outFile, merged, err) ? kExitPublished : kExitFailed;
+  if (outFile) {
+    return WriteOut(*outFile, merged, err) ? kExitPublished : kExitFailed;
   }
   out.flush();
   UseBinaryMode(stdout);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/cancellation.h"
+#include "platform/copy_progress.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/native_path.h"
@@ -604,8 +605,8 @@ class PosixFileSystem final : public FileSystem {
   /// where it can: copy_file_range (which shares the blocks where the file
   /// system offers reflinks), else sendfile, else through a buffer. A file
   /// that lists no size (a pseudo file) is read to its end. In chunks, so
-  /// that an interrupt stops a large copy within one. `done` counts the bytes
-  /// written.
+  /// that an interrupt stops a large copy within one, and that a host sees a
+  /// large copy move (AddCopiedBytes). `done` counts the bytes written.
   bool copyContent(int in, int out, off_t size, std::uint64_t& done) {
     constexpr off_t kChunk = off_t{8} << 20;
     done = 0;
@@ -617,6 +618,7 @@ class PosixFileSystem final : public FileSystem {
           static_cast<std::size_t>(std::min<std::uint64_t>(wanted - done, kChunk)), 0);
       if (copied > 0) {
         done += static_cast<std::uint64_t>(copied);
+        AddCopiedBytes(static_cast<std::uint64_t>(copied));
         continue;
       }
       if (copied == 0 && done > 0) return true;  // shorter now than when it was opened
@@ -630,6 +632,7 @@ class PosixFileSystem final : public FileSystem {
       const ssize_t sent = ::sendfile(out, in, nullptr, static_cast<std::size_t>(kChunk));
       if (sent > 0) {
         done += static_cast<std::uint64_t>(sent);
+        AddCopiedBytes(static_cast<std::uint64_t>(sent));
         if (wanted > 0 && done >= wanted) return true;
         continue;
       }
@@ -647,6 +650,7 @@ class PosixFileSystem final : public FileSystem {
       if (got == 0) return true;
       if (!writeAll(out, buffer, static_cast<std::size_t>(got))) return false;
       done += static_cast<std::uint64_t>(got);
+      AddCopiedBytes(static_cast<std::uint64_t>(got));
     }
   }
 };

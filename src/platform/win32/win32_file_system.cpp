@@ -19,6 +19,7 @@
 // CreateDirectoryA is "D", a junction or a link to a folder "DL", never "D".
 
 #include "platform/cancellation.h"
+#include "platform/copy_progress.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
@@ -41,10 +42,17 @@ namespace platform {
 
 namespace {
 
-/// Called by CopyFileExA between the chunks of a copy: stops it once an
-/// interrupt is requested.
-DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                            DWORD, HANDLE, HANDLE, LPVOID) {
+/// Called by CopyFileExA between the chunks of a copy: tells the chunk's
+/// bytes (AddCopiedBytes; `data` holds what this copy told so far) and stops
+/// the copy once an interrupt is requested.
+DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
+                            DWORD, DWORD, HANDLE, HANDLE, LPVOID data) {
+  auto* told = static_cast<std::uint64_t*>(data);
+  const auto total = static_cast<std::uint64_t>(transferred.QuadPart);
+  if (told != nullptr && total > *told) {
+    AddCopiedBytes(total - *told);
+    *told = total;
+  }
   return CancelRequested() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
 }
 
@@ -324,7 +332,8 @@ class Win32FileSystem final : public FileSystem {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     CopiedFile copied;
     if (!in.valid() || !StateOf(in.get(), copied.opened)) return fail(::GetLastError(), kFailed);
-    if (!::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, nullptr, nullptr, 0)) {
+    std::uint64_t told = 0;
+    if (!::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, &told, nullptr, 0)) {
       const DWORD error = ::GetLastError();
       return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error, kFailed);
     }
@@ -334,6 +343,8 @@ class Win32FileSystem final : public FileSystem {
       return fail(::GetLastError(), kFailed);
     }
     copied.bytes = SizeOf(written.nFileSizeHigh, written.nFileSizeLow);
+    // What the progress routine was not told (it need not be called at all).
+    if (copied.bytes > told) AddCopiedBytes(copied.bytes - told);
     return copied;
   }
 

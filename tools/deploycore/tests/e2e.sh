@@ -46,6 +46,11 @@ expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1
 expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
 expect_no_out() { ! grep -qF -- "$1" "$work/out" || fail "standard output has: $1"; }
 expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
+# The line of the merge of the example's web.config (with this system's paths).
+expect_transform_line() {
+  grep -qE '^Transform .*[/\\]web[/\\]web\.config using .*[/\\]web[/\\]web\.config\.release\.deploy$' "$work/out" ||
+    fail "standard output lacks the Transform line of web.config"
+}
 expect_file() { [ -f "$1" ] || fail "missing file $1"; }
 expect_no_path() { [ ! -e "$1" ] || fail "unexpected $1"; }
 
@@ -113,9 +118,9 @@ expect_totals_as_summary() {
   python3 - "$1" "$summary" <<'PY' || fail "the report's totals differ from the summary: $summary"
 import json, re, sys
 t = json.load(open(sys.argv[1]))["totals"]
-m = re.match(r"Summary: (\d+) copied, (\d+) transformed, (\d+) up to date, (\d+) deleted, "
+m = re.match(r"Summary: (\d+) copied, (\d+) transformed, (\d+) up to date, (\d+) kept, (\d+) deleted, "
              r"(\d+) failed; (\d+) bytes", sys.argv[2])
-keys = ("copied", "transformed", "upToDate", "deleted", "failed", "bytes")
+keys = ("copied", "transformed", "upToDate", "kept", "deleted", "failed", "bytes")
 sys.exit(0 if m and [t[k] for k in keys] == [int(g) for g in m.groups()] else 1)
 PY
 }
@@ -127,12 +132,15 @@ case "$case_name" in
     check_release_tree
     bytes="$(deployed_bytes)"
     expect_out "----- Publish started: Project: Shop.proj, Configuration: release ------"
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $bytes bytes copied in "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $bytes bytes copied in "
+    # The merged copy reads as a merge at the default level.
+    expect_transform_line
+    expect_no_out "Change attribute "
     before="$(listing)"
 
     run publish "$project" -c release --bytes
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; 0 bytes copied in "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed; 0 bytes copied in "
     [ "$(listing)" = "$before" ] || fail "the second run changed the disk"
 
     # A changed source is copied again, a file no longer planned is deleted,
@@ -142,7 +150,7 @@ case "$case_name" in
     echo '{"Port": 8080}' >"$release/backend/service/appsettings.json"
     run publish "$project" -c release -v --bytes
     expect_status 0
-    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
+    expect_out "Summary: 1 copied, 0 transformed, 10 up to date, 2 kept, 1 deleted, 0 failed; $(wc -c <"$shop/web/css/site.css") bytes copied in "
     expect_out "Delete "
     expect_no_path "$release/backend/tools/migrate.cmd"
     grep -q 8080 "$release/backend/service/appsettings.json" || fail "include-once file replaced"
@@ -153,10 +161,10 @@ case "$case_name" in
     run publish "$project" -c release --durable
     expect_status 0
     check_release_tree
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; "
     run publish "$project" -c release --durable
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 0 deleted, 0 failed; "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed; "
     ;;
 
   exit-codes)
@@ -170,8 +178,12 @@ case "$case_name" in
     run publish "$project" -c release
     expect_status 3
     expect_out "The configuration file "
-    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 1 failed;"
-    expect_err "error: 1 file or folder could not be copied, written or deleted"
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 1 failed;"
+    expect_err "error: 1 file or folder could not be copied, written or deleted; the lines on standard output say which"
+    run publish "$project" -c release --report "$work/partly.json"
+    expect_err "could not be copied, written or deleted; the lines on standard output and the report $work/partly.json say which"
+    run publish "$project" -c release --report -
+    expect_err "could not be copied, written or deleted; the lines above say which"
 
     # A build result the model lists, not last, that is missing: said, counted
     # as failed, and its published copy stays; the rest is published.
@@ -204,6 +216,13 @@ case "$case_name" in
     run publish "$project" --no-such-option
     expect_status 2
 
+    # The bound of -j that the help and the docs give.
+    run publish "$project" -c release -j 257
+    expect_status 2
+    expect_err "not in range 1 to 256"
+    run publish "$project" -j 256 --help
+    expect_out "1 to 256"
+
     # Without the model the service target has no build result: the run stops,
     # the library says why and the command names the empty list.
     cp "$example/shop.release.deploy" "$shop/shop.release.deploy"
@@ -234,6 +253,9 @@ case "$case_name" in
     }
 
     expect_no_path "$shop/.deploy"
+    run publish "$project" -c release --dry-run
+    expect_transform_line
+    grep -qE '^Copy .*frontend[/\\]web[/\\]web\.config from ' "$work/out" || fail "the dry run does not copy web.config"
     dry_and_real
     expect_out "Create directory "
     [ "$(grep -c '^Copy ' "$work/out")" -eq 14 ] || fail "the run does not show 14 copies"
@@ -243,7 +265,7 @@ case "$case_name" in
     rm "$shop/web/js/app.js"
     sed -i '/name="tools"/,/include-once="data/d' "$shop/shop.release.deploy"
     dry_and_real
-    expect_out "Summary: 1 copied, 0 transformed, 8 up to date, 7 deleted, 0 failed;"
+    expect_out "Summary: 1 copied, 0 transformed, 8 up to date, 1 kept, 7 deleted, 0 failed;"
     expect_no_path "$release/backend/tools"
     ;;
 
@@ -275,7 +297,7 @@ case "$case_name" in
     [ "$(grep -c 'clude[-a-z]*="[^"\\]*/' "$shop/shop.release.deploy")" -eq 5 ] || fail "the patterns were not rewritten"
     dry_then_real
     expect_status 0
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed;"
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed;"
     published | diff "$work/with-backslashes" - || fail "/ patterns publish other files than \\ patterns"
 
     # The same files by patterns that reach any depth.
@@ -308,7 +330,7 @@ case "$case_name" in
       fail "the patterns outside the destination were not written"
     dry_then_real
     expect_status 3
-    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 deleted, 2 failed;"
+    expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 2 failed;"
     expect_out "lies outside the destination folder"
     [ "$(cat "$work/outside.txt")" = "outside" ] || fail "a file outside the destination changed"
     expect_no_path "$shop/.deploy/release/outside.txt"
@@ -347,9 +369,33 @@ case "$case_name" in
     expect_status 2
     expect_err "Shop.model.json: /targets/web/sourceFiles/1: expected a string, found number"
 
+    # Every problem, each with its place.
+    echo '{"targets": {"web": {"sourceFiles": [1, "a"], "basefolder": "web"}}, "x": 1}' >"$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 2
+    expect_err "Shop.model.json: /x: unknown key (known: targets)"
+    expect_err "Shop.model.json: /targets/web/basefolder: unknown key"
+    expect_err "Shop.model.json: /targets/web/sourceFiles/0: expected a string, found number (line 1, column 38)"
+    [ "$(grep -c '^deploycore: error: bad model file: ' "$work/err")" -eq 3 ] || fail "not every problem has a line"
+
     run targets "$project" --model "$shop/none.model.json"
     expect_status 2
     expect_err "none.model.json: can not be read"
+
+    # The model file in other letters is found as the deploy file is; two such are refused.
+    cp "$example/Shop.model.json" "$shop/SHOP.Model.json"
+    rm "$shop/Shop.model.json"
+    run publish "$project" -c release
+    expect_status 0
+    check_release_tree
+    if [ -z "$runner" ]; then  # Windows folds letter case: one file
+      cp "$shop/SHOP.Model.json" "$shop/shop.model.JSON"
+      run check "$project" -c release
+      expect_status 2
+      expect_err "several files differ from Shop.model.json only in letter case (SHOP.Model.json, shop.model.JSON)"
+      rm "$shop/shop.model.JSON"
+    fi
+    rm "$shop/SHOP.Model.json"
 
     # Without a model file every target takes its own folder and all files below it.
     rm "$shop/Shop.model.json"
@@ -457,6 +503,22 @@ JSON
     run transform "$shop/web/web.config" "$work/broken.deploy"
     expect_status 1
     expect_err "broken.deploy is not well-formed XML"
+
+    # "-" is standard output, as for --report.
+    cd "$work"
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o -
+    cd - >/dev/null
+    expect_status 0
+    cmp -s "$work/out" "$work/merged-on-stdout" || fail "-o - did not write the document to standard output"
+    expect_no_path "$work/-"
+    expect_err "Change attribute /configuration/appSettings/add/value"
+
+    # Its help gives its own exit codes only.
+    run transform --help
+    expect_status 0
+    expect_out "Exit codes: 0 the merged document was written"
+    expect_no_out "interrupted"
+    expect_no_out "check found"
     ;;
 
   report)
@@ -475,8 +537,9 @@ JSON
     expect_status 0
     python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/out" || fail "standard output holds more than the document"
     validate_report "$work/out"
-    expect_err "Summary: 0 copied, 0 transformed, 12 up to date"
-    expect_report "$work/out" 't["upToDate"] == 12 and t["copied"] == 0'
+    expect_err "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, "
+    expect_report "$work/out" 't["upToDate"] == 12 and t["copied"] == 0 and t["kept"] == 2'
+    expect_report "$work/out" 't["kept"] == sum(f["action"] == "kept-include-once" for f in d["files"])'
 
     # A run that fails partly, and one that fails as a whole, still report.
     echo "<configuration>" >"$shop/web/web.config.release.deploy"
@@ -550,9 +613,123 @@ XML
     run publish "$project" -c release --bytes --report "$work/report.json"
     expect_status 0
     expect_file "$release/backend/tools/%2.txt"
-    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
     validate_report "$work/report.json"
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
+    ;;
+
+  odd-names)
+    # Names the disk allows and a line cannot hold: the report holds them
+    # exactly, with paths true to the disk; the command's own lines escape them.
+    printf 'x' >"$shop/tools/back\\slash.txt"
+    printf 'y' >"$shop/tools/new"$'\n'"line.txt"
+    printf 'z' >"$shop/tools/bad"$'\xff'".txt"
+    run publish "$project" -c release --report "$work/report.json"
+    expect_status 3
+    validate_report "$work/report.json"
+    python3 - "$work/report.json" "$shop" <<'PY' || fail "the report does not hold the names as on the disk"
+import json, os, sys
+d = json.load(open(sys.argv[1]))
+shop = sys.argv[2]
+files = {os.fsencode(f["path"]): f for f in d["files"]}
+def disk(name):
+    return os.fsencode(shop) + b"/tools/" + name
+def published(name):
+    return os.fsencode(shop) + b"/.deploy/release/backend/tools/" + name
+skipped = files[disk(b"back\\slash.txt")]
+assert skipped["reason"] == "unnamable-entry" and os.fsencode(skipped["source"]) == disk(b"back\\slash.txt"), skipped
+for name in (b"new\nline.txt", b"bad\xff.txt"):
+    f = files[published(name)]
+    assert f["action"] == "copied" and os.fsencode(f["source"]) == disk(name), f
+    assert os.path.exists(os.fsencode(f["path"])) and os.path.exists(os.fsencode(f["source"]))
+planned = [p for t in d["platforms"] for target in t["targets"] for p in target["planned"]]
+assert all("\\" not in p["relativeName"] for p in planned if os.sep == "/"), planned
+assert any(os.fsencode(p["relativeName"]) == b"./tools/bad\xff.txt" for p in planned), planned
+PY
+    grep -q $'\\udcff' "$work/report.json" || fail "the byte that is no UTF-8 is not written as documented"
+
+    # The command's own lines: one line each, text a grep reads as text.
+    odd="$work/new"$'\n'"line"$'\xff'
+    mkdir -p "$odd"
+    run publish "$odd/Shop.proj"
+    expect_status 1
+    expect_err 'no deploy file "'"$work"'/new\nline\377/shop.deploy" for the project file Shop.proj'
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "the name split the error line"
+    python3 -c 'import sys; open(sys.argv[1], "rb").read().decode("utf-8")' "$work/err" ||
+      fail "the error line holds bytes that are no UTF-8"
+    ;;
+
+  progress)
+    # Through a pseudo-terminal, as a user sees it: the progress line is drawn
+    # once the copies begin and again below each line that scrolls, and leaves
+    # no trace: the screen holds the very lines a run into a file writes.
+    run publish "$project" -c release -v
+    cp "$work/out" "$work/file-lines"
+    rm -rf "$shop/.deploy"
+    in_terminal() {
+      python3 - "$work/terminal.raw" "$command" "$@" <<'PY'
+import os, pty, sys
+raw, argv = sys.argv[1], sys.argv[2:]
+env = dict(os.environ, TERM="xterm")
+env.pop("CI", None)
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvpe(argv[0], argv, env)
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+_, status = os.waitpid(pid, 0)
+open(raw, "wb").write(out)
+sys.exit(os.waitstatus_to_exitcode(status))
+PY
+    }
+    # The terminal's screen: each carriage return starts its line again.
+    screen() {
+      python3 - "$work/terminal.raw" <<'PY'
+import sys
+for line in open(sys.argv[1], "rb").read().decode().replace("\r\n", "\n").split("\n"):
+    cells = []
+    for part in line.split("\r"):
+        cells[:len(part)] = part
+    print("".join(cells).rstrip())
+PY
+    }
+    in_terminal publish "$project" -c release -v
+    status=$?
+    expect_status 0
+    grep -q $'\rCopying: 1/14 files, ' "$work/terminal.raw" || fail "no progress line on the terminal"
+    python3 - "$work/terminal.raw" <<'PY' || fail "the progress line is not drawn again below the lines"
+import re, sys
+raw = open(sys.argv[1], "rb").read().decode()
+# A Copy line that ends, then the progress line drawn below it.
+sys.exit(0 if re.search(r"\rCopy [^\r\n]*\r\n\rCopying: \d+/14 files", raw) else 1)
+PY
+    grep -q 'TiB/s\|PiB/s' "$work/terminal.raw" && fail "a rate of a first moment"
+    screen | grep -v '^$' | sed 's/ in [0-9.]* s (.*//' >"$work/screen"
+    grep -v '^$' "$work/file-lines" | sed 's/ in [0-9.]* s (.*//' | diff - "$work/screen" ||
+      fail "the terminal's screen differs from the lines"
+
+    # Not on a terminal: off, unless --progress asks for plain lines on standard error.
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release
+    if grep -q $'\r' "$work/out.raw" "$work/err.raw"; then fail "a progress line off a terminal"; fi
+    expect_no_out "Copying: "
+    rm -rf "$shop/.deploy"
+    run publish "$project" -c release --progress
+    expect_status 0
+    expect_err "Copying: 1/14 files, "
+    expect_no_out "Copying: "
+    if grep -q $'\r' "$work/err.raw"; then fail "the plain progress lines hold a carriage return"; fi
+    # On a terminal in CI only when asked for.
+    rm -rf "$shop/.deploy"
+    CI=true in_terminal publish "$project" -c release
+    grep -q 'Copying: ' "$work/terminal.raw" || fail "in_terminal drops CI, the line should show"
     ;;
 
   library)
@@ -563,12 +740,14 @@ XML
     check_release_tree
     expect_out "Copy "
     expect_no_out "Up to date "
-    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    expect_out "Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
     validate_report "$work/report.json"
     expect_report "$work/report.json" 't["countedFrom"] == "lines" and d["core"].endswith("deployment-core." + ("dll" if d["core"].endswith("dll") else "so"))'
     run publish "$project" -c release --library "$library_file" -v
     expect_status 0
     expect_out "Up to date "
+    expect_out "Summary: 0 copied, 0 transformed, 12 up to date, 2 kept, 0 deleted, 0 failed;"
+    expect_no_out "Rule default found "  # the debug lines it reads are not shown without -d
     run publish "$project" -c release --library "$work/none.dll"
     expect_status 1
     expect_err "can not be loaded"
@@ -615,7 +794,7 @@ sys.exit(0 if not before & after and len(before | after) == 18 else 1)
 PY
     for i in 1 2 3 4; do cmp -s "$shop/tools/big$i.bin" "$release/backend/tools/big$i.bin" || fail "big$i.bin differs"; done
     run publish "$project" -c release --bytes
-    expect_out "Summary: 0 copied, 0 transformed, 16 up to date"
+    expect_out "Summary: 0 copied, 0 transformed, 16 up to date, 2 kept, "
 
     # SIGTERM the same way, with exit code 143.
     rm -rf "$shop/.deploy"
@@ -631,7 +810,7 @@ PY
     expect_status 0
     expect_out "Copy "
     expect_no_out "Up to date "
-    grep -qE '^Summary: 13 copied, 1 transformed, 0 up to date, 0 deleted, 0 failed; [0-9.]+ KiB copied in [0-9.]+ s \(' "$work/out" ||
+    grep -qE '^Summary: 13 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; [0-9.]+ KiB copied in [0-9.]+ s \(' "$work/out" ||
       fail "the summary gives no size for people"
     run publish "$project" -c release
     expect_no_out "Copy "
@@ -661,12 +840,17 @@ PY
     ;;
 
   check)
-    for configuration in "-c release" ""; do
+    for configuration in "-c release" "" "-c default" "-c Default"; do
       # shellcheck disable=SC2086
       run check "$project" $configuration
       expect_status 0
       [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "the example's deploy file warns: $configuration"
     done
+    # "default" is the configuration of a run without -c, for publish too.
+    run publish "$project" -c default
+    expect_status 0
+    expect_out "Configuration: default ------"
+    rm -rf "$shop/.deploy"
 
     sed -i 's/exclude="web/exlude="web/; s/ignore-assets="yes"/Ignore-Assets="yes"/' "$shop/shop.release.deploy"
     sed -i 's/LICENSE.txt/LICENCE.txt/' "$shop/shop.release.deploy"
