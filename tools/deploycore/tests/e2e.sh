@@ -192,7 +192,7 @@ case "$case_name" in
     expect_status 3
     expect_out "The build result "
     expect_out "Shop.Service.dll of the target service of the platform backend is missing or is a folder. Its published copy is kept."
-    expect_out "Summary: 0 copied, 0 transformed, 10 up to date, 0 deleted, 2 failed;"
+    expect_out "Summary: 0 copied, 0 transformed, 10 up to date, 2 kept, 0 deleted, 2 failed;"
     expect_file "$release/backend/build/service/Shop.Service.dll"
     expect_report "$work/missing.json" \
       '[f["path"].endswith("Shop.Service.dll") for f in d["files"] if f["reason"] == "build-result-missing" and f["action"] == "failed"] == [True]'
@@ -595,13 +595,13 @@ XML
 
     odd_dry_then_real
     expect_status 0
-    expect_out "Summary: 4 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed;"
+    expect_out "Summary: 4 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed;"
     [ "$(odd_published)" = "$(printf '%s\n' './t?/.assets/logo?.svg' './t?/f*/in.txt' './t?/keep.txt' './t?/s*r.txt')" ] ||
       fail "other files were published: $(odd_published)"
     rm "$odd/t?/s*r.txt"
     odd_dry_then_real
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 3 up to date, 1 deleted, 0 failed;"
+    expect_out "Summary: 0 copied, 0 transformed, 3 up to date, 0 kept, 1 deleted, 0 failed;"
     expect_no_path "$odd/.deploy/default/site/t?/s*r.txt"
     ;;
 
