@@ -1,6 +1,7 @@
 // The C interface: DEPLOYER and SETDEPLOYERPRINTER, and the adapters from the
 // host's C structs to the project model and host objects of the core. Nothing
-// thrown inside the library crosses it.
+// thrown inside the library crosses it. Every text crosses it in the host's
+// encoding (platform/host_text.h): converted on the way in and on the way out.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "messages/host_printer_slot.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
+#include "platform/host_text.h"
 #include "platform/native_path.h"
 
 #if defined(_WIN32)
@@ -34,17 +36,29 @@ namespace {
 /// The list that the host may fill right now (calls come one at a time).
 DeployerNameList* g_OpenList = nullptr;
 
+/// A path from the host as a library path.
+std::string LibraryPathOf(const char* hostPath) {
+  return platform::FromNativePath(platform::FromHostEncoding(hostPath));
+}
+
 void DEPLOYER_CALL AddName(DeployerNameList* list, const char* name) {
   try {
     if (list == nullptr || list != g_OpenList || name == nullptr) return;
-    list->names.push_back(platform::FromNativePath(name));
+    list->names.push_back(LibraryPathOf(name));
   } catch (...) {
   }
 }
 
-const char* TextOrNull(const std::optional<std::string>& text) {
-  return text ? text->c_str() : nullptr;
-}
+/// A text (a target name) handed to the host for the length of one call.
+class HostText {
+ public:
+  explicit HostText(const std::optional<std::string>& text)
+      : _Text(text ? std::optional<std::string>(platform::ToHostEncoding(*text)) : std::nullopt) {}
+  const char* get() const { return _Text ? _Text->c_str() : nullptr; }
+
+ private:
+  std::optional<std::string> _Text;
+};
 
 using ListCall = void(DEPLOYER_CALL*)(void*, const char*, DeployerNameList*, DeployerAddName);
 
@@ -56,9 +70,9 @@ class CProjectModel : public platform::ProjectModel {
   std::optional<std::string> getTargetBaseDirByTarget(
       const std::optional<std::string>& target) override {
     if (_Model == nullptr || _Model->getTargetBaseDirByTarget == nullptr) return std::nullopt;
-    const char* answer = _Model->getTargetBaseDirByTarget(_Model->context, TextOrNull(target));
+    const char* answer = _Model->getTargetBaseDirByTarget(_Model->context, HostText(target).get());
     if (answer == nullptr) return std::nullopt;
-    return platform::FromNativePath(answer);
+    return LibraryPathOf(answer);
   }
   std::vector<std::string> getSourceFilesByTarget(
       const std::optional<std::string>& target) override {
@@ -75,7 +89,7 @@ class CProjectModel : public platform::ProjectModel {
     DeployerNameList list;
     DeployerNameList* const outer = g_OpenList;
     g_OpenList = &list;
-    call(_Model->context, TextOrNull(target), &list, &AddName);
+    call(_Model->context, HostText(target).get(), &list, &AddName);
     g_OpenList = outer;
     return std::move(list.names);
   }
@@ -89,10 +103,10 @@ class CDeploymentHost : public platform::DeploymentHost {
   explicit CDeploymentHost(const DeployerHost& host) : _Host(host) {}
 
   bool prepareDeployment(const std::optional<std::string>& target) override {
-    return _Host.prepareDeployment(_Host.context, TextOrNull(target)) != 0;
+    return _Host.prepareDeployment(_Host.context, HostText(target).get()) != 0;
   }
   bool finalizeDeployment(const std::optional<std::string>& target) override {
-    return _Host.finalizeDeployment(_Host.context, TextOrNull(target)) != 0;
+    return _Host.finalizeDeployment(_Host.context, HostText(target).get()) != 0;
   }
 
  private:
@@ -108,7 +122,9 @@ class CHostPrinter : public platform::HostPrinter {
 
   bool takes(Level level) const override { return call(level) != nullptr; }
   void print(Level level, const std::string& text) override {
-    if (const auto member = call(level)) member(_Printer.context, text.c_str());
+    if (const auto member = call(level)) {
+      member(_Printer.context, platform::ToHostEncoding(text).c_str());
+    }
   }
 
  private:
@@ -138,7 +154,7 @@ void RegisterHostPrinter(const DeployerHostPrinter* printer) {
 }
 
 std::string ConfigurationOf(const char* configuration) {
-  return configuration ? std::string(configuration) : std::string();
+  return configuration ? platform::FromHostEncoding(configuration) : std::string();
 }
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
@@ -147,8 +163,9 @@ int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* 
   try {
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
-    return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
-                         &projectModel, ConfigurationOf(configuration), printer, observer, workers)
+    return Deployer::run(fileSystem, LibraryPathOf(projectDir),
+                         platform::FromHostEncoding(projectFile), &projectModel,
+                         ConfigurationOf(configuration), printer, observer, workers)
                ? 1
                : 0;
   } catch (...) {
@@ -169,8 +186,8 @@ int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     if (host == nullptr || host->prepareDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::prepare(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
-                             ConfigurationOf(configuration))
+    return Deployer::prepare(LibraryPathOf(projectDir), platform::FromHostEncoding(projectFile),
+                             &deploymentHost, ConfigurationOf(configuration))
                ? 1
                : 0;
   } catch (...) {
@@ -184,8 +201,8 @@ int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     if (host == nullptr || host->finalizeDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::finalize(platform::FromNativePath(projectDir), projectFile, &deploymentHost,
-                              ConfigurationOf(configuration))
+    return Deployer::finalize(LibraryPathOf(projectDir), platform::FromHostEncoding(projectFile),
+                              &deploymentHost, ConfigurationOf(configuration))
                ? 1
                : 0;
   } catch (...) {

@@ -2,11 +2,29 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <cstdlib>
 
 namespace platform {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+namespace {
+UINT g_ConsoleCodePage = 0;
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(g_ConsoleCodePage); }
+}  // namespace
+
+// The console's code page is the console's, not the process's: it is given
+// back when the program ends.
+void ShowUtf8OnTerminal() {
+  const UINT previous = ::GetConsoleOutputCP();
+  if (previous == 0 || previous == CP_UTF8) return;  // no console, or UTF-8 already
+  if (::SetConsoleOutputCP(CP_UTF8)) {
+    g_ConsoleCodePage = previous;
+    std::atexit(RestoreConsoleCodePage);
+  }
+}
 
 }  // namespace platform

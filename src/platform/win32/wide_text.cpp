@@ -14,8 +14,8 @@ namespace platform::win32 {
 
 namespace {
 
-/// The code page of the library's texts inside the process.
-constexpr UINT kLibraryCodePage = CP_ACP;
+/// The library keeps its texts in UTF-8.
+constexpr UINT kLibraryCodePage = CP_UTF8;
 
 bool StartsWith(std::wstring_view text, std::wstring_view start) {
   return text.substr(0, start.size()) == start;

@@ -486,6 +486,28 @@ JSON
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
     ;;
 
+  script-names)
+    # Names in Japanese, Greek and with an emoji are published under their own
+    # names and printed as they are (UTF-8); a stale one is deleted.
+    sep=/
+    [ -n "$runner" ] && sep='\'
+    for name in 日本語 Ελληνικά "smile 😀"; do printf '%s' "$name" >"$shop/tools/$name.txt"; done
+    run publish "$project" -c release -v
+    expect_status 0
+    for name in 日本語 Ελληνικά "smile 😀"; do
+      expect_file "$release/backend/tools/$name.txt"
+      expect_out "backend${sep}tools${sep}$name.txt from .${sep}tools${sep}$name.txt"
+    done
+    printf 'old' >"$release/backend/tools/古い.txt"
+    run publish "$project" -c release -v
+    expect_status 0
+    expect_no_out "Copy "
+    expect_out "Delete "
+    expect_out "Delete "
+    expect_out "backend${sep}tools${sep}古い.txt"
+    expect_no_path "$release/backend/tools/古い.txt"
+    ;;
+
   library)
     library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
     [ -n "$runner" ] && library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.dll"
