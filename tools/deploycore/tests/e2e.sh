@@ -486,6 +486,40 @@ JSON
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
     ;;
 
+  long-paths)
+    # The files below a target's folder, past MAX_PATH and past 1,000
+    # characters, as the command lists them without a model: every one is
+    # published, a rerun copies nothing, a stale one that deep is deleted.
+    deep_project="$work/deep"
+    mkdir -p "$deep_project/app"
+    touch "$deep_project/Deep.proj"
+    printf '<Deploy><Platform name="site"><Target name="app" deploy="all-files"/></Platform></Deploy>' \
+      >"$deep_project/deep.deploy"
+    step=$(printf 'd%.0s' $(seq 1 190))
+    folder="app"
+    for level in 1 2 3 4 5 6; do
+      folder="$folder/$step$level"
+      mkdir -p "$deep_project/$folder"
+      printf '%s' "$level" >"$deep_project/$folder/f$level.txt"
+    done
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 6 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed"
+    published="$deep_project/.deploy/default/site/app"
+    for level in 1 2 3 4 5 6; do
+      published="$published/$step$level"
+      [ "$(cat "$published/f$level.txt")" = "$level" ] || fail "f$level.txt not published"
+    done
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 0 deleted, 0 failed"
+    printf 'old' >"$deep_project/.deploy/default/site/$folder/stale.txt"
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 1 deleted, 0 failed"
+    expect_no_path "$deep_project/.deploy/default/site/$folder/stale.txt"
+    ;;
+
   script-names)
     # Names in Japanese, Greek and with an emoji are published under their own
     # names and printed as they are (UTF-8); a stale one is deleted.
