@@ -5,11 +5,21 @@
 // which takes paths of any length the system takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include "host_library.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "test_host.h"
 
 namespace e2e {
@@ -129,6 +139,48 @@ TEST_F(LongPathsTest, DeepTreesArePublishedRerunsCopyNothingAndStaleFilesGo) {
   EXPECT_EQ(fs.attributes(published(stale)), "");
   EXPECT_TRUE(verboseLines("Copy ").empty());
 }
+
+#if !defined(_WIN32)
+// A folder whose path is past what the system takes (PATH_MAX on Linux) is
+// said, with the system's error, and everything else is published.
+TEST_F(LongPathsTest, AFolderPastTheSystemsLimitIsSaidAndTheRestIsPublished) {
+  // Made step by step relative to each folder, as only that reaches so deep.
+  int fd = ::open(platform::ToNativePath(project.dir() + "site\\deep").c_str(), O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  std::string deep = project.dir() + "site\\deep";
+  std::string firstTooLong;
+  for (int step = 0; deep.size() < platform::kLongestPath + 400; ++step) {
+    const std::string name(200, static_cast<char>('p' + step % 8));
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    const int next = ::openat(fd, name.c_str(), O_DIRECTORY);
+    ::close(fd);
+    ASSERT_GE(fd = next, 0);
+    deep += "\\" + name;
+    if (firstTooLong.empty() && deep.size() + 1 > platform::kLongestPath) firstTooLong = deep;
+  }
+  const int file = ::openat(fd, "lost.txt", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(fd);
+
+  ASSERT_EQ(1, publish());
+  const std::vector<std::string> out = printer.linesOf("out");
+  const std::string refused = "out Error " + std::to_string(ENAMETOOLONG) +
+                              " when reading the directory " + HostText(firstTooLong);
+  EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                          [&](const std::string& line) { return line.rfind(refused, 0) == 0; }),
+            1)
+      << ::testing::PrintToString(out);
+  for (const std::string& name : kFiles) {
+    EXPECT_EQ(fs.readFile(published(name)), "content of " + name) << name.size();
+  }
+  EXPECT_EQ(verboseLines("Copy ").size(), kFiles.size() + 1);
+  // The rest of the deep tree goes as the system lets it.
+  ASSERT_EQ(0, std::system(("rm -rf '" + platform::ToNativePath(project.dir()) + "site/deep/" +
+                            std::string(200, 'p') + "'")
+                               .c_str()));
+}
+#endif
 
 }  // namespace
 }  // namespace e2e
