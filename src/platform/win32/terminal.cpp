@@ -19,6 +19,9 @@ void RestoreConsoleCodePage() { ::SetConsoleOutputCP(g_ConsoleCodePage); }
 // The console's code page is the console's, not the process's: it is given
 // back when the program ends.
 void ShowUtf8OnTerminal() {
+  // Where the system ignores the program's manifest, its texts are in the
+  // ANSI code page, which the console shows already.
+  if (::GetACP() != CP_UTF8) return;
   const UINT previous = ::GetConsoleOutputCP();
   if (previous == 0 || previous == CP_UTF8) return;  // no console, or UTF-8 already
   if (::SetConsoleOutputCP(CP_UTF8)) {
