@@ -1,8 +1,10 @@
 // The wildcard matcher: a pattern and names, one a line.
 //
 // - For a pattern and names without dots, it matches as a plain matcher
-//   does: `*` any run of characters, `?` one character or, at the end of
-//   the name, none; letter case ignored (A to Z).
+//   does: `*` any run of characters, `?` one character (a byte and the
+//   continuation bytes of UTF-8 after it, never one that continues a
+//   character begun before it) or, at the end of the name, none; letter
+//   case ignored (A to Z).
 // - A listing mask without wildcards takes exactly its own name, case
 //   ignored, and so does such a pattern without dots (a dot may also stand
 //   for the end of a name).
@@ -37,6 +39,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return Cased(a, Lower) == Cased(b, Lower);
 }
 
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
 /// The plain matcher, by dynamic programming over (pattern, name) positions.
 bool PlainMatch(std::string_view pattern, std::string_view name) {
   // reach[j]: the pattern read so far can end at name position j.
@@ -49,7 +54,13 @@ bool PlainMatch(std::string_view pattern, std::string_view name) {
       if (p == '*') {
         for (std::size_t k = j; k <= name.size(); ++k) next[k] = 1;
       } else if (p == '?') {
-        next[j < name.size() ? j + 1 : j] = 1;
+        if (j == name.size()) {
+          next[j] = 1;
+        } else if (!(IsContinuation(name[j]) && j > 0 && !IsAsciiByte(name[j - 1]))) {
+          std::size_t k = j + 1;
+          next[k] = 1;
+          while (k < name.size() && IsContinuation(name[k])) next[++k] = 1;
+        }
       } else if (j < name.size() && Lower(name[j]) == Lower(p)) {
         next[j + 1] = 1;
       }

@@ -380,10 +380,10 @@ TEST_F(DriverTest, EveryFailedRunSaysWhy) {
        {{"shop.deploy", deployFile("<Target name=\"folder\" deploy=\"build-result\"/>")}},
        nullptr,
        "The target folder of the platform web can not be deployed. The file "},
-      {"a build result whose path is too long",
+      {"a missing build result whose path is past MAX_PATH",
        {{"shop.deploy", deployFile("<Target name=\"deep\" deploy=\"build-result\"/>")}},
        nullptr,
-       "The file "},
+       "The target deep of the platform web can not be deployed. The file "},
   };
   model.targets["built"] = {project.hostPath("app\\"), {}, {"bin/missing.dll"}};
   model.targets["folder"] = {project.hostPath("app\\"), {}, {"app"}};

@@ -2,6 +2,8 @@
 // host's C structs to the project model and host objects of the core. Nothing
 // thrown inside the library crosses it: an exception that ends a call, on
 // the calling thread or a worker, becomes message 75 and a false answer.
+// Every text crosses it in the host's encoding (platform/host_text.h):
+// converted on the way in and on the way out.
 #include <exception>
 #include <memory>
 #include <new>
@@ -17,6 +19,7 @@
 #include "messages/print_line.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
+#include "platform/host_text.h"
 #include "platform/native_path.h"
 #include "platform/project_folder.h"
 
@@ -43,10 +46,15 @@ namespace {
 /// The list that the host may fill right now (calls come one at a time).
 DeployerNameList* g_OpenList = nullptr;
 
+/// A path from the host as a library path.
+std::string LibraryPathOf(const char* hostPath) {
+  return platform::FromNativePath(platform::FromHostEncoding(hostPath));
+}
+
 void DEPLOYER_CALL AddName(DeployerNameList* list, const char* name) {
   try {
     if (list == nullptr || list != g_OpenList || name == nullptr || list->failure) return;
-    list->names.push_back(platform::FromNativePath(name));
+    list->names.push_back(LibraryPathOf(name));
   } catch (...) {
     if (list != nullptr && list == g_OpenList) list->failure = std::current_exception();
   }
@@ -76,9 +84,16 @@ int Stopped(const std::exception_ptr& failure) noexcept {
   return 0;
 }
 
-const char* TextOrNull(const std::optional<std::string>& text) {
-  return text ? text->c_str() : nullptr;
-}
+/// A text (a target name) handed to the host for the length of one call.
+class HostText {
+ public:
+  explicit HostText(const std::optional<std::string>& text)
+      : _Text(text ? std::optional<std::string>(platform::ToHostEncoding(*text)) : std::nullopt) {}
+  const char* get() const { return _Text ? _Text->c_str() : nullptr; }
+
+ private:
+  std::optional<std::string> _Text;
+};
 
 using ListCall = void(DEPLOYER_CALL*)(void*, const char*, DeployerNameList*, DeployerAddName);
 
@@ -90,9 +105,9 @@ class CProjectModel : public platform::ProjectModel {
   std::optional<std::string> getTargetBaseDirByTarget(
       const std::optional<std::string>& target) override {
     if (_Model == nullptr || _Model->getTargetBaseDirByTarget == nullptr) return std::nullopt;
-    const char* answer = _Model->getTargetBaseDirByTarget(_Model->context, TextOrNull(target));
+    const char* answer = _Model->getTargetBaseDirByTarget(_Model->context, HostText(target).get());
     if (answer == nullptr) return std::nullopt;
-    return platform::FromNativePath(answer);
+    return LibraryPathOf(answer);
   }
   std::vector<std::string> getSourceFilesByTarget(
       const std::optional<std::string>& target) override {
@@ -109,7 +124,7 @@ class CProjectModel : public platform::ProjectModel {
     DeployerNameList list;
     DeployerNameList* const outer = g_OpenList;
     g_OpenList = &list;
-    call(_Model->context, TextOrNull(target), &list, &AddName);
+    call(_Model->context, HostText(target).get(), &list, &AddName);
     g_OpenList = outer;
     // A list that lost a name is no list to publish by.
     if (list.failure) std::rethrow_exception(list.failure);
@@ -125,10 +140,10 @@ class CDeploymentHost : public platform::DeploymentHost {
   explicit CDeploymentHost(const DeployerHost& host) : _Host(host) {}
 
   bool prepareDeployment(const std::optional<std::string>& target) override {
-    return _Host.prepareDeployment(_Host.context, TextOrNull(target)) != 0;
+    return _Host.prepareDeployment(_Host.context, HostText(target).get()) != 0;
   }
   bool finalizeDeployment(const std::optional<std::string>& target) override {
-    return _Host.finalizeDeployment(_Host.context, TextOrNull(target)) != 0;
+    return _Host.finalizeDeployment(_Host.context, HostText(target).get()) != 0;
   }
 
  private:
@@ -144,7 +159,9 @@ class CHostPrinter : public platform::HostPrinter {
 
   bool takes(Level level) const override { return call(level) != nullptr; }
   void print(Level level, const std::string& text) override {
-    if (const auto member = call(level)) member(_Printer.context, text.c_str());
+    if (const auto member = call(level)) {
+      member(_Printer.context, platform::ToHostEncoding(text).c_str());
+    }
   }
 
  private:
@@ -174,14 +191,14 @@ void RegisterHostPrinter(const DeployerHostPrinter* printer) {
 }
 
 std::string ConfigurationOf(const char* configuration) {
-  return configuration ? std::string(configuration) : std::string();
+  return configuration ? platform::FromHostEncoding(configuration) : std::string();
 }
 
 /// The project folder in library form; a missing one is the empty text,
 /// which the run reports.
 std::string ProjectFolderOf(const char* projectDir) {
   if (projectDir == nullptr) return std::string();
-  return platform::FromNativePath(platform::FullProjectFolder(projectDir));
+  return platform::FromNativePath(platform::FullProjectFolder(platform::FromHostEncoding(projectDir)));
 }
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
@@ -190,7 +207,8 @@ int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* 
   try {
     if (projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
-    return Deployer::run(fileSystem, ProjectFolderOf(projectDir), projectFile, &projectModel,
+    return Deployer::run(fileSystem, ProjectFolderOf(projectDir),
+                         platform::FromHostEncoding(projectFile), &projectModel,
                          ConfigurationOf(configuration), printer, observer, workers)
                ? 1
                : 0;
@@ -212,8 +230,8 @@ int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const
     if (projectFile == nullptr) return 0;
     if (host == nullptr || host->prepareDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::prepare(ProjectFolderOf(projectDir), projectFile, &deploymentHost,
-                             ConfigurationOf(configuration))
+    return Deployer::prepare(ProjectFolderOf(projectDir), platform::FromHostEncoding(projectFile),
+                             &deploymentHost, ConfigurationOf(configuration))
                ? 1
                : 0;
   } catch (...) {
@@ -227,8 +245,8 @@ int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
     if (projectFile == nullptr) return 0;
     if (host == nullptr || host->finalizeDeployment == nullptr) return 0;
     CDeploymentHost deploymentHost(*host);
-    return Deployer::finalize(ProjectFolderOf(projectDir), projectFile, &deploymentHost,
-                              ConfigurationOf(configuration))
+    return Deployer::finalize(ProjectFolderOf(projectDir), platform::FromHostEncoding(projectFile),
+                              &deploymentHost, ConfigurationOf(configuration))
                ? 1
                : 0;
   } catch (...) {

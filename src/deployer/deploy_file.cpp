@@ -3,6 +3,7 @@
 
 #include "deployer/deployer.h"
 #include "platform/file_system.h"
+#include "platform/host_text.h"
 #include "platform/xml/xml_node.h"
 #include "util/file_helpers.h"
 #include "util/text.h"
@@ -38,7 +39,8 @@ std::shared_ptr<platform::XmlNode> Deployer::readDeployFile(platform::FileSystem
     if (error) *error = fileSystem.errorText(readError);
     return nullptr;
   }
-  platform::XmlParseResult parsed = platform::XmlSimpleParser(*text);
+  // Its patterns name files by the library's texts: decoded by its declaration.
+  platform::XmlParseResult parsed = platform::XmlSimpleParser(platform::DecodedXmlText(*text));
   if (!parsed) {
     if (error) *error = parsed.error;
     return nullptr;

@@ -20,6 +20,7 @@
 #include "messages/print_line.h"
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "target/action_observer.h"
 #include "target/deploy_target.h"
@@ -346,6 +347,9 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
         _tellCopy(target, entry, FileAction::Failed, ActionReason::FolderNotMade, place, 0,
                   folderError, {kMessageCreateDirectoryFailed});
       });
+      // A folder whose path the system finds too long fails only the files
+      // below it; the rest of the target goes on.
+      if (folderError == platform::PathTooLongError()) continue;
       return false;
     }
     if (!inKnownFolder) lastFolder.assign(folder);

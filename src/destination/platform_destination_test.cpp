@@ -7,6 +7,7 @@
 
 #include "messages/message_table.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -213,30 +214,50 @@ TEST_F(PlatformDestinationTest, AFileOnAnotherDriveIsNotCopiedOntoItself) {
 /// A source path that fits while its destination place does not: the place
 /// cannot be formed, and nothing is written for it (not even beside the
 /// process's current folder).
-TEST_F(PlatformDestinationTest, APlaceTooLongToBeFormedIsNotWritten) {
+TEST_F(PlatformDestinationTest, PlacesPastMaxPathArePublished) {
+  // A source of 255 characters, whose place in the destination is far past
+  // MAX_PATH, and one of over 1,000.
   const std::size_t room = 255 - projectDir().size() - std::string("long\\.dll").size();
   const std::string name = "long\\" + std::string(room, 'a') + ".dll";
-  ASSERT_EQ(projectPath(name).size(), 255u);
-  ASSERT_TRUE(writeProjectFile(name));
-  model.buildResults["app"] = {name};
+  std::string deeper = "deep";
+  for (int step = 0; step < 5; ++step) deeper += "\\" + std::string(200, 'd');
+  deeper += "\\b.dll";
+  ASSERT_TRUE(writeProjectFile(name, "long"));
+  ASSERT_TRUE(writeProjectFile(deeper, "deeper"));
+  model.buildResults["app"] = {name, deeper};
   makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
-  FaultInjectingFileSystem recorder(platform::NativeFileSystem());
   printer.clear();
-  {
-    const auto use = fileSystem.use(recorder);
-    ASSERT_TRUE(runAllPhases());
-  }
-  // It says so, naming the source, the place's length and the limit.
-  const std::string place = destinationDir() + "\\" + name;
-  ASSERT_GT(place.size(), 259u);
-  EXPECT_EQ(
-      printer.at("out"),
-      (std::vector<std::string>{Line("out", CreateMessage(kMessagePathTooLong, projectPath(name),
-                                                          place, place.size(), 259))
-                                    .second}));
-  EXPECT_EQ(recorder.countOf(FileOperation::CopyFile), 0u);
-  EXPECT_EQ(recorder.countOf(FileOperation::CreateDirectory), 0u);
+  ASSERT_TRUE(runAllPhases());
+  EXPECT_TRUE(printer.at("out").empty()) << ::testing::PrintToString(printer.at("out"));
+  ASSERT_GT(destinationDir().size() + 1 + name.size(), 259u);
+  EXPECT_EQ(folder.readFile(inDestination(name)), "long");
+  EXPECT_EQ(folder.readFile(inDestination(deeper)), "deeper");
 }
+
+#if !defined(_WIN32)
+TEST_F(PlatformDestinationTest, APlaceTheSystemRefusesFailsOnlyItsOwnFile) {
+  // A source that fits PATH_MAX whose place does not: the folder on its way
+  // is said with the system's error, and the target's other files are copied.
+  std::string deep = "deep";
+  while (projectPath(deep).size() + 201 < platform::kLongestPath - 10) {
+    deep += "\\" + std::string(200, 'd');
+  }
+  deep += "\\" + std::string(platform::kLongestPath - 10 - projectPath(deep).size(), 'e');
+  const std::string name = deep + "\\x.dll";
+  ASSERT_TRUE(writeProjectFile(name, "deep"));
+  ASSERT_TRUE(writeProjectFile("after.dll", "after"));
+  model.buildResults["app"] = {name, "after.dll"};
+  makeDestination(R"(<Target name="app" deploy="build-result" ignore-assets="yes"/>)");
+  printer.clear();
+  ASSERT_TRUE(runAllPhases());
+  const std::vector<std::string> out = printer.at("out");
+  ASSERT_EQ(out.size(), 1u) << ::testing::PrintToString(out);
+  const std::string refused =
+      "Error " + std::to_string(platform::PathTooLongError()) + " when creating the directory ";
+  EXPECT_EQ(out[0].rfind(refused, 0), 0u) << out[0];
+  EXPECT_EQ(folder.readFile(inDestination("after.dll")), "after");
+}
+#endif
 
 }  // namespace
 }  // namespace deploycore

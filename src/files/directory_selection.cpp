@@ -6,6 +6,7 @@
 
 #include "files/folder_walk.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "util/path_operations.h"
 
 namespace deploycore {
@@ -17,8 +18,8 @@ constexpr std::string_view kFolderSelection = "D";
 
 /// Gives every entry its two names: the folder part (or the relative part)
 /// followed by the entry's own name, and a backslash for a plain folder.
-/// Nothing is named when the relative part could not be formed (a path too
-/// long for the shell functions): such entries would land at the wrong place.
+/// Nothing is named when the relative part could not be formed: such entries
+/// would land at the wrong place.
 FileItems NameEntries(FileItems entries, const std::string& folderPart,
                       const std::string& relativePart, bool markFolders, WalkedFolders walked) {
   if (entries.empty() || relativePart.empty()) return {};
@@ -55,6 +56,20 @@ void NoteGaps(const platform::ListingGaps& listing, const std::string& folderPar
     gaps->unreadFolders.push_back({folderPart, RelativeFolder(baseDir, folderPart), listing.error});
   }
   for (const std::string& name : listing.unnamable) gaps->unnamable.push_back({folderPart, name});
+}
+
+/// Entries that can not be named because their folder's path is past the
+/// longest path: noted as a folder that could not be read, for that reason.
+FileItems NoteUnnamed(const std::string& folderPart, const std::string& baseDir,
+                      CollectionGaps* gaps) {
+  if (gaps != nullptr) {
+    // The relative name as plain text: what the cleanup keeps below it.
+    const bool below = folderPart.compare(0, baseDir.size(), baseDir) == 0;
+    std::string relName = below ? folderPart.substr(baseDir.size()) : folderPart;
+    if (below && !relName.empty() && relName.front() == kSeparator) relName.erase(0, 1);
+    gaps->unreadFolders.push_back({folderPart, ".\\" + relName, platform::PathTooLongError()});
+  }
+  return {};
 }
 
 }  // namespace
@@ -96,8 +111,11 @@ FileItems SelectDirectory(platform::FileSystem& fileSystem, const std::string& f
   const std::string folderPart = RemoveFileName(folderPath);
   NoteGaps(listing, folderPart, baseDir, gaps);
   if (entries.empty()) return entries;
-  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), true,
-                     walked);
+  const std::string relativePart = RelativeFolder(baseDir, folderPart);
+  if (relativePart.empty() && folderPart.size() > kMaxPathLength) {
+    return NoteUnnamed(folderPart, baseDir, gaps);
+  }
+  return NameEntries(std::move(entries), folderPart, relativePart, true, walked);
 }
 
 FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePath,
@@ -109,8 +127,11 @@ FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePa
   const std::string folderPart = RemoveFileName(filePath);
   NoteGaps(listing, folderPart, baseDir, gaps);
   if (entries.empty()) return entries;
-  return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false,
-                     WalkedFolders::Plain);
+  const std::string relativePart = RelativeFolder(baseDir, folderPart);
+  if (relativePart.empty() && folderPart.size() > kMaxPathLength) {
+    return NoteUnnamed(folderPart, baseDir, gaps);
+  }
+  return NameEntries(std::move(entries), folderPart, relativePart, false, WalkedFolders::Plain);
 }
 
 FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& filePath,

@@ -9,7 +9,9 @@
 #include "files/file_items_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/testing/temp_folder.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 namespace {
@@ -204,14 +206,30 @@ TEST_F(Selection, CollectFilesOfAnythingButAFolderSelectsFiles) {
   }
 }
 
-TEST(SelectionLongPaths, AFolderWithoutARelativeNameYieldsNothing) {
+TEST(SelectionLongPaths, FoldersPastMaxPathAreWalkedAndOnesPastTheLongestPathAreGaps) {
   MemoryFileSystem disk;
-  const std::string deep = "C:\\proj\\" + std::string(255, 'x');
+  const std::string step(250, 'x');
+  const std::string deep = "C:\\proj\\" + step + "\\" + step + "\\" + step + "\\" + step;
   disk.addFile("C:\\proj\\a.txt");
   disk.addFile(deep + "\\b.txt");
-  EXPECT_EQ(RelNamesOf(CollectFiles(disk, "C:\\proj\\", "C:\\proj\\")),
-            (std::vector<std::string>{".\\a.txt", ".\\" + std::string(255, 'x') + "\\"}));
-  EXPECT_TRUE(SelectFile(disk, deep + "\\b.txt", "C:\\proj\\").empty());
+  const std::string relDeep = ".\\" + step + "\\" + step + "\\" + step + "\\" + step + "\\";
+  CollectionGaps gaps;
+  const FileItems walked = CollectFiles(disk, "C:\\proj\\", "C:\\proj\\", &gaps);
+  EXPECT_EQ(RelNamesOf(walked).back(), relDeep + "b.txt");
+  EXPECT_EQ(walked.back()->getFQName(), deep + "\\b.txt");
+  EXPECT_EQ(RelNamesOf(SelectFile(disk, deep + "\\b.txt", "C:\\proj\\")),
+            std::vector<std::string>{relDeep + "b.txt"});
+  EXPECT_TRUE(gaps.unreadFolders.empty());
+
+  // Past the longest path no name can be formed: the folder is said to be
+  // unreadable for that reason, never left out in silence.
+  const std::string tooDeep = "C:\\proj\\" + std::string(kMaxPathLength, 'y');
+  disk.addFile(tooDeep + "\\c.txt");
+  CollectionGaps tooDeepGaps;
+  EXPECT_TRUE(SelectFile(disk, tooDeep + "\\c.txt", "C:\\proj\\", &tooDeepGaps).empty());
+  ASSERT_EQ(tooDeepGaps.unreadFolders.size(), 1u);
+  EXPECT_EQ(tooDeepGaps.unreadFolders[0].path, tooDeep + "\\");
+  EXPECT_EQ(tooDeepGaps.unreadFolders[0].error, platform::PathTooLongError());
 }
 
 // The same rules on the real disk of this build.

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "platform/ascii_case.h"
+#include "platform/host_text.h"
+#include "platform/name_case.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -91,7 +93,9 @@ bool PartedName::operator==(const PartedName& other) const {
 
 std::size_t FoldedNameHash(std::string_view name) {
   char buffer[512];
-  if (name.size() > sizeof buffer) return std::hash<std::string>{}(ToLower(name));
+  if (name.size() > sizeof buffer || (platform::kFoldsBeyondAscii && !platform::IsAscii(name))) {
+    return std::hash<std::string>{}(ToLower(name));
+  }
   return std::hash<std::string_view>{}(FoldInto(name, buffer));
 }
 

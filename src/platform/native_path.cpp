@@ -1,6 +1,7 @@
 #include "platform/native_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace platform {
@@ -31,6 +32,14 @@ void AppendHostText(std::string& line, std::string_view text) {
   (void)start;
 #else
   std::replace(line.begin() + static_cast<std::ptrdiff_t>(start), line.end(), '\\', '/');
+#endif
+}
+
+std::uint32_t PathTooLongError() {
+#if defined(_WIN32)
+  return 206;  // ERROR_FILENAME_EXCED_RANGE
+#else
+  return ENAMETOOLONG;
 #endif
 }
 

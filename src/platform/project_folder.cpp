@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform/win32/wide_text.h"
 #endif
 
 namespace platform {
@@ -23,17 +25,19 @@ std::string FullProjectFolder(std::string_view nativeFolder) {
       (driveLetter && nativeFolder.size() >= 3 && separator(nativeFolder[2]))) {
     return std::string(nativeFolder);
   }
-  const std::string given(nativeFolder);
-  std::string full(MAX_PATH, '\0');
+  // The folder is a library text (UTF-8): the wide call resolves names in
+  // any script and of any length.
+  const std::wstring given = win32::WideOf(nativeFolder);
+  std::wstring full(MAX_PATH, L'\0');
   DWORD length =
-      GetFullPathNameA(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length >= full.size()) {
     full.resize(length);
-    length = GetFullPathNameA(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
-  if (length == 0 || length >= full.size()) return given;
+  if (length == 0 || length >= full.size()) return std::string(nativeFolder);
   full.resize(length);
-  return full;
+  return win32::TextOf(full);
 #else
   if (nativeFolder.front() == '/') return std::string(nativeFolder);
   std::error_code error;

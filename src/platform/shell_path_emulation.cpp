@@ -16,7 +16,11 @@ constexpr std::size_t kMaxPath = 260;  // characters of a buffer, the terminatin
 constexpr std::uint32_t kDirectoryBit = 16;
 constexpr char kSeparator = '\\';
 
-bool Fits(std::string_view text) { return text.size() < kMaxPath; }
+/// No limit: the text forms take and give paths of any length.
+constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+
+/// True when the text and its terminating zero fit a buffer of `limit`.
+bool Fits(std::string_view text, std::size_t limit = kMaxPath) { return text.size() < limit; }
 
 /// Writes `text` and its terminating zero; the caller made sure it fits.
 void Store(char* buffer, std::string_view text) {
@@ -168,8 +172,10 @@ std::string WithSeparator(std::string text) {
   return text;
 }
 
-/// The joined text before canonicalization; absent when it does not fit.
-std::optional<std::string> JoinedText(std::string_view directory, std::string_view file) {
+/// The joined text before canonicalization; absent when it does not fit
+/// `limit`.
+std::optional<std::string> JoinedText(std::string_view directory, std::string_view file,
+                                      std::size_t limit) {
   std::string joined;
   if (directory.empty() || file.empty()) {
     joined = directory.empty() ? std::string(file) : std::string(directory);
@@ -186,7 +192,7 @@ std::optional<std::string> JoinedText(std::string_view directory, std::string_vi
   } else {
     joined = file;  // fully qualified: stands for itself
   }
-  if (!Fits(joined)) return std::nullopt;
+  if (!Fits(joined, limit)) return std::nullopt;
   if (joined.empty() && !(directory.empty() && file.empty())) return std::nullopt;
   return joined;
 }
@@ -289,7 +295,7 @@ std::string CombineText(const char* directory, const char* file) {
   const std::string_view fileText = file ? file : "";
   const bool valid =
       (directory != nullptr || file != nullptr) && Fits(directoryText) && Fits(fileText);
-  const auto joined = valid ? JoinedText(directoryText, fileText) : std::nullopt;
+  const auto joined = valid ? JoinedText(directoryText, fileText, kMaxPath) : std::nullopt;
   return joined ? CanonicalText(*joined) : std::string();
 }
 
@@ -337,5 +343,49 @@ void RemoveExtension(char* path) {
   if (path == nullptr) return;
   path[ExtensionPosition(path)] = '\0';
 }
+
+namespace text {
+
+std::optional<std::string> StripToRoot(std::string path) {
+  if (!StripToRootText(path)) return std::nullopt;
+  return path;
+}
+
+std::string StripPath(std::string_view path) {
+  return std::string(path.substr(FileNamePosition(path)));
+}
+
+std::size_t FindExtension(std::string_view path) { return ExtensionPosition(path); }
+
+std::optional<std::string> RelativePathTo(std::string_view from, std::uint32_t fromAttr,
+                                          std::string_view to, std::uint32_t toAttr) {
+  return RelativeText(std::string(from), (fromAttr & kDirectoryBit) != 0, to,
+                      (toAttr & kDirectoryBit) != 0);
+}
+
+std::string Canonicalize(std::string_view path) { return CanonicalText(path); }
+
+std::optional<std::string> Combine(std::string_view directory, std::string_view file) {
+  const auto joined = JoinedText(directory, file, kUnlimited);
+  if (!joined) return std::nullopt;
+  std::string result = CanonicalText(*joined);
+  if (result.empty()) return std::nullopt;
+  return result;
+}
+
+std::string RenameExtension(std::string_view path, std::string_view extension) {
+  std::string result(path.substr(0, ExtensionPosition(path)));
+  result.append(extension);
+  return result;
+}
+
+std::optional<std::string> Append(std::string_view path, std::string_view more) {
+  if (!IsUnc(more)) {
+    while (!more.empty() && more.front() == kSeparator) more.remove_prefix(1);
+  }
+  return Combine(path, more);
+}
+
+}  // namespace text
 
 }  // namespace platform::emulated

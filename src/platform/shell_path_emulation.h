@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform::emulated {
 
@@ -15,6 +18,7 @@ namespace platform::emulated {
 /// Inputs of 260 characters or more are refused where a function builds a new
 /// text (Canonicalize, Combine, RelativePathTo), and no result longer than 259
 /// characters is ever written. Paths with the "\\?\" prefix are not supported.
+/// The functions of `text` below give the same answers on texts of any length.
 
 /// Cuts the path down to its root (C:\, \\server\share, \\server or \); false,
 /// with the path cut as far as it went, when there is no root.
@@ -45,5 +49,26 @@ bool Append(char* path, const char* more);
 bool AddExtension(char* path, const char* extension);
 /// Removes the extension of the last component, if any.
 void RemoveExtension(char* path);
+
+/// The same functions on texts instead of buffers, without the MAX_PATH limit:
+/// the answer the buffer forms give wherever their buffers are large enough,
+/// for inputs and results of any length.
+namespace text {
+
+/// The root, or absent when there is none.
+std::optional<std::string> StripToRoot(std::string path);
+std::string StripPath(std::string_view path);
+/// Where the extension's dot is, or the path's length.
+std::size_t FindExtension(std::string_view path);
+/// Absent when the two share no prefix.
+std::optional<std::string> RelativePathTo(std::string_view from, std::uint32_t fromAttr,
+                                          std::string_view to, std::uint32_t toAttr);
+std::string Canonicalize(std::string_view path);
+/// Absent where Combine fails for another reason than length.
+std::optional<std::string> Combine(std::string_view directory, std::string_view file);
+std::string RenameExtension(std::string_view path, std::string_view extension);
+std::optional<std::string> Append(std::string_view path, std::string_view more);
+
+}  // namespace text
 
 }  // namespace platform::emulated

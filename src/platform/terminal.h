@@ -14,4 +14,9 @@ unsigned TerminalColumns(std::FILE* stream);
 /// Makes the stream write bytes unchanged (on Windows, no line-end translation).
 void UseBinaryMode(std::FILE* stream);
 
+/// Makes a terminal show the UTF-8 text the program writes (on Windows, where
+/// the program's code page is UTF-8, sets the console's output code page;
+/// elsewhere terminals take UTF-8 already).
+void ShowUtf8OnTerminal();
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/name_case.h"
+
 namespace {
 
 struct WildcardCase {
@@ -51,9 +53,22 @@ TEST(MatchesWildcard, FollowsWindowsDirectorySearchRules) {
       {"abcd", "ab?", false},
       {"abc", "a??", true},
       {"a", "a??", true},
-      // Only A to Z fold; other bytes compare exactly.
-      {"\xc3\x84.txt", "\xc3\xa4.txt", false},
+      // A to Z fold everywhere; other letters only where the file system
+      // folds them (Windows), and other bytes compare exactly.
+      {"\xc3\x84.txt", "\xc3\xa4.txt", platform::kFoldsBeyondAscii},
       {"\xc3\x84.txt", "\xc3\x84.TXT", true},
+      // `?` is one character, however many bytes of UTF-8 it takes.
+      {"\xe6\x97\xa5.txt", "?.txt", true},               // 日.txt
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "?.txt", false},  // 日本.txt
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt", true},
+      {"smile \xf0\x9f\x98\x80.txt", "smile ?.txt", true},  // an emoji
+      {"\xce\xb1"
+       "b.txt",
+       "?b.txt", true},  // αb.txt
+      {"\xce\xb1"
+       "b.txt",
+       "??b.txt", false},  // none only before a dot or the end
+
   };
   for (const WildcardCase& c : cases) {
     EXPECT_EQ(platform::MatchesWildcard(c.name, c.pattern), c.matches)

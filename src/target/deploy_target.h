@@ -99,8 +99,11 @@ class DeployTarget {
   bool collectDefault();
   /// Says why the deploy rule failed: the last name it lists (`names`, read
   /// in `folder`) is missing, a folder or too long, or it finds no file.
-  void _reportDefaultFailure(const std::vector<std::string>& names,
-                             const std::optional<std::string>& folder);
+  /// True when the failure is that one file's own (a path too long to be
+  /// named, or one the system refused, `refused`, which its gap says): the
+  /// rule then goes on without it.
+  bool _reportDefaultFailure(const std::vector<std::string>& names,
+                             const std::optional<std::string>& folder, bool refused);
   /// Says that the listed build result `name` is missing, counts it as
   /// failed and keeps its published copy.
   void _keepMissingBuildResult(const std::string& name);

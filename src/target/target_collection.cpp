@@ -89,14 +89,24 @@ std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
 
 /// The result is that of the last add operation; an empty list from the host
 /// counts as a failed step, like rule "all" on a folder without files. A
-/// failed step stops the run, so it says why (messages 41, 43, 44).
+/// failed step stops the run, so it says why (messages 43, 44); a last file
+/// that fails for a reason of its own (its path too long, or refused by the
+/// system) is said (messages 41, 37) and the rule goes on without it.
 bool DeployTarget::collectDefault() {
   _DefaultCollector = _emptyCollector();
   _MissingBuildResults.clear();
   const std::optional<std::string> targetDir = _usableTargetDirectory();
   bool result = false;
+  bool refused = false;
   std::vector<std::string> names;
   std::optional<std::string> folder = targetDir;
+  // Whether the add left a gap: the system refused to read the file's place.
+  const auto add = [this, &refused](const std::string& name, const std::optional<std::string>& in) {
+    const std::size_t gaps = _DefaultCollector.getGaps().unreadFolders.size();
+    const bool added = _DefaultCollector.addFile(name, in);
+    refused = _DefaultCollector.getGaps().unreadFolders.size() > gaps;
+    return added;
+  };
   if (_DefaultDeployment == "all") {
     result = targetDir && _DefaultCollector.addFiles(*targetDir);
   } else if (_DefaultDeployment == "all-files") {
@@ -104,20 +114,22 @@ bool DeployTarget::collectDefault() {
     for (const std::string& hostName : names) {
       const std::string name = WithOneSeparator(hostName);
       // Without a base folder only fully qualified names can be found.
-      result = (targetDir || IsFullyQualified(name)) && _DefaultCollector.addFile(name, targetDir);
+      refused = false;
+      result = (targetDir || IsFullyQualified(name)) && add(name, targetDir);
     }
   } else if (_DefaultDeployment == "build-result") {
     if (_OrvRootNode) names = _OrvRootNode->getBuildResultByTarget(_TargetName);
     folder = _ProjectRoot;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      result = _DefaultCollector.addFile(names[i], _ProjectRoot);
-      // A missing last one stops the run (message 44).
-      if (!result && i + 1 < names.size()) _keepMissingBuildResult(names[i]);
+      result = add(names[i], _ProjectRoot);
+      // A missing last one stops the run (message 44); one the system
+      // refused has said so already.
+      if (!result && !refused && i + 1 < names.size()) _keepMissingBuildResult(names[i]);
     }
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
   _reportGaps(_DefaultCollector);
-  if (!result) _reportDefaultFailure(names, folder);
+  if (!result) result = _reportDefaultFailure(names, folder, refused);
   return result;
 }
 
@@ -136,23 +148,25 @@ void DeployTarget::_keepMissingBuildResult(const std::string& name) {
                PlatformNameOf(_DestinationDir));
 }
 
-void DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
-                                         const std::optional<std::string>& folder) {
+bool DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
+                                         const std::optional<std::string>& folder, bool refused) {
   const std::string platformName = PlatformNameOf(_DestinationDir);
   const std::string rule = _DefaultDeployment.value_or("");
   if (names.empty()) {
     PrintOutLine(_Context.printer, kMessageDeployRuleFindsNoFile, _TargetName, platformName, rule,
                  folder);
-    return;
+    return false;
   }
+  if (refused) return true;
   const std::string path = ListedPathOf(names.back(), folder);
   if (path.size() > kMaxPathLength) {
     PrintOutLine(_Context.printer, kMessagePathTooLong, names.back(), path, path.size(),
                  kMaxPathLength);
-    return;
+    return true;
   }
   PrintOutLine(_Context.printer, kMessageDeployRuleFileMissing, _TargetName, platformName, path,
                rule);
+  return false;
 }
 
 bool DeployTarget::collectInclude() {

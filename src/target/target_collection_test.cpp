@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 namespace {
@@ -80,7 +82,6 @@ TEST_F(TargetCollectionTest, RuleAllWithoutFilesFailsBeforeTheOtherRules) {
 
 /// A deploy rule that fails stops the run: it says why, at out level.
 TEST_F(TargetCollectionTest, AFailedDeployRuleSaysWhy) {
-  const std::string deep = "bin\\" + std::string(260, 'd') + ".dll";
   struct Case {
     const char* what;
     std::string attributes;
@@ -130,12 +131,6 @@ TEST_F(TargetCollectionTest, AFailedDeployRuleSaysWhy) {
        {},
        CreateMessage(kMessageDeployRuleFileMissing, "app", "win32", projectPath("app\\gone.txt"),
                      "all-files")},
-      {"a build result too long to be named",
-       R"(deploy="build-result")",
-       projectPath("app\\"),
-       {},
-       {deep},
-       CreateMessage(kMessagePathTooLong, deep, projectPath(deep), projectPath(deep).size(), 259)},
   };
   for (const Case& c : cases) {
     if (c.baseDir) model.baseDirs["app"] = *c.baseDir;
@@ -143,6 +138,48 @@ TEST_F(TargetCollectionTest, AFailedDeployRuleSaysWhy) {
     model.buildResults["app"] = c.buildResult;
     EXPECT_FALSE(collect(c.attributes)) << c.what;
     EXPECT_EQ(printer.at("out"), (std::vector<std::string>{Line("out", c.line).second})) << c.what;
+  }
+}
+
+/// One file of a deploy rule that can not be read for a reason of its own
+/// (a path too long to be named, one the system refuses) is said, and the
+/// rule goes on without it: it never stops the run.
+TEST_F(TargetCollectionTest, AListedFileThatCanNotBeNamedOrReadIsSaidAndTheRuleGoesOn) {
+  // A file past MAX_PATH is found like any other.
+  std::string deep = "bin";
+  for (int step = 0; step < 5; ++step) deep += "\\" + std::string(200, 'd');
+  deep += "\\deep.dll";
+  ASSERT_TRUE(writeProjectFile(deep, "deep"));
+  const std::string tooLong = "bin\\" + std::string(kMaxPathLength, 'd') + ".dll";
+  platform::testing::FaultInjectingFileSystem faults(platform::NativeFileSystem());
+  faults.failOn(platform::testing::FileOperation::ListDirectory, projectPath("bin\\app.pdb"), 13);
+  struct Case {
+    const char* what;
+    std::vector<std::string> buildResult;
+    std::vector<std::string> found;
+    std::vector<std::string> outLines;
+  };
+  const std::vector<Case> cases = {
+      {"past MAX_PATH", {"bin\\app.dll", deep}, {".\\bin\\app.dll", ".\\" + deep}, {}},
+      {"too long to be named",
+       {"bin\\app.dll", tooLong},
+       {".\\bin\\app.dll"},
+       {CreateMessage(kMessagePathTooLong, tooLong, projectPath(tooLong),
+                      projectPath(tooLong).size(), kMaxPathLength)}},
+      {"refused by the system",
+       {"bin\\app.dll", "bin\\app.pdb"},
+       {".\\bin\\app.dll"},
+       {CreateMessage(kMessageSourceFolderUnreadable, 13, projectPath("bin\\"),
+                      platform::NativeFileSystem().errorText(13))}},
+  };
+  for (const Case& c : cases) {
+    model.buildResults["app"] = c.buildResult;
+    const auto use = fileSystem.use(faults);
+    EXPECT_TRUE(collect(R"(deploy="build-result" ignore-assets="yes")")) << c.what;
+    EXPECT_EQ(collected("default"), c.found) << c.what;
+    std::vector<std::string> expected;
+    for (const std::string& line : c.outLines) expected.push_back(Line("out", line).second);
+    EXPECT_EQ(printer.at("out"), expected) << c.what;
   }
 }
 

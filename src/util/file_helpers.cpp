@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "util/path_operations.h"
 #include "util/text.h"
 
@@ -36,11 +37,12 @@ std::string Hex(std::uint32_t value, std::size_t digits) {
 }
 
 /// The length of the temporary name for a target: short, and shrinking to
-/// "~" + a few hex digits near the path limit, so that the temporary file
-/// fits wherever the target itself fits.
+/// "~" + a few hex digits near the longest path the system takes, so that the
+/// temporary file fits wherever the target itself fits.
 std::size_t TemporaryNameLength(std::size_t folderLength, std::size_t nameLength) {
+  constexpr std::size_t kLongest = platform::kLongestPath;
   const std::size_t room =
-      std::max(folderLength < kMaxPathLength ? kMaxPathLength - folderLength : 0, nameLength);
+      std::max(folderLength < kLongest ? kLongest - folderLength : 0, nameLength);
   return room >= kFullTemporaryNameLength ? kFullTemporaryNameLength
                                           : std::clamp<std::size_t>(room, 2, 9);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/durable_file_system.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 
@@ -153,31 +154,49 @@ TEST_F(FileHelpersTest, CopyFailuresGiveTheSystemCode) {
   ExpectOldTargetAlone();
 }
 
-TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
-  // A target of 259 characters with a short name: the temporary path must not be longer.
+/// A folder below `folder`, made of steps of 200 characters, such that a name
+/// of `nameLength` characters in it makes a path of `pathLength` characters.
+std::string DeepFolder(const TempFolder& folder, std::size_t pathLength, std::size_t nameLength) {
   std::string deep;
-  while (folder.path().size() + deep.size() + 40 < 255) deep += std::string(39, 'd') + "\\";
-  deep += std::string(255 - folder.path().size() - deep.size(), 'e') + "\\";
+  while (folder.path().size() + deep.size() + 201 + nameLength < pathLength) {
+    deep += std::string(199, 'd') + "\\";
+  }
+  deep += std::string(pathLength - nameLength - 1 - folder.path().size() - deep.size(), 'e') + "\\";
+  return deep;
+}
+
+#if defined(_WIN32)
+// Wine's paths go through the host's, which end at its own PATH_MAX.
+#define SKIP_NEAR_THE_LONGEST_PATH() \
+  GTEST_SKIP() << "folders near the longest path can not be made here"
+#else
+#define SKIP_NEAR_THE_LONGEST_PATH() static_cast<void>(0)
+#endif
+
+TEST_F(FileHelpersTest, CopyFitsWhereverTheTargetFits) {
+  SKIP_NEAR_THE_LONGEST_PATH();
+  // A target of the longest path with a short name: the temporary path must not be longer.
+  constexpr std::size_t kLongest = platform::kLongestPath;
+  const std::string deep = DeepFolder(folder, kLongest, 3);
   ASSERT_TRUE(folder.makeFolder(deep));
   const std::string longTarget = folder.pathOf(deep + "a.b");
-  ASSERT_EQ(longTarget.size(), 259u);
+  ASSERT_EQ(longTarget.size(), kLongest);
   EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), longTarget).error, 0u);
   EXPECT_EQ(folder.readFile(deep + "a.b"), "new content of the source");
   for (const std::string& path : faults.pathsOf(FileOperation::MoveFileReplacing)) {
-    EXPECT_LE(path.size(), 259u) << path;
+    EXPECT_LE(path.size(), kLongest) << path;
     EXPECT_EQ(path.substr(0, longTarget.size() - 3), longTarget.substr(0, longTarget.size() - 3));
   }
 }
 
 TEST_F(FileHelpersTest, ThreadsCopyingIntoOneCrowdedFolderNeverShareATemporaryName) {
+  SKIP_NEAR_THE_LONGEST_PATH();
   // Near the path limit only "~0" to "~f" are left as temporary names: eight
   // threads copying at once would write through one another's but for the
   // names in use that the process keeps.
-  std::string deep;
-  while (folder.path().size() + deep.size() + 40 < 255) deep += std::string(39, 'd') + "\\";
-  deep += std::string(256 - folder.path().size() - deep.size(), 'e') + "\\";
+  const std::string deep = DeepFolder(folder, platform::kLongestPath, 2);
   ASSERT_TRUE(folder.makeFolder(deep));
-  ASSERT_EQ(folder.pathOf(deep + "t0").size(), 259u);
+  ASSERT_EQ(folder.pathOf(deep + "t0").size(), platform::kLongestPath);
   constexpr int kThreads = 8;
   constexpr int kCopies = 20;
   for (int thread = 0; thread < kThreads; ++thread) {
@@ -257,24 +276,22 @@ TEST_F(FileHelpersTest, WriteIntoAMissingFolderCreatesNothing) {
 /// sixteen such names are taken nothing is written through one of them; once
 /// one is free, it serves and the others stay as they were.
 TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows does not create folders this close to the path limit";
-#endif
-  const std::string outer(100, 'a');
-  const std::size_t innerLength = 256 - folder.pathOf(outer + "\\").size();
-  const std::string deep = outer + "\\" + std::string(innerLength, 'b');
-  ASSERT_EQ(folder.pathOf(deep + "\\").size(), 257u);
+  SKIP_NEAR_THE_LONGEST_PATH();
+  // A folder where only names of two characters fit.
+  const std::string deep = DeepFolder(folder, platform::kLongestPath, 2);
+  ASSERT_EQ(folder.pathOf(deep).size(), platform::kLongestPath - 2);
+  ASSERT_TRUE(folder.makeFolder(deep));
   const std::string hexDigits = "0123456789abcdef";
   for (char digit : hexDigits) {
-    ASSERT_TRUE(folder.writeFile(deep + "\\~" + digit, std::string("not ours ") + digit));
+    ASSERT_TRUE(folder.writeFile(deep + "~" + digit, std::string("not ours ") + digit));
   }
   const auto expectTakenNamesUntouched = [&](char freedDigit) {
     for (char digit : hexDigits) {
       if (digit == freedDigit) continue;
-      EXPECT_EQ(folder.readFile(deep + "\\~" + digit), std::string("not ours ") + digit);
+      EXPECT_EQ(folder.readFile(deep + "~" + digit), std::string("not ours ") + digit);
     }
   };
-  const std::string target = folder.pathOf(deep + "\\t");
+  const std::string target = folder.pathOf(deep + "t");
 
   EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target).error,
             platform::FileExistsError());
@@ -284,10 +301,10 @@ TEST_F(FileHelpersTest, ATakenTemporaryNameIsNeverWrittenThrough) {
   EXPECT_FALSE(faults.fileExists(target));
   expectTakenNamesUntouched('\0');
 
-  ASSERT_TRUE(faults.deleteFile(folder.pathOf(deep + "\\~7")));
+  ASSERT_TRUE(faults.deleteFile(folder.pathOf(deep + "~7")));
   EXPECT_EQ(deploycore::CopyFileReplacing(faults, source(), target).error, 0u);
-  EXPECT_EQ(folder.readFile(deep + "\\t"), "new content of the source");
-  EXPECT_FALSE(faults.fileExists(folder.pathOf(deep + "\\~7")));
+  EXPECT_EQ(folder.readFile(deep + "t"), "new content of the source");
+  EXPECT_FALSE(faults.fileExists(folder.pathOf(deep + "~7")));
   expectTakenNamesUntouched('7');
 }
 

@@ -1,8 +1,11 @@
 #include "util/path_operations.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "platform/shell_path.h"
+#include "platform/shell_path_emulation.h"
 #include "util/path_buffers.h"
 #include "util/text.h"
 
@@ -30,24 +33,19 @@ std::string FillZero(const std::string& text, std::size_t length) {
 
 namespace {
 
-using path_buffers::FillZero;
-using path_buffers::kBufferLength;
-using path_buffers::UnTermZero;
+namespace text = platform::emulated::text;
 
 constexpr char kSeparator = '\\';
-
-std::string EmptyBuffer() { return FillZero("", kBufferLength); }
 
 std::uint32_t AttributeOf(bool isDirectory) {
   return isDirectory ? platform::shell::kAttributeDirectory : platform::shell::kAttributeNormal;
 }
 
-/// The last component, found on a buffer of the path's own size so that it
-/// works for paths of any length (the shell function only shortens its text).
-std::string LastComponent(const std::string& path) {
-  std::string buffer = path_buffers::TermZero(path);
-  platform::shell::StripPath(buffer.data());
-  return UnTermZero(buffer);
+bool Fits(const std::string& path) { return path.size() <= kMaxPathLength; }
+
+/// A result that fits the limit, or "" for one that is absent or does not.
+std::string Limited(std::optional<std::string> result) {
+  return result && Fits(*result) ? std::move(*result) : std::string();
 }
 
 }  // namespace
@@ -75,27 +73,22 @@ std::string PathStripLeadingDot(const std::string& path) {
 
 std::string PathStripFile(const std::string& path) {
   if (path.find(kSeparator) == std::string::npos) return path;
-  const std::string last = LastComponent(path);
+  const std::string last = text::StripPath(path);
   return path.substr(0, path.size() - last.size());
 }
 
 std::string PathStripToRoot(const std::string& path) {
-  std::string buffer = FillZero(path, kBufferLength);
-  if (buffer.empty() || !platform::shell::StripToRoot(buffer.data())) return "";
-  return UnTermZero(buffer);
+  if (!Fits(path)) return "";
+  return text::StripToRoot(path).value_or("");
 }
 
 std::string PathStripPath(const std::string& path) {
-  std::string buffer = FillZero(path, kBufferLength);
-  if (buffer.empty()) return "";
-  platform::shell::StripPath(buffer.data());
-  return UnTermZero(buffer);
+  if (!Fits(path)) return "";
+  return text::StripPath(path);
 }
 
 std::string PathExtension(const std::string& path) {
-  const std::string copy = path_buffers::TermZero(path);
-  const std::size_t start = platform::shell::FindExtension(copy.c_str()) - copy.c_str();
-  return path.substr(start);
+  return path.substr(text::FindExtension(path));
 }
 
 std::string PathRelativePathTo(const std::string& from, bool fromIsDirectory, const std::string& to,
@@ -104,39 +97,35 @@ std::string PathRelativePathTo(const std::string& from, bool fromIsDirectory, co
   const std::string rootTo = PathStripToRoot(to);
   if (!rootFrom.empty() && !rootTo.empty() && !EqualsIgnoreCase(rootFrom, rootTo)) return to;
   if (EqualsIgnoreCase(from, rootFrom)) return ".\\" + to.substr(rootTo.size());
+  if (!Fits(from) || !Fits(to)) return "";
   std::string start = from;
   if (fromIsDirectory) {
     while (!start.empty() && start.back() == kSeparator) start.pop_back();
   }
-  std::string buffer = EmptyBuffer();
-  if (!platform::shell::RelativePathTo(buffer.data(), start.c_str(), AttributeOf(fromIsDirectory),
-                                       to.c_str(), AttributeOf(toIsDirectory))) {
-    return "";
-  }
-  return UnTermZero(buffer);
+  return Limited(
+      text::RelativePathTo(start, AttributeOf(fromIsDirectory), to, AttributeOf(toIsDirectory)));
 }
 
 std::string PathCanonicalize(const std::string& path) {
-  std::string buffer = EmptyBuffer();
-  if (!platform::shell::Canonicalize(buffer.data(), path.c_str())) return "";
-  return UnTermZero(buffer);
+  if (!Fits(path)) return "";
+  return Limited(text::Canonicalize(path));
 }
 
 std::string PathCombine(const std::string& folder, const std::string& path) {
-  return platform::shell::CombineText(folder.c_str(), path.c_str());
+  if (!Fits(folder) || !Fits(path)) return "";
+  return Limited(text::Combine(folder, path));
 }
 
 std::string PathRenameExtension(const std::string& path, const std::string& extension) {
-  std::string buffer = FillZero(path, kBufferLength);
-  if (buffer.empty()) return "";
-  platform::shell::RenameExtension(buffer.data(), extension.c_str());
-  return UnTermZero(buffer);
+  if (!Fits(path)) return "";
+  // A result that does not fit leaves the path as it was, as the shell's does.
+  std::string renamed = text::RenameExtension(path, extension);
+  return Fits(renamed) ? renamed : path;
 }
 
 std::string PathAppend(const std::string& path, const std::string& more) {
-  std::string buffer = FillZero(path, kBufferLength);
-  if (buffer.empty() || !platform::shell::Append(buffer.data(), more.c_str())) return "";
-  return UnTermZero(buffer);
+  if (!Fits(path)) return "";
+  return Limited(text::Append(path, more));
 }
 
 }  // namespace deploycore

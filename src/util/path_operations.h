@@ -5,15 +5,17 @@
 
 namespace deploycore {
 
-/// The longest path the path operations take: 259 characters, the shell path
-/// functions' MAX_PATH buffer less its terminating zero (on POSIX too, whose
-/// build emulates them).
-inline constexpr std::size_t kMaxPathLength = 259;
+/// The longest path the path operations take and give: 32,767 characters, the
+/// longest path Windows takes (through its `\\?\` form), on both builds, so
+/// that a project publishes the same files on both. Shorter paths that a
+/// system still refuses fail there, with its own error.
+inline constexpr std::size_t kMaxPathLength = 32767;
 
 /// Path operations on Windows path texts. All are pure and print nothing; a
-/// failure gives the empty text. Those that hand the work to the shell path
-/// functions pass 260-character buffers, so a path of 260 characters or more
-/// gives the empty text where those functions cannot take it.
+/// failure gives the empty text. They answer as the Windows shell path
+/// functions do (our own implementation of them, on both builds, since the
+/// system's are limited to MAX_PATH), for paths of up to kMaxPathLength
+/// characters: a longer input or result gives the empty text.
 
 /// The path as the file system reads its separators: every `/` as `\` (a
 /// Windows file name cannot hold `/`), a run of them as one, a leading `\\`

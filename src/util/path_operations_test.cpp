@@ -99,8 +99,10 @@ TEST(PathOperations, PathStripToRootGivesDriveShareOrBackslash) {
       {"a\\b", ""},
       {"C:a", ""},
       {"", ""},
-      {"C:\\" + Repeat('a', 256), "C:\\"},
-      {"C:\\" + Repeat('a', 257), ""},  // 260 characters: no room for the zero
+      // Past MAX_PATH, up to the longest path Windows takes.
+      {"C:\\" + Repeat('a', 1200), "C:\\"},
+      {"C:\\" + Repeat('a', kMaxPathLength - 3), "C:\\"},
+      {"C:\\" + Repeat('a', kMaxPathLength - 2), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(PathStripToRoot(c.path), c.expected) << c.path.size();
 }
@@ -111,8 +113,9 @@ TEST(PathOperations, PathStripPathGivesTheLastComponent) {
       {"C:\\a\\b\\", "b\\"},
       {"\\home\\u\\web.config", "web.config"},
       {"b.txt", "b.txt"},
-      {"C:\\" + Repeat('a', 256), Repeat('a', 256)},
-      {"C:\\" + Repeat('a', 257), ""},
+      {"C:\\" + Repeat('a', 300), Repeat('a', 300)},
+      {"C:\\" + Repeat('a', kMaxPathLength - 3), Repeat('a', kMaxPathLength - 3)},
+      {"C:\\" + Repeat('a', kMaxPathLength - 2), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(PathStripPath(c.path), c.expected) << c.path.size();
 }
@@ -175,9 +178,16 @@ TEST(PathOperations, PathRelativePathToFromAFolder) {
 }
 
 TEST(PathOperations, PathRelativePathToGivesEmptyWhenTheResultDoesNotFit) {
-  const std::string deep = "C:\\x\\" + Repeat('a', 254);  // 259 characters
-  EXPECT_EQ(PathRelativePathTo("C:\\x\\b\\", true, deep, true), "..\\" + Repeat('a', 254));
-  EXPECT_EQ(PathRelativePathTo("C:\\x\\b\\c\\d\\", true, deep, true), "");
+  // Past MAX_PATH the shell's answers stand, up to the longest path.
+  const std::string deep = "C:\\x\\" + Repeat('a', 1000) + "\\" + Repeat('b', 300) + "\\";
+  EXPECT_EQ(PathRelativePathTo("C:\\x\\", true, deep, true),
+            ".\\" + Repeat('a', 1000) + "\\" + Repeat('b', 300) + "\\");
+  EXPECT_EQ(PathRelativePathTo("C:\\x\\" + Repeat('a', 1000) + "\\c\\", true, deep, true),
+            "..\\" + Repeat('b', 300) + "\\");
+  const std::string longest = "C:\\x\\" + Repeat('a', kMaxPathLength - 5);
+  EXPECT_EQ(PathRelativePathTo("C:\\x\\b\\", true, longest, true),
+            "..\\" + Repeat('a', kMaxPathLength - 5));
+  EXPECT_EQ(PathRelativePathTo("C:\\x\\b\\c\\d\\", true, longest, true), "");
 }
 
 TEST(PathOperations, PathCanonicalizeResolvesDotSteps) {
@@ -190,8 +200,9 @@ TEST(PathOperations, PathCanonicalizeResolvesDotSteps) {
       {"\\..\\x", "\\x"},
       {".\\a\\b", "a\\b"},
       {"", "\\"},
-      {"C:\\" + Repeat('a', 256), "C:\\" + Repeat('a', 256)},
-      {"C:\\" + Repeat('a', 257), ""},
+      {"C:\\" + Repeat('a', 1000) + "\\..\\b", "C:\\b"},
+      {"C:\\" + Repeat('a', kMaxPathLength - 3), "C:\\" + Repeat('a', kMaxPathLength - 3)},
+      {"C:\\" + Repeat('a', kMaxPathLength - 2), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(PathCanonicalize(c.path), c.expected) << c.path;
 }
@@ -221,10 +232,16 @@ TEST(PathOperations, PathCombineJoinsFolderAndPath) {
       {"\\home\\u\\proj\\", "\\home\\u\\lib\\x.dll", "\\home\\u\\lib\\x.dll"},
       {"\\home\\u\\proj\\.deploy\\debug\\web", ".\\bin\\",
        "\\home\\u\\proj\\.deploy\\debug\\web\\bin\\"},
-      // Too long for 260 characters.
-      {"C:\\" + Repeat('a', 250), Repeat('b', 5), "C:\\" + Repeat('a', 250) + "\\bbbbb"},
-      {"C:\\" + Repeat('a', 250), Repeat('b', 6), ""},
-      {"C:\\p\\", "C:\\" + Repeat('a', 257), ""},
+      // Past MAX_PATH, up to the longest path Windows takes.
+      {"C:\\" + Repeat('a', 250), Repeat('b', 600),
+       "C:\\" + Repeat('a', 250) + "\\" + Repeat('b', 600)},
+      {"C:\\p\\", "C:\\" + Repeat('a', 1257), "C:\\" + Repeat('a', 1257)},
+      {"C:\\" + Repeat('a', 250), Repeat('b', kMaxPathLength - 254),
+       "C:\\" + Repeat('a', 250) + "\\" + Repeat('b', kMaxPathLength - 254)},
+      {"C:\\" + Repeat('a', 250), Repeat('b', kMaxPathLength - 253), ""},
+      // Measured once resolved: the ".\\" that the join drops takes no room.
+      {"C:\\" + Repeat('a', 250), ".\\" + Repeat('b', kMaxPathLength - 254),
+       "C:\\" + Repeat('a', 250) + "\\" + Repeat('b', kMaxPathLength - 254)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathCombine(c.folder, c.path), c.expected) << c.folder << " + " << c.path;
@@ -244,9 +261,12 @@ TEST(PathOperations, PathRenameExtensionReplacesTheExtension) {
       {".\\web.config", ".deploy", ".\\web.deploy"},
       {"C:\\a.b\\readme", ".txt", "C:\\a.b\\readme.txt"},
       {"\\home\\u\\app.config", ".config.deploy", "\\home\\u\\app.config.deploy"},
+      {"C:\\" + Repeat('a', 253), ".txt", "C:\\" + Repeat('a', 253) + ".txt"},
       // A result that does not fit leaves the path as it was.
-      {"C:\\" + Repeat('a', 253), ".txt", "C:\\" + Repeat('a', 253)},
-      {"C:\\" + Repeat('a', 257), ".txt", ""},  // 260 characters
+      {"C:\\" + Repeat('a', kMaxPathLength - 7), ".txt",
+       "C:\\" + Repeat('a', kMaxPathLength - 7) + ".txt"},
+      {"C:\\" + Repeat('a', kMaxPathLength - 6), ".txt", "C:\\" + Repeat('a', kMaxPathLength - 6)},
+      {"C:\\" + Repeat('a', kMaxPathLength - 2), ".txt", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathRenameExtension(c.path, c.extension), c.expected) << c.path;
@@ -261,9 +281,11 @@ TEST(PathOperations, PathAppendAddsAStep) {
       {"C:\\a\\b", "..\\c", "C:\\a\\c"},
       {"\\home\\u", "proj\\", "\\home\\u\\proj\\"},
       {"name_1\\name_2", "name_3", "name_1\\name_2\\name_3"},
-      {"C:\\" + Repeat('a', 250), Repeat('b', 5), "C:\\" + Repeat('a', 250) + "\\bbbbb"},
-      {"C:\\" + Repeat('a', 250), Repeat('b', 6), ""},
-      {"C:\\" + Repeat('a', 257), "b", ""},  // 260 characters
+      {"C:\\" + Repeat('a', 250), Repeat('b', 6), "C:\\" + Repeat('a', 250) + "\\bbbbbb"},
+      {"C:\\" + Repeat('a', 250), Repeat('b', kMaxPathLength - 254),
+       "C:\\" + Repeat('a', 250) + "\\" + Repeat('b', kMaxPathLength - 254)},
+      {"C:\\" + Repeat('a', 250), Repeat('b', kMaxPathLength - 253), ""},
+      {"C:\\" + Repeat('a', kMaxPathLength - 2), "b", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathAppend(c.path, c.extension), c.expected) << c.path << " + " << c.extension;

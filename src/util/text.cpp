@@ -1,12 +1,24 @@
 #include "util/text.h"
 
 #include "platform/ascii_case.h"
+#include "platform/host_text.h"
+#include "platform/name_case.h"
 
 namespace deploycore {
 
-std::string ToLower(std::string_view text) { return platform::ToLowerAscii(text); }
+std::string ToLower(std::string_view text) {
+  if constexpr (platform::kFoldsBeyondAscii) {
+    if (!platform::IsAscii(text)) return platform::FoldNameCase(text);
+  }
+  return platform::ToLowerAscii(text);
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if constexpr (platform::kFoldsBeyondAscii) {
+    if (!platform::IsAscii(a) || !platform::IsAscii(b)) {
+      return platform::FoldNameCase(a) == platform::FoldNameCase(b);
+    }
+  }
   return platform::EqualsIgnoringAsciiCase(a, b);
 }
 

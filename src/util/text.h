@@ -6,7 +6,8 @@
 
 namespace deploycore {
 
-/// Letter case folded the way file names compare (A to Z only).
+/// Letter case folded the way file names compare: A to Z, and on Windows
+/// every other letter as its file system folds it (platform/name_case.h).
 std::string ToLower(std::string_view text);
 /// True when both are equal ignoring letter case.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

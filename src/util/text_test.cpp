@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/name_case.h"
+
 namespace deploycore {
 namespace {
 
@@ -12,7 +14,7 @@ TEST(Text, ToLowerFoldsAsciiLettersOnly) {
   EXPECT_EQ(ToLower("Web.CONFIG"), "web.config");
   EXPECT_EQ(ToLower("C:\\Proj\\Bin\\"), "c:\\proj\\bin\\");
   EXPECT_EQ(ToLower("@[`{09_"), "@[`{09_");    // the neighbours of A-Z and a-z stay
-  EXPECT_EQ(ToLower("\xC4\xD6"), "\xC4\xD6");  // ANSI letters beyond ASCII stay
+  EXPECT_EQ(ToLower("\xC4\xD6"), "\xC4\xD6");  // bytes that are no UTF-8 stay
   EXPECT_EQ(ToLower(""), "");
 }
 
@@ -23,6 +25,10 @@ TEST(Text, EqualsIgnoreCaseComparesWholeTexts) {
   EXPECT_FALSE(EqualsIgnoreCase("abc", "abd"));
   EXPECT_FALSE(EqualsIgnoreCase("[", "{"));  // 0x5B and 0x7B differ by the case bit only
   EXPECT_FALSE(EqualsIgnoreCase("\xC4", "\xE4"));
+  EXPECT_FALSE(EqualsIgnoreCase("\xC4", "\xD6"));
+  // Letters beyond ASCII fold where the file system folds them (Windows).
+  EXPECT_EQ(EqualsIgnoreCase("\xC3\x84pfel", "\xC3\xA4PFEL"), platform::kFoldsBeyondAscii);
+  EXPECT_EQ(ToLower("\xC3\x84") == ToLower("\xC3\xA4"), platform::kFoldsBeyondAscii);
 }
 
 TEST(Text, IsEmptyValueForAbsentZeroLengthOrBlankValues) {

@@ -5,9 +5,12 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace deploycore::cli;
+  // Names are printed as UTF-8, which a Windows console shows only when told.
+  platform::ShowUtf8OnTerminal();
   try {
     Invocation invocation;
     if (const auto done = ParseCommandLine(argc, argv, invocation, std::cout, std::cerr)) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
 
@@ -421,45 +422,55 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
   std::vector<std::string> files;
   // What the library is handed to find out that it cannot take it.
   std::vector<std::string> unreadable;
-  const fs::path assets = (folder / ".assets").lexically_normal();
-  const fs::path deployFolder = (_ProjectDir / ".deploy").lexically_normal();
-  std::vector<fs::path> pending{folder};
+  // Walked through the core's file system, which takes paths of any length
+  // and names in any script, in library paths (each folder's ends with `\`).
+  platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  const auto libraryFolder = [](const fs::path& path) {
+    std::string text = platform::FromNativePath(path.lexically_normal().string());
+    if (!text.empty() && text.back() != '\\') text += '\\';
+    return text;
+  };
+  const std::string base = libraryFolder(folder);
+  const std::string assets = libraryFolder(folder / ".assets");
+  const std::string deployFolder = libraryFolder(_ProjectDir / ".deploy");
+  // The name below the base folder, as the host hands it on.
+  const auto relative = [&base](const std::string& path) {
+    return platform::ToNativePath(std::string_view(path).substr(base.size()));
+  };
+  std::vector<std::string> pending{base};
   while (!pending.empty()) {
-    const fs::path current = std::move(pending.back());
+    const std::string current = std::move(pending.back());
     pending.pop_back();
-    std::error_code error;
-    fs::directory_iterator it(current, error);
+    platform::ListingGaps gaps;
+    const std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
-    if (error && current != folder) {
-      unreadable.push_back(current.lexically_relative(folder).string() + "/");
+    if (gaps.error != 0 && current != base) {
+      unreadable.push_back(relative(current));
       continue;
     }
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-      const fs::path path = it->path().lexically_normal();
-      std::error_code statusError;
-      if (it->is_directory(statusError)) {
+    for (const platform::DirectoryRow& row : rows) {
+      if (row.name == "." || row.name == "..") continue;
+      const std::string path = current + row.name;
+      if (!row.attr.empty() && row.attr[0] == 'D') {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
-        if (path != assets && path != deployFolder && !it->is_symlink(statusError)) {
-          pending.push_back(path);
+        const std::string asFolder = path + "\\";
+        if (asFolder != assets && asFolder != deployFolder &&
+            row.attr.find('L') == std::string::npos) {
+          pending.push_back(asFolder);
         }
         continue;
       }
-      if (!it->is_regular_file(statusError)) continue;
-      const std::string name = path.lexically_relative(folder).string();
-      std::string ownName = path.filename().string();
-      if (ownName.find('\\') == std::string::npos) {
-        files.push_back(name);
-      } else {
-        // A name holding a backslash (POSIX) cannot be handed on as it is:
-        // the library would read two steps. As a pattern with ? in their
-        // place its listing finds the file, and says that it cannot name it.
-        std::replace(ownName.begin(), ownName.end(), '\\', '?');
-        unreadable.push_back(path.parent_path().lexically_relative(folder).string() + "/" +
-                             ownName);
-      }
+      files.push_back(relative(path));
+    }
+    // A name holding a backslash (POSIX) cannot be handed on as it is: the
+    // library would read two steps. As a pattern with ? in their place its
+    // listing finds the file, and says that it cannot name it.
+    for (std::string ownName : gaps.unnamable) {
+      std::replace(ownName.begin(), ownName.end(), '\\', '?');
+      unreadable.push_back(relative(current) + ownName);
     }
   }
   std::sort(files.begin(), files.end());

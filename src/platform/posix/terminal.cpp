@@ -16,4 +16,6 @@ unsigned TerminalColumns(std::FILE* stream) {
 // POSIX streams never translate line ends.
 void UseBinaryMode(std::FILE*) {}
 
+void ShowUtf8OnTerminal() {}
+
 }  // namespace platform

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,35 @@ Answer RunProbe(const Functions& f, const Probe& probe) {
   const long result = f.relativePathTo(out.data(), a[0].c_str(), a[1] == "1" ? 16 : 128,
                                        a[2].c_str(), a[3] == "1" ? 16 : 128);
   return {result, result ? out.text() : ""};
+}
+
+/// What the text forms (emulated::text), which the path operations use, give
+/// for a probe whose Shlwapi call succeeded; absent for the functions that
+/// have no text form.
+std::optional<Answer> RunTextProbe(const Probe& probe) {
+  namespace text = emulated::text;
+  const auto& a = probe.args;
+  const std::string& fn = probe.function;
+  if (fn == "root") {
+    const auto root = text::StripToRoot(a[0]);
+    return Answer{root ? 1 : 0, root.value_or("")};
+  }
+  if (fn == "strip") return Answer{0, text::StripPath(a[0])};
+  if (fn == "ext") {
+    const std::size_t at = text::FindExtension(a[0]);
+    return Answer{static_cast<long>(at), a[0].substr(at)};
+  }
+  if (fn == "canon") return Answer{1, text::Canonicalize(a[0])};
+  if (fn == "rename") return Answer{1, text::RenameExtension(a[0], a[1])};
+  const auto given = [](const std::optional<std::string>& result) {
+    return Answer{result ? 1 : 0, result.value_or("")};
+  };
+  if (fn == "append") return given(text::Append(a[0], a[1]));
+  if (fn == "combine") return given(text::Combine(a[0], a[1]));
+  if (fn == "rel") {
+    return given(text::RelativePathTo(a[0], a[1] == "1" ? 16 : 128, a[2], a[3] == "1" ? 16 : 128));
+  }
+  return std::nullopt;
 }
 
 /// Single paths of every shape.
@@ -452,6 +483,7 @@ TEST(ShellPathDifferential, EmulationAnswersAsShlwapiDoes) {
       RunningUnderWine() ? WineDeviations() : std::vector<WineDeviation>();
   std::vector<int> deviationsSeen(deviations.size(), 0);
   int compared = 0;
+  int comparedTexts = 0;
   for (const auto& probe : probes) {
     const Answer real = RunProbe(kShlwapi, probe);
     const Answer ours = RunProbe(kEmulated, probe);
@@ -467,8 +499,22 @@ TEST(ShellPathDifferential, EmulationAnswersAsShlwapiDoes) {
       ADD_FAILURE() << "MISMATCH " << Show(probe) << " => Shlwapi " << Show(real) << " ; emulated "
                     << Show(ours);
     }
+    // The text forms, which take paths of any length, answer as Shlwapi does
+    // wherever its call succeeds on paths under MAX_PATH.
+    const bool underTheLimit = std::all_of(probe.args.begin(), probe.args.end(),
+                                           [](const std::string& arg) { return arg.size() < 260; });
+    const bool succeeded = real.result != 0 || probe.function == "strip";
+    const std::optional<Answer> text =
+        underTheLimit && succeeded ? RunTextProbe(probe) : std::nullopt;
+    if (!text) continue;
+    ++comparedTexts;
+    if (!(*text == real)) {
+      ADD_FAILURE() << "TEXT MISMATCH " << Show(probe) << " => Shlwapi " << Show(real)
+                    << " ; text form " << Show(*text);
+    }
   }
   EXPECT_GT(compared, 3000);
+  EXPECT_GT(comparedTexts, 1500);
   // Each listed deviation must still be seen, or it hides nothing and should go.
   for (std::size_t i = 0; i < deviations.size(); ++i) {
     EXPECT_GT(deviationsSeen[i], 0) << "not seen any more: " << deviations[i].why;

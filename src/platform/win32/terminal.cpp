@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <cstdlib>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -20,5 +22,24 @@ unsigned TerminalColumns(std::FILE* stream) {
 }
 
 void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+namespace {
+UINT g_ConsoleCodePage = 0;
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(g_ConsoleCodePage); }
+}  // namespace
+
+// The console's code page is the console's, not the process's: it is given
+// back when the program ends.
+void ShowUtf8OnTerminal() {
+  // Where the system ignores the program's manifest, its texts are in the
+  // ANSI code page, which the console shows already.
+  if (::GetACP() != CP_UTF8) return;
+  const UINT previous = ::GetConsoleOutputCP();
+  if (previous == 0 || previous == CP_UTF8) return;  // no console, or UTF-8 already
+  if (::SetConsoleOutputCP(CP_UTF8)) {
+    g_ConsoleCodePage = previous;
+    std::atexit(RestoreConsoleCodePage);
+  }
+}
 
 }  // namespace platform

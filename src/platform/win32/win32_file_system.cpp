@@ -1,8 +1,11 @@
-// The Windows backend of the file system, over the ANSI functions of the
-// Windows API. Paths are used as they are, but only fully qualified ones
-// (C:\x, \\server\share\x) or ones rooted at `\` on the current drive: a
-// relative path (x\y, C:x) is refused with ERROR_PATH_NOT_FOUND instead of
-// being resolved against the process's current folder.
+// The Windows backend of the file system, over the wide-character functions
+// of the Windows API. Paths are taken only fully qualified (C:\x,
+// \\server\share\x) or rooted at `\` on the current drive: a relative path
+// (x\y, C:x) is refused with ERROR_PATH_NOT_FOUND instead of being resolved
+// against the process's current folder. Each is handed to the system in its
+// `\\?\` form (win32/wide_text.h), so that paths of any length the system
+// takes, up to 32,767 characters, work in every call; names come back from
+// the system as library texts.
 //
 // Attribute letters, always in this order, from the FILE_ATTRIBUTE flags:
 //   D  DIRECTORY
@@ -16,13 +19,14 @@
 //      existing path are never empty
 // Every other flag (NOT_CONTENT_INDEXED, COMPRESSED, ENCRYPTED, OFFLINE,
 // SPARSE_FILE, TEMPORARY...) gives no letter. So a folder made by
-// CreateDirectoryA is "D", a junction or a link to a folder "DL", never "D".
+// CreateDirectoryW is "D", a junction or a link to a folder "DL", never "D".
 
 #include "platform/cancellation.h"
 #include "platform/copy_progress.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
+#include "platform/win32/wide_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -42,7 +47,7 @@ namespace platform {
 
 namespace {
 
-/// Called by CopyFileExA between the chunks of a copy: tells the chunk's
+/// Called by CopyFileExW between the chunks of a copy: tells the chunk's
 /// bytes (AddCopiedBytes; `data` holds what this copy told so far) and stops
 /// the copy once an interrupt is requested.
 DWORD CALLBACK CopyProgress(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER,
@@ -143,7 +148,7 @@ void FormatWriteTime(const FILETIME& written, std::string& date, std::string& ti
 }
 
 /// A FILETIME as one number of 100-ns ticks. Absent for a reparse point,
-/// whose listed time need not be the one GetFileAttributesExA reads, and for
+/// whose listed time need not be the one GetFileAttributesExW reads, and for
 /// a time beyond what a signed 64-bit number holds.
 std::optional<std::int64_t> StampOf(const FILETIME& written, DWORD flags) {
   if (flags & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
@@ -194,22 +199,25 @@ class Win32FileSystem final : public FileSystem {
     const std::string_view lastPart = std::string_view(mask).substr(split + 1);
     const ListingMask wanted(lastPart, true);
     const std::string search = wanted.isOneName() ? mask : mask.substr(0, split + 1) + "*";
-    WIN32_FIND_DATAA data;
-    FindHandle find(::FindFirstFileExA(search.c_str(), FindExInfoBasic, &data,
+    const std::wstring native = win32::LongPathOf(search);
+    if (native.empty()) return failListing(::GetLastError(), gaps);
+    WIN32_FIND_DATAW data;
+    FindHandle find(::FindFirstFileExW(native.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find.valid()) return failListing(::GetLastError(), gaps);
     std::vector<DirectoryRow> rows;
     do {
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !withFolders) continue;
-      if (!wanted.matches(data.cFileName)) continue;
+      std::string name = win32::TextOf(data.cFileName);
+      if (!wanted.matches(name)) continue;
       DirectoryRow row;
-      row.name = data.cFileName;
+      row.name = std::move(name);
       row.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
       FormatWriteTime(data.ftLastWriteTime, row.writeDate, row.writeTime);
       row.attr = AttributeLetters(data.dwFileAttributes);
       row.writeStamp = StampOf(data.ftLastWriteTime, data.dwFileAttributes);
       rows.push_back(std::move(row));
-    } while (::FindNextFileA(find.get(), &data));
+    } while (::FindNextFileW(find.get(), &data));
     const DWORD end = ::GetLastError();
     if (end != ERROR_NO_MORE_FILES) return failListing(end, gaps);
     rows = SortedByName(std::move(rows));
@@ -222,7 +230,9 @@ class Win32FileSystem final : public FileSystem {
     // Without its trailing separators, so that a link is reported, not followed.
     std::string own = path;
     while (own.size() > RootLength(own) && IsSeparator(own.back())) own.pop_back();
-    const DWORD flags = ::GetFileAttributesA(own.c_str());
+    const std::wstring native = systemPath(own);
+    if (native.empty()) return "";
+    const DWORD flags = ::GetFileAttributesW(native.c_str());
     if (flags == INVALID_FILE_ATTRIBUTES) return fail<std::string>(::GetLastError(), "");
     if (own.size() != path.size() && !(flags & FILE_ATTRIBUTE_DIRECTORY)) {
       return fail<std::string>(ERROR_DIRECTORY, "");
@@ -232,7 +242,9 @@ class Win32FileSystem final : public FileSystem {
 
   bool fileExists(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
-    const DWORD flags = ::GetFileAttributesA(path.c_str());
+    const std::wstring native = systemPath(path);
+    if (native.empty()) return false;
+    const DWORD flags = ::GetFileAttributesW(native.c_str());
     if (flags == INVALID_FILE_ATTRIBUTES) return fail(::GetLastError());
     return (flags & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
@@ -241,10 +253,13 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(first) ? RefusalOf(first) : RefusalOf(second)) {
       return fail<int>(refusal, 1);
     }
+    const std::wstring nativeFirst = systemPath(first);
+    const std::wstring nativeSecond = systemPath(second);
+    if (nativeFirst.empty() || nativeSecond.empty()) return 1;
     WIN32_FILE_ATTRIBUTE_DATA a;
     WIN32_FILE_ATTRIBUTE_DATA b;
-    if (!::GetFileAttributesExA(first.c_str(), GetFileExInfoStandard, &a) ||
-        !::GetFileAttributesExA(second.c_str(), GetFileExInfoStandard, &b)) {
+    if (!::GetFileAttributesExW(nativeFirst.c_str(), GetFileExInfoStandard, &a) ||
+        !::GetFileAttributesExW(nativeSecond.c_str(), GetFileExInfoStandard, &b)) {
       return fail<int>(::GetLastError(), 1);
     }
     return static_cast<int>(::CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime));
@@ -252,23 +267,29 @@ class Win32FileSystem final : public FileSystem {
 
   bool createDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
-    return ::CreateDirectoryA(path.c_str(), nullptr) || fail(::GetLastError());
+    const std::wstring native = systemPath(path);
+    return (!native.empty() && ::CreateDirectoryW(native.c_str(), nullptr)) ||
+           fail(::GetLastError());
   }
 
   bool removeDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
-    return ::RemoveDirectoryA(path.c_str()) || fail(::GetLastError());
+    const std::wstring native = systemPath(path);
+    return (!native.empty() && ::RemoveDirectoryW(native.c_str())) || fail(::GetLastError());
   }
 
   bool deleteFile(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
-    return ::DeleteFileA(path.c_str()) || fail(::GetLastError());
+    const std::wstring native = systemPath(path);
+    return (!native.empty() && ::DeleteFileW(native.c_str())) || fail(::GetLastError());
   }
 
   std::optional<std::string> readFile(const std::string& path) override {
     using Result = std::optional<std::string>;
     if (const DWORD refusal = RefusalOf(path)) return fail<Result>(refusal, std::nullopt);
-    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const std::wstring native = systemPath(path);
+    if (native.empty()) return std::nullopt;
+    Handle file(::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) return fail<Result>(::GetLastError(), std::nullopt);
     LARGE_INTEGER size;
@@ -299,8 +320,10 @@ class Win32FileSystem final : public FileSystem {
 
   bool writeFile(const std::string& path, std::string_view bytes) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
-    Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::wstring native = systemPath(path);
+    if (native.empty()) return false;
+    Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(::GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -327,19 +350,23 @@ class Win32FileSystem final : public FileSystem {
     // An interrupt requested before stops it at once, and the progress routine
     // stops it between chunks; the copy then fails and leaves no partial target.
     if (CancelRequested()) return fail(static_cast<DWORD>(CancelledError()), kFailed);
-    Handle in(::CreateFileA(source.c_str(), FILE_READ_ATTRIBUTES,
+    const std::wstring nativeSource = systemPath(source);
+    const std::wstring nativeTarget = systemPath(target);
+    if (nativeSource.empty() || nativeTarget.empty()) return kFailed;
+    Handle in(::CreateFileW(nativeSource.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     CopiedFile copied;
     if (!in.valid() || !StateOf(in.get(), copied.opened)) return fail(::GetLastError(), kFailed);
     std::uint64_t told = 0;
-    if (!::CopyFileExA(source.c_str(), target.c_str(), CopyProgress, &told, nullptr, 0)) {
+    if (!::CopyFileExW(nativeSource.c_str(), nativeTarget.c_str(), CopyProgress, &told, nullptr,
+                       0)) {
       const DWORD error = ::GetLastError();
       return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error, kFailed);
     }
     WIN32_FILE_ATTRIBUTE_DATA written;
     if (!StateOf(in.get(), copied.read) ||
-        !::GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &written)) {
+        !::GetFileAttributesExW(nativeTarget.c_str(), GetFileExInfoStandard, &written)) {
       return fail(::GetLastError(), kFailed);
     }
     copied.bytes = SizeOf(written.nFileSizeHigh, written.nFileSizeLow);
@@ -352,20 +379,26 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal);
     }
-    return ::MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) ||
+    const std::wstring nativeSource = systemPath(source);
+    const std::wstring nativeTarget = systemPath(target);
+    if (nativeSource.empty() || nativeTarget.empty()) return false;
+    return ::MoveFileExW(nativeSource.c_str(), nativeTarget.c_str(), MOVEFILE_REPLACE_EXISTING) ||
            fail(::GetLastError());
   }
 
-  // The time compareWriteTimes reads (GetFileAttributesExA) is the one set.
+  // The time compareWriteTimes reads (GetFileAttributesExW) is the one set.
   bool copyWriteTime(const std::string& model, const std::string& target) override {
     if (const DWORD refusal = RefusalOf(model) ? RefusalOf(model) : RefusalOf(target)) {
       return fail(refusal);
     }
+    const std::wstring nativeModel = systemPath(model);
+    const std::wstring nativeTarget = systemPath(target);
+    if (nativeModel.empty() || nativeTarget.empty()) return false;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(model.c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(nativeModel.c_str(), GetFileExInfoStandard, &data)) {
       return fail(::GetLastError());
     }
-    Handle file(::CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES,
+    Handle file(::CreateFileW(nativeTarget.c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(::GetLastError());
@@ -389,11 +422,11 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t lastError() override { return LastError(); }
 
   std::string errorText(std::uint32_t code) override {
-    char buffer[1024];
+    wchar_t buffer[1024];
     const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                         0, buffer, sizeof buffer, nullptr);
-    std::string text(buffer, length);
+        ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                         0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    std::string text = win32::TextOf(std::wstring_view(buffer, length));
     // System texts end with a line break, which must not reach a message line.
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
                              text.back() == '\t')) {
@@ -403,14 +436,14 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string executablePath() override {
-    std::string buffer(MAX_PATH, '\0');
+    std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
       const DWORD length =
-          ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+          ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
       if (length == 0) return fail<std::string>(::GetLastError(), "");
       if (length < buffer.size()) {
         buffer.resize(length);
-        return buffer;
+        return win32::TextOf(buffer);
       }
       if (buffer.size() >= 32768) return fail<std::string>(ERROR_INSUFFICIENT_BUFFER, "");
       buffer.resize(buffer.size() * 2);
@@ -436,8 +469,18 @@ class Win32FileSystem final : public FileSystem {
   }
   bool fail(DWORD code) { return fail<bool>(code, false); }
 
+  /// The path as the system takes it; empty, with the failure recorded, when
+  /// it can not be formed.
+  std::wstring systemPath(const std::string& path) {
+    std::wstring native = win32::LongPathOf(path);
+    if (native.empty()) fail(::GetLastError());
+    return native;
+  }
+
   bool flush(const std::string& path, DWORD flags) {
-    Handle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
+    const std::wstring native = systemPath(path);
+    if (native.empty()) return false;
+    Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, flags, nullptr));
     if (!file.valid()) return fail(::GetLastError());

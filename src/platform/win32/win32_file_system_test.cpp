@@ -70,4 +70,51 @@ TEST_F(Win32FileSystemTest, DriveRelativePathsAreRefused) {
   EXPECT_TRUE(fs.listDirectory(driveRelative + "*", "D").empty());
 }
 
+// Every call takes paths past MAX_PATH (up to the longest path) and names
+// outside the ANSI code page, given and listed in UTF-8.
+TEST_F(Win32FileSystemTest, EveryCallTakesLongPathsAndNamesInAnyScript) {
+  const std::string greek = "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1";  // Ελλάδα
+  const std::string japanese = "\xe6\x97\xa5\xe6\x9c\xac";                       // 日本
+  std::string deep = folder.path() + greek;
+  ASSERT_TRUE(fs.createDirectory(deep)) << fs.lastError();
+  for (int step = 0; step < 5; ++step) {
+    deep += "\\" + std::string(200, static_cast<char>('a' + step));
+    ASSERT_TRUE(fs.createDirectory(deep)) << deep.size() << " " << fs.lastError();
+  }
+  ASSERT_GT(deep.size(), 1000u);
+  const std::string file = deep + "\\" + japanese + ".txt";
+  const std::string copy = deep + "\\copy " + japanese + ".txt";
+  const std::string moved = deep + "\\moved \xf0\x9f\x98\x80.txt";  // an emoji
+  ASSERT_TRUE(fs.writeFile(file, "content"));
+  EXPECT_EQ(fs.attributes(deep), "D");
+  EXPECT_EQ(fs.attributes(deep + "\\"), "D");
+  EXPECT_TRUE(fs.fileExists(file));
+  EXPECT_EQ(fs.readFile(file), "content");
+  ASSERT_TRUE(fs.copyFile(file, copy).has_value()) << fs.lastError();
+  EXPECT_EQ(fs.compareWriteTimes(file, copy), 0);
+  EXPECT_TRUE(fs.copyWriteTime(file, copy));
+  ASSERT_TRUE(fs.moveFileReplacing(copy, moved)) << fs.lastError();
+  EXPECT_TRUE(fs.flushFile(moved));
+  EXPECT_TRUE(fs.flushFolder(deep));
+  std::vector<std::string> names;
+  for (const platform::DirectoryRow& row : fs.listDirectory(deep + "\\", "D")) {
+    if (row.name != "." && row.name != "..") names.push_back(row.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"moved \xf0\x9f\x98\x80.txt", japanese + ".txt"}));
+  EXPECT_EQ(fs.listDirectory(deep + "\\*.TXT", std::nullopt).size(), 2u);
+  EXPECT_EQ(
+      fs.listDirectory(folder.path() + "\xce\x95\xce\x9b\xce\x9b\xce\x86\xce\x94\xce\x91", "D")
+          .size(),
+      1u)
+      << "a one-name listing ignores letter case as the file system does";
+  EXPECT_TRUE(fs.deleteFile(moved));
+  EXPECT_TRUE(fs.deleteFile(file));
+  EXPECT_FALSE(fs.fileExists(file));
+  while (deep.size() > folder.path().size()) {
+    ASSERT_TRUE(fs.removeDirectory(deep)) << deep.size() << " " << fs.lastError();
+    deep.resize(deep.rfind('\\'));
+    if (deep.size() < folder.path().size()) break;
+  }
+}
+
 }  // namespace

@@ -732,6 +732,62 @@ PY
     grep -q 'Copying: ' "$work/terminal.raw" || fail "in_terminal drops CI, the line should show"
     ;;
 
+  long-paths)
+    # The files below a target's folder, past MAX_PATH and past 1,000
+    # characters, as the command lists them without a model: every one is
+    # published, a rerun copies nothing, a stale one that deep is deleted.
+    deep_project="$work/deep"
+    mkdir -p "$deep_project/app"
+    touch "$deep_project/Deep.proj"
+    printf '<Deploy><Platform name="site"><Target name="app" deploy="all-files"/></Platform></Deploy>' \
+      >"$deep_project/deep.deploy"
+    step=$(printf 'd%.0s' $(seq 1 190))
+    folder="app"
+    for level in 1 2 3 4 5 6; do
+      folder="$folder/$step$level"
+      mkdir -p "$deep_project/$folder"
+      printf '%s' "$level" >"$deep_project/$folder/f$level.txt"
+    done
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 6 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed"
+    published="$deep_project/.deploy/default/site/app"
+    for level in 1 2 3 4 5 6; do
+      published="$published/$step$level"
+      [ "$(cat "$published/f$level.txt")" = "$level" ] || fail "f$level.txt not published"
+    done
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 0 deleted, 0 failed"
+    printf 'old' >"$deep_project/.deploy/default/site/$folder/stale.txt"
+    run publish "$deep_project/Deep.proj"
+    expect_status 0
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 1 deleted, 0 failed"
+    expect_no_path "$deep_project/.deploy/default/site/$folder/stale.txt"
+    ;;
+
+  script-names)
+    # Names in Japanese, Greek and with an emoji are published under their own
+    # names and printed as they are (UTF-8); a stale one is deleted.
+    sep=/
+    [ -n "$runner" ] && sep='\'
+    for name in 日本語 Ελληνικά "smile 😀"; do printf '%s' "$name" >"$shop/tools/$name.txt"; done
+    run publish "$project" -c release -v
+    expect_status 0
+    for name in 日本語 Ελληνικά "smile 😀"; do
+      expect_file "$release/backend/tools/$name.txt"
+      expect_out "backend${sep}tools${sep}$name.txt from .${sep}tools${sep}$name.txt"
+    done
+    printf 'old' >"$release/backend/tools/古い.txt"
+    run publish "$project" -c release -v
+    expect_status 0
+    expect_no_out "Copy "
+    expect_out "Delete "
+    expect_out "Delete "
+    expect_out "backend${sep}tools${sep}古い.txt"
+    expect_no_path "$release/backend/tools/古い.txt"
+    ;;
+
   library)
     library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
     [ -n "$runner" ] && library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.dll"
