@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -93,23 +95,34 @@ TEST(UnexpectedFailureTest, AFaultThrownOnAWorkerGivesMessage75AndFalse) {
   };
   const std::thread::id caller = std::this_thread::get_id();
   for (const Case& c : cases) {
-    Project project;
     deploycore::testing_support::RecordingPrinter printer;
-    FaultInjectingFileSystem faults(platform::NativeFileSystem());
-    ASSERT_TRUE(faults.concurrentSafe());
-    bool onAWorker = false;
-    faults.failWhere(
-        c.operation,
-        [&](const std::string& path) {
-          // Only a worker's call: the calling thread's own calls fail as any
-          // code does, and are no test of the workers.
-          if (std::this_thread::get_id() == caller) return false;
-          if (path.find(c.fragment) == std::string::npos) return false;
-          onAWorker = true;
-          return true;
-        },
-        0, c.mode);
-    EXPECT_EQ(project.publish(faults), 0) << c.what;
+    std::unique_ptr<Project> fresh;
+    std::unique_ptr<FaultInjectingFileSystem> fresher;
+    std::atomic<bool> onAWorker = false;
+    int answer = 1;
+    // On a loaded machine the calling thread can do every copy before a
+    // worker starts: a run whose fault met no worker is tried again afresh.
+    for (int attempt = 0; attempt < 40 && !onAWorker; ++attempt) {
+      printer.clear();
+      fresh = std::make_unique<Project>();
+      fresher = std::make_unique<FaultInjectingFileSystem>(platform::NativeFileSystem());
+      ASSERT_TRUE(fresher->concurrentSafe());
+      fresher->failWhere(
+          c.operation,
+          [&](const std::string& path) {
+            // Only a worker's call: the calling thread's own calls fail as
+            // any code does, and are no test of the workers.
+            if (std::this_thread::get_id() == caller) return false;
+            if (path.find(c.fragment) == std::string::npos) return false;
+            onAWorker = true;
+            return true;
+          },
+          0, c.mode);
+      answer = fresh->publish(*fresher);
+    }
+    Project& project = *fresh;
+    FaultInjectingFileSystem& faults = *fresher;
+    EXPECT_EQ(answer, 0) << c.what;
     EXPECT_TRUE(onAWorker) << c.what << ": the fault never reached a worker";
     // The run's last line, and its only one of the kind.
     const std::vector<std::string> out = printer.at("out");

@@ -750,7 +750,7 @@ PY
     done
     run publish "$deep_project/Deep.proj"
     expect_status 0
-    expect_out "Summary: 6 copied, 0 transformed, 0 up to date, 0 deleted, 0 failed"
+    expect_out "Summary: 6 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed"
     published="$deep_project/.deploy/default/site/app"
     for level in 1 2 3 4 5 6; do
       published="$published/$step$level"
@@ -758,11 +758,11 @@ PY
     done
     run publish "$deep_project/Deep.proj"
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 0 deleted, 0 failed"
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 0 kept, 0 deleted, 0 failed"
     printf 'old' >"$deep_project/.deploy/default/site/$folder/stale.txt"
     run publish "$deep_project/Deep.proj"
     expect_status 0
-    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 1 deleted, 0 failed"
+    expect_out "Summary: 0 copied, 0 transformed, 6 up to date, 0 kept, 1 deleted, 0 failed"
     expect_no_path "$deep_project/.deploy/default/site/$folder/stale.txt"
     ;;
 
