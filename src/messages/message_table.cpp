@@ -113,6 +113,10 @@ constexpr MessageEntry kEntries[] = {
      "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
      "is missing or is a folder.",
      kPath3},
+    {kMessageTopElementDiffers,
+     "The configuration file %1 is not deployed. The top element of its transform file %2 is <%3>, "
+     "not <%4> as in the configuration file.",
+     kPath1 | kPath2},
 };
 
 /// The entries by number; a number without a template has the empty text.

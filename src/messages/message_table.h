@@ -109,6 +109,11 @@ enum MessageNumber : int {
   /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
   /// the rule.
   kMessageDeployRuleFileMissing = 44,
+  /// A transform file whose top element is not named as the configuration
+  /// file's: it could merge nothing, so the configuration file is not
+  /// deployed. %1 the configuration file, %2 the transform file, %3 the
+  /// transform's top element, %4 the configuration's.
+  kMessageTopElementDiffers = 55,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

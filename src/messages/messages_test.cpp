@@ -18,7 +18,7 @@ namespace deploycore {
 namespace {
 
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 44);
+  EXPECT_EQ(MessageTableSize(), 55);
   const std::vector<std::pair<int, std::string>> cases = {
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
@@ -52,6 +52,9 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},
+      {kMessageTopElementDiffers,
+       "The configuration file %1 is not deployed. The top element of its transform file %2 is "
+       "<%3>, not <%4> as in the configuration file."},
   };
   for (const auto& [number, text] : cases) EXPECT_EQ(GetMessageTemplate(number), text) << number;
   EXPECT_EQ(GetMessageTemplate(0), "");

@@ -77,6 +77,8 @@ const char* ReasonName(ActionReason reason) {
       return "path-too-long";
     case ActionReason::SeveralInOtherCase:
       return "several-in-other-case";
+    case ActionReason::TopElementDiffers:
+      return "top-element-differs";
   }
   return "unknown";
 }

@@ -21,8 +21,8 @@ enum class FileAction {
   UpToDate,         ///< the destination's copy is current (29)
   Deleted,          ///< removed by the cleanup (20)
   KeptIncludeOnce,  ///< an include-once file already published, left as it is (26)
-  Failed,           ///< not copied, written, deleted or read (2, 5, 19, 31, 34, 35, 36, 37, 38, 39)
-  Excluded,         ///< kept out by an exclude pattern (26)
+  Failed,    ///< not copied, written, deleted or read (2, 5, 19, 31, 34, 35, 36, 37, 38, 39, 55)
+  Excluded,  ///< kept out by an exclude pattern (26)
 };
 
 /// Why it did so.
@@ -45,6 +45,7 @@ enum class ActionReason {
   UnnamableEntry,            ///< a name that holds a backslash, which is skipped
   PathTooLong,               ///< its place would be longer than a path may be
   SeveralInOtherCase,        ///< several transform files have its name in other letters
+  TopElementDiffers,         ///< its transform file's top element is named otherwise
 };
 
 /// One file of a target's plan (its white list), with the copy decision. Its
