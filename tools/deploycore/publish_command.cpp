@@ -4,6 +4,7 @@
 // change only pretended. With --library the run goes through a library
 // loaded from a file, and the summary counts its printed lines.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,24 +73,42 @@ bool ChecksEverythingFirst(const Invocation& invocation) {
   return invocation.strict || invocation.libraryFile.has_value();
 }
 
-/// Checks the deploy file first and shows the warnings on standard error;
-/// false when they stop the run (--strict). Those that need the files wait
-/// for the run (ShowWarningsAboutFiles), which collects and plans them anyway.
-/// An unreadable deploy file is left to the library to report.
-bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
-                 const ProjectModel& model, std::ostream& err, CheckWarnings& warnings) {
-  const TargetFiles files =
-      ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere();
-  warnings = CheckDeployFile(project, model, files).warnings;
-  const bool stop = invocation.strict && !warnings.empty();
+/// Checks the deploy file first and shows the findings on standard error;
+/// an exit code when they stop the run: an error always (1), a warning with
+/// --strict (4). Those that need the files wait for the run
+/// (ShowWarningsAboutFiles), which collects and plans them anyway. A deploy
+/// file that is not well-formed is left to the library to report.
+std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocation& project,
+                               const ProjectModel& model, std::ostream& err,
+                               CheckWarnings& warnings) {
+  const auto check = [&](const TargetFiles& files) {
+    warnings = CheckDeployFile(project, model, files, invocation.ignore).warnings;
+    std::erase_if(warnings, [](const CheckWarning& warning) {
+      return warning.code == "malformed-deploy-file";
+    });
+    return static_cast<std::size_t>(std::count_if(
+        warnings.begin(), warnings.end(),
+        [](const CheckWarning& warning) { return warning.severity == Severity::Error; }));
+  };
+  std::size_t errors =
+      check(ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere());
+  // Nothing is published then: the whole check is shown, files and all.
+  if (errors > 0 && !ChecksEverythingFirst(invocation)) errors = check(TargetFiles::Walked());
+  const bool stop = errors > 0 || (invocation.strict && !warnings.empty());
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
+  }
+  if (errors > 0) {
+    err << "deploycore: error: the deploy file check found " << errors
+        << (errors == 1 ? " error" : " errors") << "; nothing was published\n";
+    return int{kExitFailed};
   }
   if (stop) {
     err << "deploycore: error: the deploy file check found " << warnings.size()
         << " warnings; nothing was published (--strict)\n";
+    return int{kExitWarnings};
   }
-  return !stop;
+  return std::nullopt;
 }
 
 /// After the run: the check's warnings that need the files, made from what
@@ -105,7 +124,8 @@ void ShowWarningsAboutFiles(const Invocation& invocation, const ProjectLocation&
   const RunFindings* found = record.findings();
   if (!found && interrupted) return;
   warnings =
-      CheckDeployFile(project, model, found ? TargetFiles::FoundBy(*found) : TargetFiles::Walked())
+      CheckDeployFile(project, model, found ? TargetFiles::FoundBy(*found) : TargetFiles::Walked(),
+                      invocation.ignore)
           .warnings;
   if (quiet) return;
   for (const CheckWarning& warning : warnings) {
@@ -162,7 +182,10 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   if (invocation.reportFile) facts.record.keepDetails();
-  if (!PassesCheck(invocation, project, model, err, facts.warnings)) return kExitWarnings;
+  if (const std::optional<int> stopped =
+          PassesCheck(invocation, project, model, err, facts.warnings)) {
+    return *stopped;
+  }
 
   // The core linked into the command, unless --library names a file to load
   // as a host does: then the command sees only the printed lines.

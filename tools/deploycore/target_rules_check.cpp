@@ -166,7 +166,8 @@ class RulesChecker {
       _Files = TargetFiles::Walked();
     }
     if (platforms.empty()) {
-      warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops");
+      warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops", "no-platform",
+           Severity::Error);
     }
     for (const platform::XmlNode* platformNode : platforms) checkPlatform(*platformNode);
     return std::move(_Result);
@@ -176,17 +177,20 @@ class RulesChecker {
   void checkPlatform(const platform::XmlNode& platformNode) {
     const std::optional<std::string> name = platformNode.findAttribute("name");
     if (!name) {
-      warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops");
+      warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops",
+           "platform-without-name", Severity::Error);
     } else if (!IsUsableFolderName(*name)) {
-      warn(
-          _Places.of(platformNode, "name", true),
-          "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops");
+      warn(_Places.of(platformNode, "name", true),
+           "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops",
+           "bad-platform-name", Severity::Error);
     }
     const std::vector<platform::XmlNode*> targets = platformNode.findChildren("Target");
     if (targets.empty()) {
-      warn(_Places.of(platformNode), "platform \"" + name.value_or("") +
-                                         "\" has no target; publishing it empties its "
-                                         "destination folder");
+      warn(_Places.of(platformNode),
+           "platform \"" + name.value_or("") +
+               "\" has no target; publishing it empties its "
+               "destination folder",
+           "platform-without-targets", Severity::Warning);
     }
     const bool usable = name && IsUsableFolderName(*name);
     const std::string destinationDir = Deployer::publishRoot(_ProjectDir) + "\\" +
@@ -208,7 +212,8 @@ class RulesChecker {
                         _Configuration);
     _LibraryLines.take();
     if (!target.setup()) {
-      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take());
+      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take(), "rejected-target",
+           Severity::Error);
       return;
     }
     if (_Files.from == TargetFiles::From::Nowhere) return;
@@ -222,7 +227,7 @@ class RulesChecker {
       warn(_Places.of(targetNode, "deploy", true),
            "the deploy rule \"" + rule + "\" of target \"" + name +
                "\" finds no file; publishing stops",
-           true);
+           "deploy-rule-finds-nothing", Severity::Error, true);
       return;
     }
     const FileList& planned = target.plan().getWhiteList();
@@ -249,7 +254,8 @@ class RulesChecker {
         continue;
       }
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
-           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file", true);
+           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file",
+           "unmatched-pattern", Severity::Warning, true);
     }
   }
 
@@ -275,10 +281,10 @@ class RulesChecker {
     return count;
   }
 
-  void warn(const platform::XmlSourcePosition& position, std::string text,
-            bool aboutFiles = false) {
-    _Result.warnings.push_back(
-        {_File, position.line, position.column, std::move(text), aboutFiles});
+  void warn(const platform::XmlSourcePosition& position, std::string text, std::string code,
+            Severity severity, bool aboutFiles = false) {
+    _Result.warnings.push_back({_File, position.line, position.column, std::move(text), aboutFiles,
+                                std::move(code), severity});
   }
 
   Places _Places;
