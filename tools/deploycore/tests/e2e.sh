@@ -447,6 +447,13 @@ JSON
     run transform "$shop/web/web.config" "$work/broken.deploy"
     expect_status 1
     expect_err "broken.deploy is not well-formed XML"
+
+    printf '<configuraton><appSettings /></configuraton>\n' >"$work/misspelt.deploy"
+    run transform "$shop/web/web.config" "$work/misspelt.deploy"
+    expect_status 1
+    expect_err "the top element <configuraton> of "
+    expect_err "differs from <configuration> of "
+    [ ! -s "$work/out" ] || fail "a transform that merges nothing wrote a document"
     ;;
 
   report)
