@@ -16,8 +16,12 @@
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"
+#include "target/action_observer.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "target/publish_context.h"
+#include "util/path_containment.h"
+#include "util/path_operations.h"
 #include "util/split_string.h"
 #include "util/text.h"
 #include "util/worker_pool.h"
@@ -73,7 +77,15 @@ class LibraryLines {
   StdOutPrinter& printer() { return *_Printer; }
 
   /// The out lines printed since the last call, joined by blanks.
-  std::string take() { return std::exchange(_Keeper->lines, std::string()); }
+  std::string take() {
+    _Keeper->each.clear();
+    return std::exchange(_Keeper->lines, std::string());
+  }
+  /// The same, one text per line.
+  std::vector<std::string> takeEach() {
+    _Keeper->lines.clear();
+    return std::exchange(_Keeper->each, {});
+  }
 
  private:
   struct Keeper : platform::HostPrinter {
@@ -83,13 +95,40 @@ class LibraryLines {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
       if (!lines.empty()) lines += ' ';
       lines += line;
+      each.emplace_back(line);
     }
     std::string lines;
+    std::vector<std::string> each;
   };
 
   std::shared_ptr<Keeper> _Keeper;
   std::unique_ptr<StdOutPrinter> _Printer;
 };
+
+/// Keeps what the library's targets tell of the files they could not take:
+/// each such failure comes with one out line.
+class FailureKeeper : public ActionObserver {
+ public:
+  void targetPlanned(const TargetPlan&) override {}
+  void fileHandled(const FileEvent& event) override {
+    if (event.action == FileAction::Failed) reasons.push_back(event.reason);
+  }
+  std::vector<ActionReason> reasons;
+};
+
+/// The code of a failure the collection or the plan tells.
+const char* FailureCode(ActionReason reason) {
+  switch (reason) {
+    case ActionReason::NameDiffersInCase:
+      return "name-differs-in-case";
+    case ActionReason::UnnamableEntry:
+      return "backslash-name";
+    case ActionReason::FolderUnreadable:
+      return "unreadable-folder";
+    default:
+      return "publish-failure";
+  }
+}
 
 /// The places of the library's nodes: the tree and the map list the same
 /// elements in the same (document) order.
@@ -221,7 +260,9 @@ class RulesChecker {
       for (const std::string& path : found->configFiles) addConfigFile(path);
       return;
     }
-    if (!target.collectFiles()) {
+    const bool collected = target.collectFiles();
+    if (!collected) _Failures.reasons.clear();
+    if (!collected) {
       const std::string name = targetNode.findAttribute("name").value_or("");
       const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
       warn(_Places.of(targetNode, "deploy", true),
@@ -231,9 +272,44 @@ class RulesChecker {
       return;
     }
     const FileList& planned = target.plan().getWhiteList();
+    const platform::XmlSourcePosition at = _Places.of(targetNode);
+    // What the collection and the plan could not take fails the publication.
+    const std::vector<std::string> lines = _LibraryLines.takeEach();
+    for (std::size_t i = 0; i < _Failures.reasons.size(); ++i) {
+      const std::string line = i < lines.size() ? lines[i] : std::string();
+      warn(at, "publishing fails: " + line, FailureCode(_Failures.reasons[i]), Severity::Error,
+           true);
+    }
+    _Failures.reasons.clear();
+    const FolderBounds bounds(destinationDir);
     for (int position = 1; position <= planned.len(); ++position) {
-      const std::string& path = planned.get(position)->getFQName();
+      const FileItem& entry = *planned.get(position);
+      const std::string& path = entry.getFQName();
       if (HasConfigExtension(path)) addConfigFile(path);
+      if (entry.Attr() != "D") checkPlace(at, entry, destinationDir, bounds);
+    }
+  }
+
+  /// A destination path the system can not take: too long, or outside the
+  /// destination folder (a file from outside the project folder).
+  void checkPlace(const platform::XmlSourcePosition& at, const FileItem& entry,
+                  const std::string& destinationDir, const FolderBounds& bounds) {
+    const std::string relName = entry.RelName().str();
+    const std::string place = DestinationPlaceOf(destinationDir, relName);
+    const std::string shown = platform::ToNativePath(entry.getFQName());
+    if (place.empty()) {
+      const std::string text = DestinationPlaceText(destinationDir, relName);
+      if (text.size() <= kMaxPathLength) return;
+      warn(at,
+           "publishing fails for " + shown + ": its destination " + platform::ToNativePath(text) +
+               " would be " + std::to_string(text.size()) + " characters long, more than " +
+               std::to_string(kMaxPathLength),
+           "path-too-long", Severity::Error, true);
+    } else if (!bounds.holdsBelow(place)) {
+      warn(at,
+           "publishing fails for " + shown + ": its destination " + platform::ToNativePath(place) +
+               " lies outside the destination folder",
+           "outside-destination", Severity::Error, true);
     }
   }
 
@@ -253,10 +329,55 @@ class RulesChecker {
                 : matchesAFile(pattern, destinationDir)) {
         continue;
       }
+      const std::optional<std::string> otherCase = inOtherCase(pattern);
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
-           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file",
+           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file" +
+               (otherCase ? "; did you mean \"" + *otherCase + "\"?" : std::string()),
            "unmatched-pattern", Severity::Warning, true);
     }
+  }
+
+  /// Where letter case keeps names apart: the name of the one file (or
+  /// folder) below the project folder that a pattern without wildcards names
+  /// in other letters, written with the pattern's separators.
+  std::optional<std::string> inOtherCase(const std::string& pattern) {
+    platform::FileSystem& fileSystem = _Context.fileSystem;
+    if (fileSystem.namesIgnoreCase() || pattern.find_first_of("*?") != std::string::npos) {
+      return std::nullopt;
+    }
+    std::string folder = _ProjectDir;
+    std::string found;
+    std::size_t start = 0;
+    while (start <= pattern.size()) {
+      std::size_t end = pattern.find_first_of("\\/", start);
+      if (end == std::string::npos) end = pattern.size();
+      const std::string part = pattern.substr(start, end - start);
+      const char separator = end < pattern.size() ? pattern[end] : '\0';
+      start = end + 1;
+      if (part.empty() || part == ".") {
+        if (separator != '\0') found += part + separator;
+        continue;
+      }
+      if (part == "..") return std::nullopt;
+      // The exact name when it is there, else the one name in other letters.
+      bool exact = false;
+      std::optional<std::string> other;
+      bool several = false;
+      for (const platform::DirectoryRow& row : fileSystem.listDirectory(folder, "D")) {
+        if (row.name == part) {
+          exact = true;
+        } else if (EqualsIgnoreCase(row.name, part)) {
+          several = several || other.has_value();
+          other = row.name;
+        }
+      }
+      if (!exact && (!other || several)) return std::nullopt;
+      const std::string name = exact ? part : *other;
+      found += name;
+      if (separator != '\0') found += separator;
+      folder += name + "\\";
+    }
+    return found == pattern ? std::nullopt : std::optional<std::string>(found);
   }
 
   bool matchesAFile(const std::string& pattern, const std::string& destinationDir) {
@@ -296,7 +417,8 @@ class RulesChecker {
   std::size_t _Targets = 0;  ///< the Target elements seen so far
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
-  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), nullptr,
+  FailureKeeper _Failures;
+  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), &_Failures,
                           DefaultWorkerCount()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "check_test_project.h"
 #include "deployer/c_interface.h"
 #include "deployer/deployer.h"
 #include "host_bridges.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "run_record.h"
 
 namespace {
@@ -109,6 +113,65 @@ void Publish(const CheckProject& project, deploycore::cli::RunRecord& record) {
                               location.fileName.c_str(), bridge.get(),
                               location.configuration.c_str(), &record);
 }
+
+/// What publishing would refuse, found before it runs: each is an error.
+TEST(TargetRulesCheckTest, PredictsTheFilesPublishingWouldFailOn) {
+  CheckProject project;
+  project.write("web\\index.html");
+  // A source path of 250 characters, whose destination path (18 more for
+  // .deploy\default\p\) is longer than a path may be.
+  const std::size_t rest = 250 - project.folder().path().size() - 4 - 101;
+  const std::string deep = "web\\" + std::string(100, 'd') + "\\" + std::string(rest, 'f');
+  project.write(deep);
+  project.write("shop.deploy", R"(<Deploy><Platform name="p">
+  <Target name="web" deploy="all-files"/>
+</Platform></Deploy>)");
+  const Lines found = project.warnings();
+  ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+  EXPECT_TRUE(found[0].starts_with("shop.deploy:2:4: error[path-too-long]: publishing fails for "))
+      << found[0];
+  EXPECT_NE(found[0].find("characters long, more than 259"), std::string::npos) << found[0];
+}
+
+#if !defined(_WIN32)
+/// Where letter case keeps names apart: names Windows can not tell apart, a
+/// backslash in a name, and a pattern that names a file in other letters.
+TEST(TargetRulesCheckTest, PredictsWhatOnlyLinuxTellsApart) {
+  CheckProject project;
+  project.write("web\\index.html");
+  project.write("web\\Notes.md");
+  project.write("web\\notes.md");
+  project.write("App\\readme.txt");
+  ASSERT_TRUE(project.folder().writeFile("web\\sub", ""));
+  platform::FileSystem& disk = platform::NativeFileSystem();
+  ASSERT_TRUE(disk.deleteFile(project.folder().pathOf("web\\sub")));
+  // A name with a backslash, made through the native file system.
+  ASSERT_TRUE(project.folder().makeFolder("web"));
+  {
+    FILE* file =
+        std::fopen((platform::ToNativePath(project.folder().path()) + "web/a\\b.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  project.write("shop.deploy", R"(<Deploy><Platform name="p">
+  <Target name="web" deploy="all-files" exclude="app/README.txt"/>
+</Platform></Deploy>)");
+  const Lines found = project.warnings();
+  const auto has = [&](const std::string& start) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+  };
+  EXPECT_TRUE(has("shop.deploy:2:4: error[name-differs-in-case]: publishing fails: The file "))
+      << ::testing::PrintToString(found);
+  EXPECT_TRUE(has("shop.deploy:2:4: error[backslash-name]: publishing fails: The entry a/b.txt"))
+      << ::testing::PrintToString(found);
+  EXPECT_TRUE(
+      has("shop.deploy:2:41: warning[unmatched-pattern]: pattern \"app/README.txt\" of "
+          "exclude matches no file; did you mean \"App/readme.txt\"?"))
+      << ::testing::PrintToString(found);
+  EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+}
+#endif
 
 TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
   for (const RulesCase& c : kRulesCases) {

@@ -102,7 +102,12 @@ TEST(TransformFilesCheckTest, ReportsTransformFilesNoPublicationUses) {
       project.write(name, "<configuration/>");
     }
     for (const std::string& name : c.files) project.write(name, "<configuration/>");
-    EXPECT_EQ(project.warnings("release"), c.warnings) << c.what;
+    // Two transform files in other letters are two published files of one
+    // name on Windows, an error of their own.
+    EXPECT_EQ(project.warnings("release", deploycore::cli::TargetFiles::Walked(),
+                               {"name-differs-in-case"}),
+              c.warnings)
+        << c.what;
   }
 }
 
