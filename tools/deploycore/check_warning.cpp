@@ -64,6 +64,8 @@ const std::vector<FindingCode>& FindingCodes() {
       {"repeated-attribute", Severity::Warning,
        "an attribute that repeats an earlier one in other letters"},
       {"platform-without-targets", Severity::Warning, "a Platform without Target"},
+      {"missing-listed-file", Severity::Warning,
+       "a file the model lists for build-result or all-files that is not on the disk"},
       {"unmatched-pattern", Severity::Warning,
        "an include, exclude or include-once pattern that "
        "matches no file"},

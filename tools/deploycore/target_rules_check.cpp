@@ -1,7 +1,9 @@
 #include "target_rules_check.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -260,6 +262,7 @@ class RulesChecker {
       for (const std::string& path : found->configFiles) addConfigFile(path);
       return;
     }
+    checkListedFiles(targetNode);
     const bool collected = target.collectFiles();
     if (!collected) _Failures.reasons.clear();
     if (!collected) {
@@ -287,6 +290,40 @@ class RulesChecker {
       const std::string& path = entry.getFQName();
       if (HasConfigExtension(path)) addConfigFile(path);
       if (entry.Attr() != "D") checkPlace(at, entry, destinationDir, bounds);
+    }
+  }
+
+  /// The files the model lists for the deploy rule build-result or
+  /// all-files that are not on the disk: publishing leaves them out without
+  /// a word (the last one stops it, which the rule's own finding says).
+  void checkListedFiles(const platform::XmlNode& targetNode) {
+    const std::optional<std::string> name = targetNode.findAttribute("name");
+    const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
+    std::vector<std::string> names;
+    std::optional<std::string> folder;
+    if (rule == "build-result") {
+      names = _CoreModel.getBuildResultByTarget(name);
+      folder = _ProjectDir;
+    } else if (rule == "all-files") {
+      names = _CoreModel.getSourceFilesByTarget(name);
+      folder = _CoreModel.getTargetBaseDirByTarget(name);
+    } else {
+      return;
+    }
+    if (names.size() < 2) return;
+    names.pop_back();
+    for (const std::string& listed : names) {
+      const std::string file = WithOneSeparator(listed);
+      std::string path = IsFullyQualified(file) ? file : std::string();
+      if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
+      if (path.empty()) continue;
+      std::error_code error;
+      if (std::filesystem::exists(platform::ToNativePath(path), error)) continue;
+      warn(_Places.of(targetNode, "deploy", true),
+           "the file " + platform::ToNativePath(path) +
+               " that the model lists for the deploy rule \"" + rule + "\" of target \"" +
+               name.value_or("") + "\" is missing; publishing leaves it out",
+           "missing-listed-file", Severity::Warning, true);
     }
   }
 

@@ -655,6 +655,14 @@ PY
     run check "$project" -c staging
     expect_status 2
     expect_err "no deploy file"
+
+    # A build result the model lists and the disk lacks is left out in silence.
+    mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform
+    expect_status 4
+    expect_out "warning[missing-listed-file]: the file "
+    expect_out "Shop.Service.dll that the model lists for the deploy rule \"build-result\" of target \"service\" is missing; publishing leaves it out"
+    mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
     echo "<Deploy><Platform" >"$shop/shop.release.deploy"
     run check "$project" -c release
     expect_status 1
