@@ -79,6 +79,9 @@ const std::vector<FindingCode>& FindingCodes() {
       {"ignored-text", Severity::Warning,
        "text or CDATA in a transform element, which the merge "
        "ignores"},
+      {"stale-platform-folder", Severity::Warning,
+       "a folder below .deploy/<configuration>/ that no platform names any more: it stays "
+       "published and is never cleaned (publish --prune removes it)"},
       {"unknown-code", Severity::Warning, "an ignore comment naming no code of this list"},
   };
   return codes;

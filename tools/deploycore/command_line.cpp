@@ -99,6 +99,9 @@ class CommandLine {
                      "Publish nothing when the deploy file check warns (exit code 4); an error "
                      "of the check stops it in any case (exit code 1)");
     addIgnore(publish);
+    publish.add_flag("--prune", _Invocation.prune,
+                     "Remove the folders below .deploy/<configuration>/ that no platform of the "
+                     "deploy file publishes into any more (after the check, before the run)");
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");

@@ -34,6 +34,8 @@ struct Invocation {
   /// publish, check: the codes of the findings the check leaves out.
   std::vector<std::string> ignore;
   bool rawBytes = false;  ///< publish: the summary's sizes in bytes
+  /// publish: remove the platform folders no platform of the deploy file names.
+  bool prune = false;
   /// publish, prepare, finalize, check: where the JSON report goes ("-":
   /// standard output, the lines then go to standard error).
   std::optional<std::string> reportFile;

@@ -11,6 +11,7 @@
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"
+#include "stale_platforms.h"
 #include "target_rules_check.h"
 #include "transform_content_check.h"
 #include "transform_files_check.h"
@@ -130,6 +131,9 @@ DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectMod
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
   CheckWarnings transformFiles = CheckTransformFiles(rules.configFiles, project);
+  if (files.from != TargetFiles::From::Nowhere) {
+    Append(transformFiles, CheckStalePlatformFolders(project));
+  }
   ApplyIgnores(transformFiles, ignored, {}, file);
   // The findings of one transform file come together; in it, by place.
   for (auto run = transformFiles.begin(); run != transformFiles.end();) {

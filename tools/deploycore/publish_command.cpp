@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -28,6 +29,7 @@
 #include "publish_summary.h"
 #include "run_record.h"
 #include "run_report.h"
+#include "stale_platforms.h"
 #include "terminal.h"
 
 namespace deploycore::cli {
@@ -81,8 +83,11 @@ bool ChecksEverythingFirst(const Invocation& invocation) {
 std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocation& project,
                                const ProjectModel& model, std::ostream& err,
                                CheckWarnings& warnings) {
+  // What --prune removes next is not worth a warning.
+  std::vector<std::string> ignored = invocation.ignore;
+  if (invocation.prune) ignored.emplace_back("stale-platform-folder");
   const auto check = [&](const TargetFiles& files) {
-    warnings = CheckDeployFile(project, model, files, invocation.ignore).warnings;
+    warnings = CheckDeployFile(project, model, files, ignored).warnings;
     std::erase_if(warnings, [](const CheckWarning& warning) {
       return warning.code == "malformed-deploy-file";
     });
@@ -109,6 +114,31 @@ std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocati
     return int{kExitWarnings};
   }
   return std::nullopt;
+}
+
+/// --prune: removes the platform folders no platform names any more (with
+/// --dry-run only says which); a line for each on standard error. False when
+/// one could not be removed.
+bool Prune(const Invocation& invocation, const ProjectLocation& project, std::ostream& err) {
+  bool ok = true;
+  for (const std::filesystem::path& folder : StalePlatformFolders(project)) {
+    if (invocation.dryRun) {
+      err << "deploycore: would remove " << DisplayPath(folder)
+          << ": no platform of the deploy file publishes into it (--prune, --dry-run)\n";
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) {
+      err << "deploycore: error: " << DisplayPath(folder)
+          << " can not be removed: " << error.message() << "\n";
+      ok = false;
+    } else {
+      err << "deploycore: removed " << DisplayPath(folder)
+          << ": no platform of the deploy file publishes into it (--prune)\n";
+    }
+  }
+  return ok;
 }
 
 /// After the run: the check's warnings that need the files, made from what
@@ -185,6 +215,11 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   if (const std::optional<int> stopped =
           PassesCheck(invocation, project, model, err, facts.warnings)) {
     return *stopped;
+  }
+  // A folder that can not be pruned ends the run before it changes more.
+  if (invocation.prune && !Prune(invocation, project, err)) {
+    err << "deploycore: error: nothing was published (--prune)\n";
+    return kExitFailed;
   }
 
   // The core linked into the command, unless --library names a file to load

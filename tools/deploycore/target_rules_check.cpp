@@ -313,6 +313,8 @@ class RulesChecker {
     if (names.size() < 2) return;
     names.pop_back();
     for (const std::string& listed : names) {
+      // A name no path can hold (a backslash on Linux) has a finding of its own.
+      if (listed.find_first_of("?*") != std::string::npos) continue;
       const std::string file = WithOneSeparator(listed);
       std::string path = IsFullyQualified(file) ? file : std::string();
       if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);

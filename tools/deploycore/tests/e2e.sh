@@ -663,6 +663,26 @@ PY
     expect_out "warning[missing-listed-file]: the file "
     expect_out "Shop.Service.dll that the model lists for the deploy rule \"build-result\" of target \"service\" is missing; publishing leaves it out"
     mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
+
+    # A platform folder that no platform names any more stays published and
+    # is never cleaned: check says so, publish --prune removes it.
+    mkdir -p "$release/oldsite/css" "$release/frontend"
+    echo old >"$release/oldsite/css/site.css"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform --ignore unknown-attribute
+    expect_status 4
+    expect_out 'warning[stale-platform-folder]: the folder "oldsite" is the destination of no platform of the deploy file'
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "a platform's own folder was taken for stale"
+    run publish "$project" -c release --prune --dry-run
+    expect_status 0
+    expect_err "would remove "
+    [ -f "$release/oldsite/css/site.css" ] || fail "--dry-run pruned"
+    run publish "$project" -c release --prune
+    expect_status 0
+    expect_err "removed "
+    expect_no_path "$release/oldsite"
+    expect_file "$release/frontend/web/index.html"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform --ignore unknown-attribute
+    expect_status 0
     echo "<Deploy><Platform" >"$shop/shop.release.deploy"
     run check "$project" -c release
     expect_status 1
