@@ -180,14 +180,15 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     transform = ReadConfigDocument(_Context.fileSystem, transformFile, failure);
     failedFile = &transformFile;
   }
-  // Either printed now, with the Transform line before it when that line was
-  // held back for the comparison.
+  // A failure is told at once; the Transform line, where it was held back
+  // for the comparison, comes first, as it does without one.
   const auto sayTransform = [&] {
     if (mergedText) {
       PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
     }
   };
   if (!config || !transform) {
+    sayTransform();
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,
                              .reason = ActionReason::ConfigUnreadable,
@@ -198,7 +199,6 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
                              .errorText = failure,
                              .messages = {kMessageTransform, kMessageConfigFileUnreadable}});
     }
-    sayTransform();
     PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }
@@ -207,6 +207,7 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
   const std::string configTop = TopElementName(*config->root);
   const std::string transformTop = TopElementName(*transform->root);
   if (LocalNameOf(configTop) != LocalNameOf(transformTop)) {
+    sayTransform();
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,
                              .reason = ActionReason::TopElementDiffers,
@@ -216,7 +217,6 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
                              .source = configFile,
                              .messages = {kMessageTransform, kMessageTopElementDiffers}});
     }
-    sayTransform();
     PrintOutLine(_Context.printer, kMessageTopElementDiffers, configFile, transformFile,
                  transformTop, configTop);
     return false;
