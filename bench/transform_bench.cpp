@@ -4,13 +4,19 @@
 // printer that takes the verbose lines (and counts them), as a host showing
 // them would; the nested documents with one that drops them, since each of
 // those lines names the whole path of its element, so that their text alone
-// grows with the square of the depth.
+// grows with the square of the depth. Last, what a publication that finds
+// the large merged copy current pays: merging in memory and comparing with
+// the published bytes, against copying the file.
 //
 //   transform_bench [nesting levels...]   (default: 2000 4000 8000 10000 16000 100000)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +135,19 @@ Timings Merge(const std::string& config, const std::string& transform) {
   return timings;
 }
 
+/// The text merging `config` with `transform` writes.
+std::string MergedText(const std::string& config, const std::string& transform) {
+  const platform::XmlNodeFactory nodeClass = deploycore::ConfigTransformNode::Register();
+  platform::XmlParseResult configDocument = platform::XmlSimpleParser(config, nodeClass);
+  platform::XmlParseResult transformDocument = platform::XmlSimpleParser(transform, nodeClass);
+  if (!configDocument || !transformDocument) return {};
+  auto* configRoot = dynamic_cast<deploycore::ConfigTransformNode*>(configDocument.document.get());
+  auto* transformRoot =
+      dynamic_cast<deploycore::ConfigTransformNode*>(transformDocument.document.get());
+  configRoot->transform(*transformRoot);
+  return configRoot->toXml();
+}
+
 void Report(const std::string& scenario, const Timings& timings) {
   std::printf("%-34s read %7.3f s  merge %7.3f s  write %7.3f s  total %7.3f s  (%zu bytes out)\n",
               scenario.c_str(), timings.read, timings.merge, timings.write,
@@ -174,6 +193,43 @@ int main(int argc, char** argv) {
   ok = ok && timings.ok;
   Report(std::to_string(config.size() / 1000) + " kB config, 1000 elements", timings);
   std::printf("  (%zu settings, %zu verbose lines)\n", settings, verbose->lines);
+
+  // A publication that finds the merged copy current merges in memory and
+  // compares the result with the published bytes; against it, what copying
+  // the file costs, which a changed configuration file takes anyway.
+  deploycore::SetHostPrinter(std::make_shared<CountingPrinter>(false));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("dc-transform-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path published = folder / "web.config";
+  const std::filesystem::path copied = folder / "copy.config";
+  {
+    std::ofstream out(published, std::ios::binary);
+    out << MergedText(config, transform);
+  }
+  constexpr int kRounds = 5;
+  std::vector<double> compares;
+  std::vector<double> copies;
+  for (int round = 0; round < kRounds; ++round) {
+    Clock::time_point start = Clock::now();
+    const std::string merged = MergedText(config, transform);
+    std::ifstream in(published, std::ios::binary);
+    const std::string onDisk((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    ok = ok && merged == onDisk;
+    compares.push_back(SecondsSince(start));
+    start = Clock::now();
+    std::filesystem::copy_file(published, copied,
+                               std::filesystem::copy_options::overwrite_existing);
+    copies.push_back(SecondsSince(start));
+  }
+  std::sort(compares.begin(), compares.end());
+  std::sort(copies.begin(), copies.end());
+  std::printf("%-34s merge and compare %7.3f s  plain copy %7.3f s  (medians of %d)\n",
+              (std::to_string(config.size() / 1000) + " kB config, up to date").c_str(),
+              compares[kRounds / 2], copies[kRounds / 2], kRounds);
+  std::filesystem::remove_all(folder);
 
   deploycore::SetHostPrinter(nullptr);
   return ok ? 0 : 1;

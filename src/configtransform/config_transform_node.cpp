@@ -221,14 +221,13 @@ ConfigTransformNode& ConfigTransformNode::updateAttributes(
     const ConfigTransformNode& transformNode) {
   StdOutPrinter printer;
   const std::string path = printer.takesVerbose() ? transformNode.getLocalPath() : std::string();
-  _mergeAttributes(transformNode.getAttributes(), path, nullptr);
+  _mergeAttributes(transformNode.getAttributes(), path, nullptr, printer);
   return *this;
 }
 
 void ConfigTransformNode::_mergeAttributes(
     const std::vector<platform::XmlAttributeRecord>& attributes, const std::string& path,
-    ChildIndex* index) {
-  StdOutPrinter printer;
+    ChildIndex* index, StdOutPrinter& printer) {
   for (const platform::XmlAttributeRecord& attribute : attributes) {
     const std::optional<std::string> old = getAttribute(attribute.Name);
     if (isAttributeValueEqual(old, attribute.Value)) {
@@ -261,16 +260,16 @@ std::unique_ptr<platform::XmlNode> ConfigTransformNode::clone() const {
 }
 
 ConfigTransformNode* ConfigTransformNode::_applyChild(ConfigTransformNode& transformChild,
-                                                      const std::string& path, ChildIndex& index) {
+                                                      const std::string& path, ChildIndex& index,
+                                                      StdOutPrinter& printer) {
   // Earlier copies are candidates too: the index holds them.
   if (ConfigTransformNode* match = index.match(transformChild)) {
-    match->_mergeAttributes(transformChild.getAttributes(), path, &index);
+    match->_mergeAttributes(transformChild.getAttributes(), path, &index, printer);
     return match;
   }
   // A document holds one element: a transform whose top element is named
   // otherwise must not make the merged file ill-formed with a second one.
   if (_isDocumentNode()) return nullptr;
-  StdOutPrinter printer;
   PrintVerboseLine(printer, kMessageAddNode, path);
   // addChild makes the copy the last child element and lays it out like its
   // siblings (indentation and line ends); the rest of the document keeps its text.
@@ -285,6 +284,12 @@ bool ConfigTransformNode::_isDocumentNode() const {
 }
 
 ConfigTransformNode& ConfigTransformNode::transform(const ConfigTransformNode& transformNode) {
+  StdOutPrinter printer;
+  return transform(transformNode, printer);
+}
+
+ConfigTransformNode& ConfigTransformNode::transform(const ConfigTransformNode& transformNode,
+                                                    StdOutPrinter& printer) {
   // Depth first, as a recursion over the transform tree would go (a matched
   // element's attributes, then its whole subtree, then its next sibling), but
   // with an explicit stack so that deeply nested documents cannot exhaust the
@@ -321,7 +326,7 @@ ConfigTransformNode& ConfigTransformNode::transform(const ConfigTransformNode& t
     // `level` is not used past this point: pushing may move it.
     ConfigTransformNode* configNode = level.configNode;
     if (ConfigTransformNode* match =
-            configNode->_applyChild(*transformChild, path, indexOf(*configNode))) {
+            configNode->_applyChild(*transformChild, path, indexOf(*configNode), printer)) {
       levels.push_back({match, transformChild->getChilds(), 0, path.size()});
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "configtransform/attribute_value.h"
+#include "messages/std_out_printer.h"
 #include "platform/xml/xml_node.h"
 
 namespace deploycore {
@@ -75,6 +76,8 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
   /// configuration node, depth first, changing this tree in place; copies in
   /// (message 22) each transform element whose local name no child carries.
   ConfigTransformNode& transform(const ConfigTransformNode& transformNode);
+  /// The same, printing the merge's lines through `printer`.
+  ConfigTransformNode& transform(const ConfigTransformNode& transformNode, StdOutPrinter& printer);
 
  private:
   friend struct ConfigTransformNodeTestAccess;
@@ -90,11 +93,11 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
   /// in. `path` is the child's local path, for the messages. Returns the
   /// matched child, whose own children come next, or nullptr.
   ConfigTransformNode* _applyChild(ConfigTransformNode& transformChild, const std::string& path,
-                                   ChildIndex& index);
+                                   ChildIndex& index, StdOutPrinter& printer);
   /// `updateAttributes` with the transform node's attributes and local path
   /// given; keeps `index` (when given) in step with the changed values.
   void _mergeAttributes(const std::vector<platform::XmlAttributeRecord>& attributes,
-                        const std::string& path, ChildIndex* index);
+                        const std::string& path, ChildIndex* index, StdOutPrinter& printer);
 
   /// True for the node the XML reader returned for a whole document.
   bool _isDocumentNode() const;

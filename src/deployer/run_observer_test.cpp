@@ -148,6 +148,8 @@ TEST_F(RunObserverTest, TellsEachFileOncePerActionWithItsReasonAndMessages) {
 
   faults.clearFaults();
   ASSERT_TRUE(folder.setWriteTime("t\\a.txt", std::chrono::hours(1)));
+  ASSERT_TRUE(
+      folder.writeFile("t\\web.config.deploy", "<configuration><a x=\"3\"/></configuration>"));
   ASSERT_TRUE(folder.setWriteTime("t\\web.config.deploy", std::chrono::hours(1)));
   printer.clear();
   RecordingObserver second(folder.path());

@@ -9,6 +9,7 @@
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "target/print_collected_files.h"
+#include "util/file_helpers.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
@@ -180,6 +181,30 @@ PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) 
   return *this;
 }
 
+namespace {
+
+/// A file of the destination that a copy may be compared with: no folder,
+/// no link.
+bool IsPublishedFile(const FileItem& existing) {
+  return existing.Attr().find_first_of("DL") == std::string_view::npos;
+}
+
+/// True when the planned file and its published copy hold the same bytes
+/// (told by their listed sizes where they differ); false when either can
+/// not be read.
+bool SameContent(platform::FileSystem& fileSystem, const FileItem& planned,
+                 const FileItem& existing) {
+  if (planned.Size && existing.Size && *planned.Size != *existing.Size) return false;
+  std::uint32_t error = 0;
+  const std::optional<std::string> source =
+      ReadWholeFile(fileSystem, planned.getFileOnDrive(), error);
+  if (!source) return false;
+  const std::optional<std::string> copy = ReadWholeFile(fileSystem, existing.getFQName(), error);
+  return copy && *copy == *source;
+}
+
+}  // namespace
+
 bool PlatformDestination::_decidesAhead(const DeployTarget& target, const FileItem& entry,
                                         const PlannedPlace& planned) const {
   // Only what _decideCopy would decide without a line, a held-back entry or
@@ -213,6 +238,18 @@ void PlatformDestination::_decideCopy(DeployTarget& target, FileItem& entry,
   const std::optional<std::string> transformFile = target.transformFileOf(entry);
   if (target.isHeldBack(entry)) return;  // its transform file can not be told
   entry.checkCopyRequirementWith(_Context.fileSystem, existing, transformFile);
+  if (existing != nullptr && IsPublishedFile(*existing) && HasConfigExtension(entry.FQName())) {
+    if (transformFile) {
+      // Whether a merged copy is current, only its content tells: merged
+      // again in memory and compared (DeployTarget::compareMergeWith).
+      entry._MustCopy = true;
+      target.compareMergeWith(entry, existing->getFQName());
+    } else if (!entry.getMustCopy() && !SameContent(_Context.fileSystem, entry, *existing)) {
+      // A copy of the source's time that holds something else was merged
+      // with a transform file that is gone now: the plain file replaces it.
+      entry._MustCopy = true;
+    }
+  }
   // Only a copy over an existing one has a reason to keep: any other copy
   // is new, and an entry that is not copied is told as current.
   if (_Context.observer && existing && entry.getMustCopy()) {
@@ -225,11 +262,15 @@ ActionReason PlatformDestination::_copyReasonOf(
     const std::optional<std::string>& transformFile) const {
   if (existing == nullptr) return ActionReason::New;
   if (!entry.getMustCopy()) return ActionReason::Current;
-  // A merged copy has the time of its newer input: when that is the
-  // transform file, its change is why the file is merged again.
+  if (!transformFile) return ActionReason::SourceChanged;
+  // A merged copy has the time of its newer input: the transform file changed
+  // when it is newer than the copy, or when only its time is not the copy's.
+  platform::FileSystem& fileSystem = _Context.fileSystem;
+  const std::string& copy = existing->getFQName();
+  const int transformAgainstCopy = fileSystem.compareWriteTimes(*transformFile, copy);
   const bool byTransform =
-      transformFile && MergedDocumentTimeOf(_Context.fileSystem, entry.getFQName(),
-                                            *transformFile) == *transformFile;
+      transformAgainstCopy == 1 ||
+      (transformAgainstCopy != 0 && fileSystem.compareWriteTimes(entry.getFQName(), copy) == 0);
   return byTransform ? ActionReason::TransformChanged : ActionReason::SourceChanged;
 }
 

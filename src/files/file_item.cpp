@@ -114,7 +114,8 @@ FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
   // the source's, or for a merged configuration file that of its newer input
   // (MergedDocumentTimeOf). Any other time, older as well as newer, means the
   // source is another file now (an earlier build unpacked, a file restored
-  // from a backup), so it is published again.
+  // from a backup), so it is published again. For a merged copy that is not
+  // the whole answer: the platform destination also compares its content.
   const std::string fqName = getFQName();
   const std::string timeOf = MergedDocumentTimeOf(fileSystem, fqName, *transformFile);
   _MustCopy = timeOf == fqName ? TimesDiffer(fileSystem, *this, *destination)

@@ -154,11 +154,10 @@ bool HasConfigExtension(const PartedName& path);
 
 /// The file whose last-write time a merged configuration document takes when
 /// it is published: the newer of its two inputs (the configuration file when
-/// both are as old). A published merged copy is up to date while it has that
-/// time, so a change of either input to another time shows as long as it
-/// changes the newer of the two: a newer edit of either, or a rolled-back
-/// file that was the newer one. A change that leaves the older input older
-/// than the other goes unseen; touching the file (or the other) publishes it.
+/// both are as old). The time alone does not make the copy current: an input
+/// set back, or the older one changed, leaves it as it was, so the platform
+/// destination compares the merge with the published bytes
+/// (DeployTarget::compareMergeWith).
 std::string MergedDocumentTimeOf(platform::FileSystem& fileSystem, const std::string& configFile,
                                  const std::string& transformFile);
 

@@ -122,6 +122,10 @@ constexpr MessageEntry kEntries[] = {
     {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done.", kPath1},
     {kMessageNoProjectFolder,
      "No project folder is given for the project file %1. Nothing is done.", kNoPath},
+    {kMessageTopElementDiffers,
+     "The configuration file %1 is not deployed. The top element of its transform file %2 is <%3>, "
+     "not <%4> as in the configuration file.",
+     kPath1 | kPath2},
     {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1.", kNoPath},
 };
 

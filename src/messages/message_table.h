@@ -121,6 +121,11 @@ enum MessageNumber : int {
   kMessageProjectFolderIsAFile = 47,
   /// An empty or blank project folder: nothing is done. %1 the project file.
   kMessageNoProjectFolder = 48,
+  /// A transform file whose top element is not named as the configuration
+  /// file's: it could merge nothing, so the configuration file is not
+  /// deployed. %1 the configuration file, %2 the transform file, %3 the
+  /// transform's top element, %4 the configuration's.
+  kMessageTopElementDiffers = 55,
   /// A call of the C interface that an exception ended (no memory left, or
   /// a fault of the library's own): it answers false. %1 what happened.
   kMessageStoppedUnexpectedly = 75,

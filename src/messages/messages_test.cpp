@@ -61,6 +61,9 @@ TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
       {kMessageNameDiffersInCase,
        "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
        "deployed."},
+      {kMessageTopElementDiffers,
+       "The configuration file %1 is not deployed. The top element of its transform file %2 is "
+       "<%3>, not <%4> as in the configuration file."},
   };
   for (const auto& [number, text] : cases) EXPECT_EQ(GetMessageTemplate(number), text) << number;
   EXPECT_EQ(GetMessageTemplate(0), "");

@@ -1,6 +1,7 @@
 #include "messages/std_out_printer.h"
 
 #include <string>
+#include <utility>
 
 #include "messages/host_printer_slot.h"
 
@@ -20,6 +21,9 @@ std::string WithLineEnd(std::string_view text) {
 }  // namespace
 
 StdOutPrinter::StdOutPrinter() : _Printer(GetHostPrinter()) {}
+
+StdOutPrinter::StdOutPrinter(std::shared_ptr<platform::HostPrinter> printer)
+    : _Printer(std::move(printer)) {}
 
 void StdOutPrinter::_send(Level level, std::string_view text) {
   if (_takes(level)) _Printer->print(level, std::string(text));
@@ -64,5 +68,19 @@ bool StdOutPrinter::takesOut() const { return _takes(Level::out); }
 bool StdOutPrinter::takesVerbose() const { return _takes(Level::verbose); }
 
 bool StdOutPrinter::takesDebug() const { return _takes(Level::debug); }
+
+HeldLines::HeldLines(const StdOutPrinter& takesLike)
+    : _Takes{takesLike.takesOut(), takesLike.takesVerbose(), takesLike.takesDebug()} {}
+
+bool HeldLines::takes(Level level) const { return _Takes[static_cast<int>(level)]; }
+
+void HeldLines::print(Level level, const std::string& text) {
+  if (takes(level)) _Lines.emplace_back(level, text);
+}
+
+void HeldLines::handOn(StdOutPrinter& printer) {
+  for (const auto& [level, text] : _Lines) printer.send(level, text);
+  _Lines.clear();
+}
 
 }  // namespace deploycore

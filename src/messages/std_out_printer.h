@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host_objects.h"
 
@@ -14,6 +16,8 @@ namespace deploycore {
 class StdOutPrinter {
  public:
   StdOutPrinter();
+  /// Forwards to `printer` instead (nullptr: drops every text).
+  explicit StdOutPrinter(std::shared_ptr<platform::HostPrinter> printer);
 
   StdOutPrinter& out(std::string_view text);
   StdOutPrinter& verbose(std::string_view text);
@@ -39,6 +43,24 @@ class StdOutPrinter {
   bool _takes(platform::HostPrinter::Level level) const;
 
   std::shared_ptr<platform::HostPrinter> _Printer;
+};
+
+/// A host printer that keeps the texts it is given, taking the levels that
+/// `takesLike` takes, until they are handed on (or dropped with it): for
+/// lines that are to be printed only when what they tell turns out to
+/// matter.
+class HeldLines : public platform::HostPrinter {
+ public:
+  explicit HeldLines(const StdOutPrinter& takesLike);
+
+  bool takes(Level level) const override;
+  void print(Level level, const std::string& text) override;
+  /// Sends every text kept, in order, through `printer`, and forgets them.
+  void handOn(StdOutPrinter& printer);
+
+ private:
+  bool _Takes[3] = {};
+  std::vector<std::pair<Level, std::string>> _Lines;
 };
 
 }  // namespace deploycore

@@ -79,6 +79,8 @@ const char* ReasonName(ActionReason reason) {
       return "several-in-other-case";
     case ActionReason::BuildResultMissing:
       return "build-result-missing";
+    case ActionReason::TopElementDiffers:
+      return "top-element-differs";
   }
   return "unknown";
 }

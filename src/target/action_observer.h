@@ -21,7 +21,7 @@ enum class FileAction {
   UpToDate,         ///< the destination's copy is current (29)
   Deleted,          ///< removed by the cleanup (20)
   KeptIncludeOnce,  ///< an include-once file already published, left as it is (26)
-  Failed,    ///< not copied, written, deleted or read (2, 5, 19, 31, 34, 35, 36, 37, 38, 39, 45)
+  Failed,  ///< not copied, written, deleted or read (2, 5, 19, 31, 34, 35, 36, 37, 38, 39, 45, 55)
   Excluded,  ///< kept out by an exclude pattern (26)
 };
 
@@ -46,6 +46,7 @@ enum class ActionReason {
   PathTooLong,               ///< its place would be longer than a path may be
   SeveralInOtherCase,        ///< several transform files have its name in other letters
   BuildResultMissing,        ///< a build result the model lists is missing or a folder
+  TopElementDiffers,         ///< its transform file's top element is named otherwise
 };
 
 /// One file of a target's plan (its white list), with the copy decision. Its

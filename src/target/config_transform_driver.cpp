@@ -12,6 +12,7 @@
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "messages/std_out_printer.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_target.h"
@@ -54,6 +55,27 @@ std::optional<ConfigDocument> ReadConfigDocument(platform::FileSystem& fileSyste
   return ConfigDocument{std::move(parsed.document), root};
 }
 
+/// The name of the document's top element as written; "" when it has none.
+std::string TopElementName(const platform::XmlNode& document) {
+  const std::vector<platform::XmlNode*> elements = document.getChilds();
+  return elements.empty() ? std::string() : elements.front()->getName();
+}
+
+/// The name without its namespace prefix.
+std::string_view LocalNameOf(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+/// True when the file `path` holds exactly `text`; false too when it can not
+/// be read.
+bool SameAsFile(platform::FileSystem& fileSystem, const std::string& text,
+                const std::string& path) {
+  std::uint32_t error = 0;
+  const std::optional<std::string> content = ReadWholeFile(fileSystem, path, error);
+  return content && *content == text;
+}
+
 bool IsConfigurationFile(const FileItem& entry) { return HasConfigExtension(entry.FQName()); }
 
 /// The positions (from 1) of the configuration files of `list`, in list
@@ -86,12 +108,39 @@ DeployTarget& DeployTarget::transformConfFiles() {
     }
     const std::optional<std::string> transformFile = transformFileOf(entry);
     if (!transformFile) continue;
-    PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
-    // A file that can not be merged is not deployed at all in this run: an
-    // untransformed copy must never take the place of the transformed one.
-    if (!_transformConfFile(entry, *transformFile)) holdBack(entry);
+    const auto published = _PublishedCopies.find(&entry);
+    if (published == _PublishedCopies.end()) {
+      PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
+      StdOutPrinter mergePrinter;
+      // A file that can not be merged is not deployed at all in this run: an
+      // untransformed copy must never take the place of the transformed one.
+      if (!_transformConfFile(entry, *transformFile, mergePrinter)) holdBack(entry);
+      continue;
+    }
+    // Merged in memory first: the published copy is up to date when it holds
+    // just what merging would write, and then nothing of the merge is shown.
+    StdOutPrinter hostPrinter;
+    const auto held = std::make_shared<HeldLines>(hostPrinter);
+    StdOutPrinter heldPrinter(held);
+    std::optional<std::string> merged;
+    if (_transformConfFile(entry, *transformFile, heldPrinter, &merged)) {
+      if (merged && SameAsFile(_Context.fileSystem, *merged, published->second)) {
+        entry.setConfigData(nullptr);
+        entry._MustCopy = false;
+        PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
+        continue;
+      }
+      PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
+      held->handOn(hostPrinter);
+    } else {
+      holdBack(entry);
+    }
   }
   return *this;
+}
+
+void DeployTarget::compareMergeWith(const FileItem& entry, std::string publishedCopy) {
+  _PublishedCopies.insert_or_assign(&entry, std::move(publishedCopy));
 }
 
 std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) {
@@ -118,7 +167,9 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
   return _TransformFiles.emplace(&entry, std::move(found.path)).first->second;
 }
 
-bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile) {
+bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile,
+                                      StdOutPrinter& mergePrinter,
+                                      std::optional<std::string>* mergedText) {
   std::string failure;
   const std::string& configFile = entry.getFQName();
   std::optional<ConfigDocument> config =
@@ -129,7 +180,15 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     transform = ReadConfigDocument(_Context.fileSystem, transformFile, failure);
     failedFile = &transformFile;
   }
+  // A failure is told at once; the Transform line, where it was held back
+  // for the comparison, comes first, as it does without one.
+  const auto sayTransform = [&] {
+    if (mergedText) {
+      PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
+    }
+  };
   if (!config || !transform) {
+    sayTransform();
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,
                              .reason = ActionReason::ConfigUnreadable,
@@ -143,7 +202,27 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }
-  config->root->transform(*transform->root);
+  // The two top elements are never merged, only their children: a transform
+  // whose top element is named otherwise would merge nothing at all.
+  const std::string configTop = TopElementName(*config->root);
+  const std::string transformTop = TopElementName(*transform->root);
+  if (LocalNameOf(configTop) != LocalNameOf(transformTop)) {
+    sayTransform();
+    if (ActionObserver* observer = _Context.observer) {
+      observer->fileHandled({.action = FileAction::Failed,
+                             .reason = ActionReason::TopElementDiffers,
+                             .destinationDir = _DestinationDir,
+                             .target = name(),
+                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
+                             .source = configFile,
+                             .messages = {kMessageTransform, kMessageTopElementDiffers}});
+    }
+    PrintOutLine(_Context.printer, kMessageTopElementDiffers, configFile, transformFile,
+                 transformTop, configTop);
+    return false;
+  }
+  config->root->transform(*transform->root, mergePrinter);
+  if (mergedText) *mergedText = config->root->toXml();
   entry.setConfigData(std::move(config->document),
                       MergedDocumentTimeOf(_Context.fileSystem, configFile, transformFile));
   return true;

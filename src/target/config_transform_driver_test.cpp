@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "messages/message_table.h"
+#include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/pipeline_test_support.h"
 
@@ -97,17 +99,110 @@ TEST_F(ConfigTransformDriverTest, AConfigurationUsesOnlyItsOwnTransformFile) {
 TEST_F(ConfigTransformDriverTest, AnUpToDateConfigurationIsNotTransformed) {
   ASSERT_TRUE(writeProjectFile("web.config", kConfig));
   ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Live")));
-  ASSERT_TRUE(folder.writeFile(inDestination("web.config"), "deployed before"));
-  ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), -3h));
-  ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), -2h));
-  // A merged copy has the time of its newer input.
-  ASSERT_TRUE(folder.copyWriteTime(inProject("web.config.deploy"), inDestination("web.config")));
   deploy({"web.config"});
-  EXPECT_EQ(deployed("web.config"), "deployed before");
+  ASSERT_EQ(ModeOf(deployed("web.config")), "Live");
+  const std::optional<std::string> published = deployed("web.config");
+  // Touching an input changes no byte of the merge: the copy stays current.
+  ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), 1h));
+  ASSERT_TRUE(folder.setWriteTime(inDestination("web.config"), -3h));
+  deploy({"web.config"});
+  EXPECT_EQ(deployed("web.config"), published);
   EXPECT_EQ(printer.containing("transofrmation"),
             (std::vector<PrintedLine>{Line(
                 "debug", CreateMessage(kMessageNoTransformation, projectPath("web.config")))}));
   EXPECT_TRUE(printer.containing("Transform ").empty());
+  EXPECT_TRUE(printer.containing("attribute").empty()) << "the merge in memory shows nothing";
+  EXPECT_TRUE(printer.containing("Copy ").empty());
+  EXPECT_EQ(printer.containing("Up to date ").size(), 1u);
+}
+
+/// A published merged copy is current only while it holds what merging
+/// today's inputs writes, whatever the times of the inputs and the copy say;
+/// without its transform file the plain file replaces it. The run after it
+/// merges nothing visible.
+TEST_F(ConfigTransformDriverTest, AMergedCopyIsMadeAgainWheneverItWouldDiffer) {
+  const auto configWith = [](std::string_view build) {
+    return R"(<configuration><appSettings><add key="Mode" value="Test"/><add key="Build" value=")" +
+           std::string(build) + R"("/></appSettings></configuration>)";
+  };
+  struct Case {
+    std::string name;
+    std::chrono::hours configAge;     ///< of the first publish's inputs
+    std::chrono::hours transformAge;  ///< (negative: in the past)
+    /// Changes the inputs after the first publish.
+    std::function<void()> change;
+    std::string mode;   ///< the Mode the second publish writes
+    std::string build;  ///< and the Build
+  };
+  const std::vector<Case> cases = {
+      {"configuration set back while its transform file is newer", -3h, -1h,
+       [&] {
+         ASSERT_TRUE(writeProjectFile("web.config", configWith("1")));
+         ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), -5h));
+       },
+       "Live", "1"},
+      {"transform file deleted while the configuration is newer", -1h, -3h,
+       [&] {
+         ASSERT_TRUE(platform::NativeFileSystem().deleteFile(projectPath("web.config.deploy")));
+       },
+       "Test", "2"},
+      {"transform file set back to an older time", -1h, -3h,
+       [&] {
+         ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Old")));
+         ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), -5h));
+       },
+       "Old", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::NativeFileSystem().deleteFile(folder.pathOf(inDestination("web.config")));
+    ASSERT_TRUE(writeProjectFile("web.config", configWith("2")));
+    ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Live")));
+    ASSERT_TRUE(folder.setWriteTime(inProject("web.config"), c.configAge));
+    ASSERT_TRUE(folder.setWriteTime(inProject("web.config.deploy"), c.transformAge));
+    deploy({"web.config"});
+    ASSERT_EQ(ModeOf(deployed("web.config")), "Live");
+
+    c.change();
+    deploy({"web.config"});
+    const std::optional<std::string> published = deployed("web.config");
+    EXPECT_EQ(ModeOf(published), c.mode);
+    ASSERT_TRUE(published);
+    EXPECT_NE(published->find(R"(key="Build" value=")" + c.build + R"(")"), std::string::npos)
+        << *published;
+    EXPECT_EQ(printer.containing("Copy " + destinationPath("web.config")).size(), 1u);
+    if (c.mode == "Test") {
+      EXPECT_EQ(published, configWith("2")) << "the plain file, byte for byte";
+    } else {
+      EXPECT_EQ(printer.containing("Transform ").size(), 1u);
+    }
+
+    deploy({"web.config"});
+    EXPECT_EQ(deployed("web.config"), published);
+    EXPECT_TRUE(printer.containing("Transform ").empty()) << "the run after it";
+    EXPECT_TRUE(printer.containing("Copy ").empty());
+    EXPECT_TRUE(printer.at("out").empty());
+  }
+}
+
+/// Where the merge differs, its lines follow the Transform line as they
+/// would without the comparison.
+TEST_F(ConfigTransformDriverTest, TheLinesOfAMergeThatDiffersAreShownAfterItsTransformLine) {
+  ASSERT_TRUE(writeProjectFile("web.config", kConfig));
+  ASSERT_TRUE(writeProjectFile("web.config.deploy", TransformTo("Live")));
+  ASSERT_TRUE(folder.writeFile(inDestination("web.config"), "published by hand"));
+  ASSERT_TRUE(folder.copyWriteTime(inProject("web.config.deploy"), inDestination("web.config")));
+  deploy({"web.config"});
+  EXPECT_EQ(ModeOf(deployed("web.config")), "Live");
+  std::vector<std::string> merge;
+  for (const auto& [level, text] : printer.lines()) {
+    if (text.rfind("Transform ", 0) == 0 || text.find(" attribute ") != std::string::npos) {
+      merge.push_back(text.substr(0, text.find(' ', text.find(' ') + 1)));
+    }
+  }
+  EXPECT_EQ(merge, (std::vector<std::string>{
+                       "Transform " + platform::ToNativePath(projectPath("web.config")),
+                       "Preserve attribute", "Change attribute"}));
 }
 
 /// The merged document is written with the time of its newer input, so the
@@ -172,6 +267,31 @@ TEST_F(ConfigTransformDriverTest, ABrokenTransformKeepsTheDeployedCopy) {
                     .second}));
   EXPECT_TRUE(printer.containing("from .\\web.config").empty());
   EXPECT_TRUE(printer.containing("Delete").empty());
+}
+
+/// The two top elements are never merged: a transform whose top element is
+/// named otherwise (in letter case too) would merge nothing at all. It is
+/// refused as a broken one is, naming both files and both elements.
+TEST_F(ConfigTransformDriverTest, ATransformWithAnotherTopElementIsRefused) {
+  for (const std::string top : {"configuraton", "Configuration"}) {
+    SCOPED_TRACE(top);
+    const std::string transform = "<" + top + R"(><appSettings><add key="Mode" value="Live"/>)" +
+                                  "</appSettings></" + top + ">";
+    ASSERT_TRUE(writeProjectFile("web.config", kConfig));
+    ASSERT_TRUE(writeProjectFile("web.config.deploy", transform));
+    ASSERT_TRUE(writeProjectFile("app.dll", "MZ"));
+    ASSERT_TRUE(folder.writeFile(inDestination("web.config"), "deployed before"));
+    deploy({"web.config", "app.dll"});
+
+    EXPECT_EQ(deployed("web.config"), "deployed before");
+    EXPECT_EQ(deployed("app.dll"), "MZ");
+    EXPECT_EQ(printer.at("out"),
+              (std::vector<std::string>{
+                  Line("out", CreateMessage(kMessageTopElementDiffers, projectPath("web.config"),
+                                            projectPath("web.config.deploy"), top, "configuration"))
+                      .second}));
+    EXPECT_TRUE(printer.containing("from .\\web.config").empty());
+  }
 }
 
 TEST_F(ConfigTransformDriverTest, AnUnreadableConfigurationIsReportedWithTheSystemText) {

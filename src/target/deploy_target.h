@@ -65,6 +65,13 @@ class DeployTarget {
   /// unmerged copy never takes the place of a merged one. Found once per
   /// entry.
   std::optional<std::string> transformFileOf(const FileItem& entry);
+  /// Has the configuration file `entry`, which has a transform file and is
+  /// to be copied, merged in memory and compared with its published copy
+  /// `publishedCopy`: when that holds just what merging writes, it is up to
+  /// date after all, and nothing of the merge is printed. Times alone can not
+  /// tell: an input set back to an earlier time, or the older of the two
+  /// changed, leaves the copy's time as it was.
+  void compareMergeWith(const FileItem& entry, std::string publishedCopy);
   /// Lets go of every entry the target holds, on the threads of `slices`:
   /// for the end of a run.
   void releaseEntries(ParallelSlices& slices);
@@ -122,9 +129,14 @@ class DeployTarget {
   DeployTarget& blackOrWhiteIncludeOnce();
   DeployTarget& addToWhiteListIfNotBlacklisted(const FileCollector& collector);
 
-  /// Parses and merges one configuration file; false (after message 34) when
-  /// either file could not be read or parsed.
-  bool _transformConfFile(FileItem& entry, const std::string& transformFile);
+  /// Parses and merges one configuration file, printing the merge's lines
+  /// through `mergePrinter`, and keeps the merged document on the entry;
+  /// with `mergedText`, also gives its text. False (after message 34 or 55,
+  /// and with `mergedText` message 21 before it) when either file could not
+  /// be read or parsed, or their top elements differ.
+  bool _transformConfFile(FileItem& entry, const std::string& transformFile,
+                          StdOutPrinter& mergePrinter,
+                          std::optional<std::string>* mergedText = nullptr);
 
   PublishContext _Context;
   std::string _ProjectRoot;
@@ -149,6 +161,8 @@ class DeployTarget {
   std::unordered_set<const FileItem*> _HeldBack;
   FileInAnyCaseFinder _SourceNames;
   std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;
+  /// The published copies to compare merges with (compareMergeWith).
+  std::unordered_map<const FileItem*, std::string> _PublishedCopies;
   std::vector<std::string> _UnreadFolders;
   std::vector<std::string> _MissingBuildResults;
   /// The patterns that matched no file (only with an observer).

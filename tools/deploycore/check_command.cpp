@@ -1,5 +1,5 @@
-// check: the deploy file's problems that publishing would not report, as
-// warnings that point into the file.
+// check: the deploy file's problems, and what publishing would meet, as
+// errors and warnings that point into the files.
 
 #include "check_warning.h"
 #include "commands.h"
@@ -16,13 +16,15 @@ int RunCheck(const Invocation& invocation, std::ostream& out, std::ostream& err)
     facts.configuration = project.configuration.empty() ? "default" : project.configuration;
     ProjectModel model(project.projectFile.parent_path());
     if (!LoadProjectModel(invocation, project, model, err)) return int{kExitUsage};
-    const DeployFileCheck check = CheckDeployFile(project, model);
+    const DeployFileCheck check =
+        CheckDeployFile(project, model, TargetFiles::Walked(), invocation.ignore);
     if (!check.readable) {
       err << "deploycore: error: " << check.error << "\n";
       return int{kExitUsage};
     }
     facts.warnings = check.warnings;
     for (const CheckWarning& warning : check.warnings) lines << FormatWarning(warning) << "\n";
+    if (HasErrors(check.warnings)) return int{kExitFailed};
     return int{check.warnings.empty() ? kExitPublished : kExitWarnings};
   });
 }

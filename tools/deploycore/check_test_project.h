@@ -31,9 +31,11 @@ class CheckProject {
   }
 
   DeployFileCheck check(const std::string& configuration = "",
-                        const TargetFiles& files = TargetFiles::Walked()) const {
+                        const TargetFiles& files = TargetFiles::Walked(),
+                        const std::vector<std::string>& ignored = {}) const {
     const ProjectLocation project = location(configuration);
-    return CheckDeployFile(project, ProjectModel(project.projectFile.parent_path()), files);
+    return CheckDeployFile(project, ProjectModel(project.projectFile.parent_path()), files,
+                           ignored);
   }
 
   /// The warnings as shown, with paths relative to the project folder and `/`
@@ -53,8 +55,9 @@ class CheckProject {
   }
 
   std::vector<std::string> warnings(const std::string& configuration = "",
-                                    const TargetFiles& files = TargetFiles::Walked()) const {
-    return shown(check(configuration, files).warnings);
+                                    const TargetFiles& files = TargetFiles::Walked(),
+                                    const std::vector<std::string>& ignored = {}) const {
+    return shown(check(configuration, files, ignored).warnings);
   }
 
   const platform::testing::TempFolder& folder() const { return _Folder; }

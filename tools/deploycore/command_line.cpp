@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deploy_file_check.h"
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
 #include "shown_text.h"
@@ -66,11 +67,12 @@ constexpr const char* kModelHelp =
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done without failures; 1 the run failed (no deploy file, a bad\n"
-    "deploy file, a rejected target, a failed prepare or finalize command); 2 usage\n"
-    "error or bad model file (check: also no or an unreadable deploy file); 3\n"
-    "published, but some files could not be copied, written or deleted; 4 check found\n"
-    "warnings (publish --strict: nothing was published); 130 (143) publish was\n"
-    "interrupted by SIGINT or Ctrl-C (SIGTERM): what was copied stays.";
+    "deploy file, a rejected target, a failed prepare or finalize command), or check\n"
+    "found errors (publish: nothing was published); 2 usage error or bad model file\n"
+    "(check: also no deploy file); 3 published, but some files could not be copied,\n"
+    "written or deleted; 4 check found warnings (publish --strict: nothing was\n"
+    "published); 130 (143) publish was interrupted by SIGINT or Ctrl-C (SIGTERM):\n"
+    "what was copied stays.";
 
 constexpr const char* kTransformExitCodes =
     "Exit codes: 0 the merged document was written; 1 an input that can not be read\n"
@@ -100,7 +102,12 @@ class CommandLine {
     publish.add_flag("-n,--dry-run", _Invocation.dryRun,
                      "Change nothing on disk; every line says what a real run would do");
     publish.add_flag("--strict", _Invocation.strict,
-                     "Publish nothing when the deploy file check warns (exit code 4)");
+                     "Publish nothing when the deploy file check warns (exit code 4); an error "
+                     "of the check stops it in any case (exit code 1)");
+    addIgnore(publish);
+    publish.add_flag("--prune", _Invocation.prune,
+                     "Remove the folders below .deploy/<configuration>/ that no platform of the "
+                     "deploy file publishes into any more (after the check, before the run)");
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");
@@ -147,6 +154,7 @@ class CommandLine {
         "  deploycore check shop/Shop.proj -c release\n"
         "  deploycore check shop/Shop.proj && deploycore publish shop/Shop.proj");
     addReport(check);
+    addIgnore(check);
     addTransform();
   }
 
@@ -180,6 +188,20 @@ class CommandLine {
         "--report", _ReportFile,
         "Write a JSON report of the run to FILE when the command ends (\"-\": to standard "
         "output, the lines then go to standard error)"));
+  }
+
+  void addIgnore(CLI::App& command) {
+    command
+        .add_option("--ignore", _Invocation.ignore,
+                    "Leave out the check's findings of this code (unmatched-pattern, ...; see "
+                    "docs/command.md); may be given more than once")
+        ->type_name("CODE")
+        ->check(
+            [](const std::string& code) {
+              return IsFindingCode(code) ? std::string()
+                                         : "no finding has the code \"" + code + "\"";
+            },
+            "CODE");
   }
 
   CLI::Option* addLibrary(CLI::App& command) {

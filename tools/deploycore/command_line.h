@@ -13,7 +13,7 @@ namespace deploycore::cli {
 enum ExitCode : int {
   kExitPublished = 0,  ///< done without failures
   kExitFailed = 1,     ///< the run failed (no or bad deploy file, a rejected target, a
-                       ///< failed prepare or finalize command)
+                       ///< failed prepare or finalize command); check found errors
   kExitUsage = 2,      ///< wrong arguments, a bad model file
   kExitPartly = 3,     ///< published, but some files could not be copied, written or deleted
   kExitWarnings = 4,   ///< check found warnings (publish --strict: nothing was published)
@@ -30,10 +30,14 @@ struct Invocation {
   std::string configuration;
   std::optional<std::string> modelFile;
   bool dryRun = false;
-  bool strict = false;    ///< publish: stop before any change when the check warns
+  bool strict = false;  ///< publish: stop before any change when the check warns
+  /// publish, check: the codes of the findings the check leaves out.
+  std::vector<std::string> ignore;
   bool rawBytes = false;  ///< publish: the summary's sizes in bytes
   bool progress =
       false;  ///< publish: the progress even off a terminal (plain lines), with CI or -q
+  /// publish: remove the platform folders no platform of the deploy file names.
+  bool prune = false;
   /// publish, prepare, finalize, check: where the JSON report goes ("-":
   /// standard output, the lines then go to standard error).
   std::optional<std::string> reportFile;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "check_warning.h"
 #include "project_location.h"
@@ -11,6 +13,8 @@ namespace deploycore::cli {
 
 /// The outcome of checking a project's deploy file.
 struct DeployFileCheck {
+  /// False when there is no deploy file; one that is not well-formed gives
+  /// the error malformed-deploy-file instead.
   bool readable = false;
   std::string error;  ///< why the deploy file could not be read
   /// The deploy file's own warnings in the order of their lines, then those
@@ -22,9 +26,16 @@ struct DeployFileCheck {
 /// anything on disk: names the library does not read, platforms that stop the
 /// run or have no target, rejected targets, patterns that match no file, and
 /// transform files beside the planned configuration files that no
-/// configuration uses. `files` says where the warnings that need the files
-/// come from (walked by default).
+/// configuration uses, and what merging them would meet. `files` says where
+/// the warnings that need the files come from (walked by default). The
+/// findings of the codes in `ignored` are left out, and so are those of the
+/// deploy file that a comment `<!-- deploycore: ignore CODE... -->` on their
+/// line or the line before names.
 DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model,
-                                const TargetFiles& files = TargetFiles::Walked());
+                                const TargetFiles& files = TargetFiles::Walked(),
+                                const std::vector<std::string>& ignored = {});
+
+/// True when `code` is the code of a finding (FindingCodes).
+bool IsFindingCode(std::string_view code);
 
 }  // namespace deploycore::cli

@@ -90,7 +90,13 @@ class NameChecker {
                                                        : "unknown element \"";
     const std::string in =
         parent == Kind::Document ? std::string() : " in " + std::string(KindName(parent));
-    warn(element.position, where + element.name + "\"" + in + Suggestion(element.name, known));
+    if (parent == Kind::Document) {
+      warn(element.position, where + element.name + "\"" + in + Suggestion(element.name, known),
+           "no-deploy-element", Severity::Error);
+    } else {
+      warn(element.position, where + element.name + "\"" + in + Suggestion(element.name, known),
+           "unknown-element");
+    }
     return Kind::Outside;
   }
 
@@ -124,20 +130,25 @@ class NameChecker {
         if (found[i] == nullptr) {
           found[i] = &attribute;
         } else {
-          warn(attribute.position, "attribute \"" + attribute.name + "\" of " +
-                                       std::string(known.name) + " repeats \"" + found[i]->name +
-                                       "\" in other letters; only the first is read");
+          warn(attribute.position,
+               "attribute \"" + attribute.name + "\" of " + std::string(known.name) +
+                   " repeats \"" + found[i]->name + "\" in other letters; only the first is read",
+               "repeated-attribute");
         }
       }
       if (!matched) {
-        warn(attribute.position, "unknown attribute \"" + attribute.name + "\" of " +
-                                     std::string(known.name) + Suggestion(attribute.name, names));
+        warn(attribute.position,
+             "unknown attribute \"" + attribute.name + "\" of " + std::string(known.name) +
+                 Suggestion(attribute.name, names),
+             "unknown-attribute");
       }
     }
   }
 
-  void warn(const platform::XmlSourcePosition& position, std::string text) {
-    _Warnings.push_back({_File, position.line, position.column, std::move(text)});
+  void warn(const platform::XmlSourcePosition& position, std::string text, std::string code,
+            Severity severity = Severity::Warning) {
+    _Warnings.push_back(
+        {_File, position.line, position.column, std::move(text), false, std::move(code), severity});
   }
 
   const std::string& _File;

@@ -40,37 +40,46 @@ TEST(UnknownNamesTest, ReportsWhatTheLibraryDoesNotRead) {
       {"misspelt attributes and elements",
        "<Deploy>\n  <Platform name=\"web\">\n    <Target name=\"a\" deploy=\"all\"\n"
        "            exlude=\"x\" />\n    <Taget name=\"b\"/>\n  </Platform>\n</Deploy>",
-       "shop.deploy:4:13: warning: unknown attribute \"exlude\" of Target; did you mean "
+       "shop.deploy:4:13: warning[unknown-attribute]: unknown attribute \"exlude\" of Target; did "
+       "you mean "
        "\"exclude\"?\n"
-       "shop.deploy:5:6: warning: unknown element \"Taget\" in Platform; did you mean "
+       "shop.deploy:5:6: warning[unknown-element]: unknown element \"Taget\" in Platform; did you "
+       "mean "
        "\"Target\"?\n"},
       {"the exact names in other letters",
        R"(<Deploy><Platform name="p"><Target Ignore-Assets="yes" Include-Once="a"/></Platform></Deploy>)",
-       "shop.deploy:1:36: warning: unknown attribute \"Ignore-Assets\" of Target; did you mean "
+       "shop.deploy:1:36: warning[unknown-attribute]: unknown attribute \"Ignore-Assets\" of "
+       "Target; did you mean "
        "\"ignore-assets\"?\n"
-       "shop.deploy:1:56: warning: unknown attribute \"Include-Once\" of Target; did you mean "
+       "shop.deploy:1:56: warning[unknown-attribute]: unknown attribute \"Include-Once\" of "
+       "Target; did you mean "
        "\"include-once\"?\n"},
       {"a second attribute of one name in other letters",
        R"(<Deploy><Platform name="p" NAME="q"><Target include="a" Include="b"/></Platform></Deploy>)",
-       "shop.deploy:1:28: warning: attribute \"NAME\" of Platform repeats \"name\" in other "
+       "shop.deploy:1:28: warning[repeated-attribute]: attribute \"NAME\" of Platform repeats "
+       "\"name\" in other "
        "letters; only the first is read\n"
-       "shop.deploy:1:57: warning: attribute \"Include\" of Target repeats \"include\" in other "
+       "shop.deploy:1:57: warning[repeated-attribute]: attribute \"Include\" of Target repeats "
+       "\"include\" in other "
        "letters; only the first is read\n"},
       {"nothing near enough",
        R"(<Deploy version="2"><Platform id="p"><Target><Rule/></Target></Platform></Deploy>)",
-       "shop.deploy:1:9: warning: unknown attribute \"version\" of Deploy\n"
-       "shop.deploy:1:31: warning: unknown attribute \"id\" of Platform\n"
-       "shop.deploy:1:47: warning: unknown element \"Rule\" in Target\n"},
+       "shop.deploy:1:9: warning[unknown-attribute]: unknown attribute \"version\" of Deploy\n"
+       "shop.deploy:1:31: warning[unknown-attribute]: unknown attribute \"id\" of Platform\n"
+       "shop.deploy:1:47: warning[unknown-element]: unknown element \"Rule\" in Target\n"},
       {"nothing below an unknown element",
        R"(<Deploy><Platforms><Platform naem="p"/></Platforms></Deploy>)",
-       "shop.deploy:1:10: warning: unknown element \"Platforms\" in Deploy; did you mean "
+       "shop.deploy:1:10: warning[unknown-element]: unknown element \"Platforms\" in Deploy; did "
+       "you mean "
        "\"Platform\"?\n"},
       {"a prefixed name is another name",
        R"(<Deploy xmlns:d="urn:d"><d:Platform name="p"/></Deploy>)",
-       "shop.deploy:1:26: warning: unknown element \"d:Platform\" in Deploy; did you mean "
+       "shop.deploy:1:26: warning[unknown-element]: unknown element \"d:Platform\" in Deploy; did "
+       "you mean "
        "\"Platform\"?\n"},
       {"the document element", R"(<Deplyo><Platform name="p"/></Deplyo>)",
-       "shop.deploy:1:2: warning: unknown document element \"Deplyo\"; did you mean \"Deploy\"?\n"},
+       "shop.deploy:1:2: error[no-deploy-element]: unknown document element \"Deplyo\"; did you "
+       "mean \"Deploy\"?\n"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(WarningsOf(c.text), c.warnings) << c.what;
 }

@@ -4,9 +4,11 @@
 // change only pretended. With --library the run goes through a library
 // loaded from a file, and the summary counts its printed lines.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -29,6 +31,7 @@
 #include "run_record.h"
 #include "run_report.h"
 #include "shown_text.h"
+#include "stale_platforms.h"
 #include "terminal.h"
 
 namespace deploycore::cli {
@@ -98,24 +101,70 @@ bool ChecksEverythingFirst(const Invocation& invocation) {
   return invocation.strict || invocation.libraryFile.has_value();
 }
 
-/// Checks the deploy file first and shows the warnings on standard error;
-/// false when they stop the run (--strict). Those that need the files wait
-/// for the run (ShowWarningsAboutFiles), which collects and plans them anyway.
-/// An unreadable deploy file is left to the library to report.
-bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
-                 const ProjectModel& model, std::ostream& err, CheckWarnings& warnings) {
-  const TargetFiles files =
-      ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere();
-  warnings = CheckDeployFile(project, model, files).warnings;
-  const bool stop = invocation.strict && !warnings.empty();
+/// Checks the deploy file first and shows the findings on standard error;
+/// an exit code when they stop the run: an error always (1), a warning with
+/// --strict (4). Those that need the files wait for the run
+/// (ShowWarningsAboutFiles), which collects and plans them anyway. A deploy
+/// file that is not well-formed is left to the library to report.
+std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocation& project,
+                               const ProjectModel& model, std::ostream& err,
+                               CheckWarnings& warnings) {
+  // What --prune removes next is not worth a warning.
+  std::vector<std::string> ignored = invocation.ignore;
+  if (invocation.prune) ignored.emplace_back("stale-platform-folder");
+  const auto check = [&](const TargetFiles& files) {
+    warnings = CheckDeployFile(project, model, files, ignored).warnings;
+    std::erase_if(warnings, [](const CheckWarning& warning) {
+      return warning.code == "malformed-deploy-file";
+    });
+    return static_cast<std::size_t>(std::count_if(
+        warnings.begin(), warnings.end(),
+        [](const CheckWarning& warning) { return warning.severity == Severity::Error; }));
+  };
+  std::size_t errors =
+      check(ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere());
+  // Nothing is published then: the whole check is shown, files and all.
+  if (errors > 0 && !ChecksEverythingFirst(invocation)) errors = check(TargetFiles::Walked());
+  const bool stop = errors > 0 || (invocation.strict && !warnings.empty());
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
+  }
+  if (errors > 0) {
+    err << "deploycore: error: the deploy file check found " << errors
+        << (errors == 1 ? " error" : " errors") << "; nothing was published\n";
+    return int{kExitFailed};
   }
   if (stop) {
     err << "deploycore: error: the deploy file check found " << warnings.size()
         << " warnings; nothing was published (--strict)\n";
+    return int{kExitWarnings};
   }
-  return !stop;
+  return std::nullopt;
+}
+
+/// --prune: removes the platform folders no platform names any more (with
+/// --dry-run only says which); a line for each on standard error. False when
+/// one could not be removed.
+bool Prune(const Invocation& invocation, const ProjectLocation& project, std::ostream& err) {
+  bool ok = true;
+  for (const std::filesystem::path& folder : StalePlatformFolders(project)) {
+    if (invocation.dryRun) {
+      err << "deploycore: would remove " << DisplayPath(folder)
+          << ": no platform of the deploy file publishes into it (--prune, --dry-run)\n";
+      continue;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) {
+      err << "deploycore: error: " << DisplayPath(folder)
+          << " can not be removed: " << error.message() << "\n";
+      ok = false;
+    } else {
+      err << "deploycore: removed " << DisplayPath(folder)
+          << ": no platform of the deploy file publishes into it (--prune)\n";
+    }
+  }
+  return ok;
 }
 
 /// After the run: the check's warnings that need the files, made from what
@@ -131,7 +180,8 @@ void ShowWarningsAboutFiles(const Invocation& invocation, const ProjectLocation&
   const RunFindings* found = record.findings();
   if (!found && interrupted) return;
   warnings =
-      CheckDeployFile(project, model, found ? TargetFiles::FoundBy(*found) : TargetFiles::Walked())
+      CheckDeployFile(project, model, found ? TargetFiles::FoundBy(*found) : TargetFiles::Walked(),
+                      invocation.ignore)
           .warnings;
   if (quiet) return;
   for (const CheckWarning& warning : warnings) {
@@ -188,7 +238,15 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   if (invocation.reportFile) facts.record.keepDetails();
-  if (!PassesCheck(invocation, project, model, err, facts.warnings)) return kExitWarnings;
+  if (const std::optional<int> stopped =
+          PassesCheck(invocation, project, model, err, facts.warnings)) {
+    return *stopped;
+  }
+  // A folder that can not be pruned ends the run before it changes more.
+  if (invocation.prune && !Prune(invocation, project, err)) {
+    err << "deploycore: error: nothing was published (--prune)\n";
+    return kExitFailed;
+  }
 
   // The core linked into the command, unless --library names a file to load
   // as a host does: then the command sees only the printed lines.

@@ -156,6 +156,8 @@ nlohmann::json ReportDocument(const Invocation& invocation, const ReportFacts& f
     document["warnings"].push_back({{"file", warning.file},
                                     {"line", warning.line},
                                     {"column", warning.column},
+                                    {"severity", SeverityName(warning.severity)},
+                                    {"code", warning.code},
                                     {"text", warning.text}});
   }
   return document;

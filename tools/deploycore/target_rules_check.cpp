@@ -1,7 +1,9 @@
 #include "target_rules_check.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,8 +18,12 @@
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"
+#include "target/action_observer.h"
 #include "target/deploy_target.h"
+#include "target/destination_place.h"
 #include "target/publish_context.h"
+#include "util/path_containment.h"
+#include "util/path_operations.h"
 #include "util/split_string.h"
 #include "util/text.h"
 #include "util/worker_pool.h"
@@ -73,7 +79,15 @@ class LibraryLines {
   StdOutPrinter& printer() { return *_Printer; }
 
   /// The out lines printed since the last call, joined by blanks.
-  std::string take() { return std::exchange(_Keeper->lines, std::string()); }
+  std::string take() {
+    _Keeper->each.clear();
+    return std::exchange(_Keeper->lines, std::string());
+  }
+  /// The same, one text per line.
+  std::vector<std::string> takeEach() {
+    _Keeper->lines.clear();
+    return std::exchange(_Keeper->each, {});
+  }
 
  private:
   struct Keeper : platform::HostPrinter {
@@ -83,13 +97,40 @@ class LibraryLines {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
       if (!lines.empty()) lines += ' ';
       lines += line;
+      each.emplace_back(line);
     }
     std::string lines;
+    std::vector<std::string> each;
   };
 
   std::shared_ptr<Keeper> _Keeper;
   std::unique_ptr<StdOutPrinter> _Printer;
 };
+
+/// Keeps what the library's targets tell of the files they could not take:
+/// each such failure comes with one out line.
+class FailureKeeper : public ActionObserver {
+ public:
+  void targetPlanned(const TargetPlan&) override {}
+  void fileHandled(const FileEvent& event) override {
+    if (event.action == FileAction::Failed) reasons.push_back(event.reason);
+  }
+  std::vector<ActionReason> reasons;
+};
+
+/// The code of a failure the collection or the plan tells.
+const char* FailureCode(ActionReason reason) {
+  switch (reason) {
+    case ActionReason::NameDiffersInCase:
+      return "name-differs-in-case";
+    case ActionReason::UnnamableEntry:
+      return "backslash-name";
+    case ActionReason::FolderUnreadable:
+      return "unreadable-folder";
+    default:
+      return "publish-failure";
+  }
+}
 
 /// The places of the library's nodes: the tree and the map list the same
 /// elements in the same (document) order.
@@ -166,7 +207,8 @@ class RulesChecker {
       _Files = TargetFiles::Walked();
     }
     if (platforms.empty()) {
-      warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops");
+      warn(_Places.of(*deploy.front()), "Deploy has no Platform; publishing stops", "no-platform",
+           Severity::Error);
     }
     for (const platform::XmlNode* platformNode : platforms) checkPlatform(*platformNode);
     return std::move(_Result);
@@ -176,17 +218,20 @@ class RulesChecker {
   void checkPlatform(const platform::XmlNode& platformNode) {
     const std::optional<std::string> name = platformNode.findAttribute("name");
     if (!name) {
-      warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops");
+      warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops",
+           "platform-without-name", Severity::Error);
     } else if (!IsUsableFolderName(*name)) {
-      warn(
-          _Places.of(platformNode, "name", true),
-          "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops");
+      warn(_Places.of(platformNode, "name", true),
+           "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops",
+           "bad-platform-name", Severity::Error);
     }
     const std::vector<platform::XmlNode*> targets = platformNode.findChildren("Target");
     if (targets.empty()) {
-      warn(_Places.of(platformNode), "platform \"" + name.value_or("") +
-                                         "\" has no target; publishing it empties its "
-                                         "destination folder");
+      warn(_Places.of(platformNode),
+           "platform \"" + name.value_or("") +
+               "\" has no target; publishing it empties its "
+               "destination folder",
+           "platform-without-targets", Severity::Warning);
     }
     const bool usable = name && IsUsableFolderName(*name);
     const std::string destinationDir = Deployer::publishRoot(_ProjectDir) + "\\" +
@@ -208,7 +253,8 @@ class RulesChecker {
                         _Configuration);
     _LibraryLines.take();
     if (!target.setup()) {
-      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take());
+      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take(), "rejected-target",
+           Severity::Error);
       return;
     }
     if (_Files.from == TargetFiles::From::Nowhere) return;
@@ -216,13 +262,16 @@ class RulesChecker {
       for (const std::string& path : found->configFiles) addConfigFile(path);
       return;
     }
-    if (!target.collectFiles()) {
+    checkListedFiles(targetNode);
+    const bool collected = target.collectFiles();
+    if (!collected) _Failures.reasons.clear();
+    if (!collected) {
       const std::string name = targetNode.findAttribute("name").value_or("");
       const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
       warn(_Places.of(targetNode, "deploy", true),
            "the deploy rule \"" + rule + "\" of target \"" + name +
                "\" finds no file; publishing stops",
-           true);
+           "deploy-rule-finds-nothing", Severity::Error, true);
       return;
     }
     for (const std::string& missing : target.getMissingBuildResults()) {
@@ -232,9 +281,80 @@ class RulesChecker {
            true);
     }
     const FileList& planned = target.plan().getWhiteList();
+    const platform::XmlSourcePosition at = _Places.of(targetNode);
+    // What the collection and the plan could not take fails the publication.
+    const std::vector<std::string> lines = _LibraryLines.takeEach();
+    for (std::size_t i = 0; i < _Failures.reasons.size(); ++i) {
+      const std::string line = i < lines.size() ? lines[i] : std::string();
+      warn(at, "publishing fails: " + line, FailureCode(_Failures.reasons[i]), Severity::Error,
+           true);
+    }
+    _Failures.reasons.clear();
+    const FolderBounds bounds(destinationDir);
     for (int position = 1; position <= planned.len(); ++position) {
-      const std::string& path = planned.get(position)->getFQName();
+      const FileItem& entry = *planned.get(position);
+      const std::string& path = entry.getFQName();
       if (HasConfigExtension(path)) addConfigFile(path);
+      if (entry.Attr() != "D") checkPlace(at, entry, destinationDir, bounds);
+    }
+  }
+
+  /// The files the model lists for the deploy rule build-result or
+  /// all-files that are not on the disk: publishing leaves them out without
+  /// a word (the last one stops it, which the rule's own finding says).
+  void checkListedFiles(const platform::XmlNode& targetNode) {
+    const std::optional<std::string> name = targetNode.findAttribute("name");
+    const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
+    std::vector<std::string> names;
+    std::optional<std::string> folder;
+    if (rule == "build-result") {
+      names = _CoreModel.getBuildResultByTarget(name);
+      folder = _ProjectDir;
+    } else if (rule == "all-files") {
+      names = _CoreModel.getSourceFilesByTarget(name);
+      folder = _CoreModel.getTargetBaseDirByTarget(name);
+    } else {
+      return;
+    }
+    if (names.size() < 2) return;
+    names.pop_back();
+    for (const std::string& listed : names) {
+      // A name no path can hold (a backslash on Linux) has a finding of its own.
+      if (listed.find_first_of("?*") != std::string::npos) continue;
+      const std::string file = WithOneSeparator(listed);
+      std::string path = IsFullyQualified(file) ? file : std::string();
+      if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
+      if (path.empty()) continue;
+      std::error_code error;
+      if (std::filesystem::exists(platform::ToNativePath(path), error)) continue;
+      warn(_Places.of(targetNode, "deploy", true),
+           "the file " + platform::ToNativePath(path) +
+               " that the model lists for the deploy rule \"" + rule + "\" of target \"" +
+               name.value_or("") + "\" is missing; publishing leaves it out",
+           "missing-listed-file", Severity::Warning, true);
+    }
+  }
+
+  /// A destination path the system can not take: too long, or outside the
+  /// destination folder (a file from outside the project folder).
+  void checkPlace(const platform::XmlSourcePosition& at, const FileItem& entry,
+                  const std::string& destinationDir, const FolderBounds& bounds) {
+    const std::string relName = entry.RelName().str();
+    const std::string place = DestinationPlaceOf(destinationDir, relName);
+    const std::string shown = platform::ToNativePath(entry.getFQName());
+    if (place.empty()) {
+      const std::string text = DestinationPlaceText(destinationDir, relName);
+      if (text.size() <= kMaxPathLength) return;
+      warn(at,
+           "publishing fails for " + shown + ": its destination " + platform::ToNativePath(text) +
+               " would be " + std::to_string(text.size()) + " characters long, more than " +
+               std::to_string(kMaxPathLength),
+           "path-too-long", Severity::Error, true);
+    } else if (!bounds.holdsBelow(place)) {
+      warn(at,
+           "publishing fails for " + shown + ": its destination " + platform::ToNativePath(place) +
+               " lies outside the destination folder",
+           "outside-destination", Severity::Error, true);
     }
   }
 
@@ -254,9 +374,55 @@ class RulesChecker {
                 : matchesAFile(pattern, destinationDir)) {
         continue;
       }
+      const std::optional<std::string> otherCase = inOtherCase(pattern);
       warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
-           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file", true);
+           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file" +
+               (otherCase ? "; did you mean \"" + *otherCase + "\"?" : std::string()),
+           "unmatched-pattern", Severity::Warning, true);
     }
+  }
+
+  /// Where letter case keeps names apart: the name of the one file (or
+  /// folder) below the project folder that a pattern without wildcards names
+  /// in other letters, written with the pattern's separators.
+  std::optional<std::string> inOtherCase(const std::string& pattern) {
+    platform::FileSystem& fileSystem = _Context.fileSystem;
+    if (fileSystem.namesIgnoreCase() || pattern.find_first_of("*?") != std::string::npos) {
+      return std::nullopt;
+    }
+    std::string folder = _ProjectDir;
+    std::string found;
+    std::size_t start = 0;
+    while (start <= pattern.size()) {
+      std::size_t end = pattern.find_first_of("\\/", start);
+      if (end == std::string::npos) end = pattern.size();
+      const std::string part = pattern.substr(start, end - start);
+      const char separator = end < pattern.size() ? pattern[end] : '\0';
+      start = end + 1;
+      if (part.empty() || part == ".") {
+        if (separator != '\0') found += part + separator;
+        continue;
+      }
+      if (part == "..") return std::nullopt;
+      // The exact name when it is there, else the one name in other letters.
+      bool exact = false;
+      std::optional<std::string> other;
+      bool several = false;
+      for (const platform::DirectoryRow& row : fileSystem.listDirectory(folder, "D")) {
+        if (row.name == part) {
+          exact = true;
+        } else if (EqualsIgnoreCase(row.name, part)) {
+          several = several || other.has_value();
+          other = row.name;
+        }
+      }
+      if (!exact && (!other || several)) return std::nullopt;
+      const std::string name = exact ? part : *other;
+      found += name;
+      if (separator != '\0') found += separator;
+      folder += name + "\\";
+    }
+    return found == pattern ? std::nullopt : std::optional<std::string>(found);
   }
 
   bool matchesAFile(const std::string& pattern, const std::string& destinationDir) {
@@ -281,10 +447,10 @@ class RulesChecker {
     return count;
   }
 
-  void warn(const platform::XmlSourcePosition& position, std::string text,
-            bool aboutFiles = false) {
-    _Result.warnings.push_back(
-        {_File, position.line, position.column, std::move(text), aboutFiles});
+  void warn(const platform::XmlSourcePosition& position, std::string text, std::string code,
+            Severity severity, bool aboutFiles = false) {
+    _Result.warnings.push_back({_File, position.line, position.column, std::move(text), aboutFiles,
+                                std::move(code), severity});
   }
 
   Places _Places;
@@ -296,7 +462,8 @@ class RulesChecker {
   std::size_t _Targets = 0;  ///< the Target elements seen so far
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
-  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), nullptr,
+  FailureKeeper _Failures;
+  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), &_Failures,
                           DefaultWorkerCount()};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "check_test_project.h"
 #include "deployer/c_interface.h"
 #include "deployer/deployer.h"
 #include "host_bridges.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "run_record.h"
 
 namespace {
@@ -37,15 +41,20 @@ const RulesCase kRulesCases[] = {
 <Target name="web" deploy="all-files" include="docs\a.txt;docs\c.txt" EXCLUDE="web\*.md"
         include-once="none"/>
 </Platform></Deploy>)",
-     {"shop.deploy:2:39: warning: pattern \"docs/c.txt\" of include matches no file",
-      "shop.deploy:2:71: warning: pattern \"web/*.md\" of exclude matches no file",
-      "shop.deploy:3:9: warning: pattern \"none\" of include-once matches no file"}},
+     {"shop.deploy:2:39: warning[unmatched-pattern]: pattern \"docs/c.txt\" of include matches no "
+      "file",
+      "shop.deploy:2:71: warning[unmatched-pattern]: pattern \"web/*.md\" of exclude matches no "
+      "file",
+      "shop.deploy:3:9: warning[unmatched-pattern]: pattern \"none\" of include-once matches no "
+      "file"}},
     {"nothing is collected from the .deploy folder",
      R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" include=".deploy\old.txt"/></Platform></Deploy>)",
-     {"shop.deploy:1:66: warning: pattern \".deploy/old.txt\" of include matches no file"}},
+     {"shop.deploy:1:66: warning[unmatched-pattern]: pattern \".deploy/old.txt\" of include "
+      "matches no file"}},
     {"an attribute the library does not read has no patterns",
      R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files" Include-Once="none"/></Platform></Deploy>)",
-     {"shop.deploy:1:66: warning: unknown attribute \"Include-Once\" of Target; did you mean "
+     {"shop.deploy:1:66: warning[unknown-attribute]: unknown attribute \"Include-Once\" of Target; "
+      "did you mean "
       "\"include-once\"?"}},
     {"a platform without targets, one without a name, one that is no folder name",
      R"(<Deploy>
@@ -53,29 +62,36 @@ const RulesCase kRulesCases[] = {
   <Platform><Target name="web" deploy="all-files"/></Platform>
   <Platform name="a/b"><Target name="web" deploy="all-files"/></Platform>
 </Deploy>)",
-     {"shop.deploy:2:4: warning: platform \"empty\" has no target; publishing it empties its "
+     {"shop.deploy:2:4: warning[platform-without-targets]: platform \"empty\" has no target; "
+      "publishing it empties its "
       "destination folder",
-      "shop.deploy:3:4: warning: Platform has no attribute \"name\"; publishing stops",
-      "shop.deploy:4:13: warning: the platform name \"a/b\" can not be used as a folder name; "
+      "shop.deploy:3:4: error[platform-without-name]: Platform has no attribute \"name\"; "
+      "publishing stops",
+      "shop.deploy:4:13: error[bad-platform-name]: the platform name \"a/b\" can not be used as a "
+      "folder name; "
       "publishing stops"}},
     {"no platform",
      "<Deploy/>",
-     {"shop.deploy:1:2: warning: Deploy has no Platform; publishing stops"}},
+     {"shop.deploy:1:2: error[no-platform]: Deploy has no Platform; publishing stops"}},
     {"targets the library rejects, in its words",
      R"(<Deploy><Platform name="p">
   <Target deploy="all"/>
   <Target name="web" deploy="Everything"/>
   <Target name="web" deploy="all" ignore-assets="Maybe"/>
 </Platform></Deploy>)",
-     {"shop.deploy:2:4: warning: publishing stops: The target (none) can not be deployed. The "
+     {"shop.deploy:2:4: error[rejected-target]: publishing stops: The target (none) can not be "
+      "deployed. The "
       "required attribute \"name\" is missing in the deploy file.",
-      "shop.deploy:3:4: warning: publishing stops: The attribute \"deploy\" can not have the "
+      "shop.deploy:3:4: error[rejected-target]: publishing stops: The attribute \"deploy\" can not "
+      "have the "
       "value Everything. Expected values are \"all-files\", \"build-result\" or \"all\"",
-      "shop.deploy:4:4: warning: publishing stops: The attribute \"ignore-assets\" can not "
+      "shop.deploy:4:4: error[rejected-target]: publishing stops: The attribute \"ignore-assets\" "
+      "can not "
       "have the value maybe. Expected values are \"yes\" or \"no\""}},
     {"a deploy rule that finds no file",
      R"(<Deploy><Platform name="p"><Target name="service" Deploy="Build-Result"/></Platform></Deploy>)",
-     {"shop.deploy:1:51: warning: the deploy rule \"build-result\" of target \"service\" finds "
+     {"shop.deploy:1:51: error[deploy-rule-finds-nothing]: the deploy rule \"build-result\" of "
+      "target \"service\" finds "
       "no file; publishing stops"}},
 };
 
@@ -97,6 +113,65 @@ void Publish(const CheckProject& project, deploycore::cli::RunRecord& record) {
                               location.fileName.c_str(), bridge.get(),
                               location.configuration.c_str(), &record);
 }
+
+/// What publishing would refuse, found before it runs: each is an error.
+TEST(TargetRulesCheckTest, PredictsTheFilesPublishingWouldFailOn) {
+  CheckProject project;
+  project.write("web\\index.html");
+  // A source path of 250 characters, whose destination path (18 more for
+  // .deploy\default\p\) is longer than a path may be.
+  const std::size_t rest = 250 - project.folder().path().size() - 4 - 101;
+  const std::string deep = "web\\" + std::string(100, 'd') + "\\" + std::string(rest, 'f');
+  project.write(deep);
+  project.write("shop.deploy", R"(<Deploy><Platform name="p">
+  <Target name="web" deploy="all-files"/>
+</Platform></Deploy>)");
+  const Lines found = project.warnings();
+  ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+  EXPECT_TRUE(found[0].starts_with("shop.deploy:2:4: error[path-too-long]: publishing fails for "))
+      << found[0];
+  EXPECT_NE(found[0].find("characters long, more than 259"), std::string::npos) << found[0];
+}
+
+#if !defined(_WIN32)
+/// Where letter case keeps names apart: names Windows can not tell apart, a
+/// backslash in a name, and a pattern that names a file in other letters.
+TEST(TargetRulesCheckTest, PredictsWhatOnlyLinuxTellsApart) {
+  CheckProject project;
+  project.write("web\\index.html");
+  project.write("web\\Notes.md");
+  project.write("web\\notes.md");
+  project.write("App\\readme.txt");
+  ASSERT_TRUE(project.folder().writeFile("web\\sub", ""));
+  platform::FileSystem& disk = platform::NativeFileSystem();
+  ASSERT_TRUE(disk.deleteFile(project.folder().pathOf("web\\sub")));
+  // A name with a backslash, made through the native file system.
+  ASSERT_TRUE(project.folder().makeFolder("web"));
+  {
+    FILE* file =
+        std::fopen((platform::ToNativePath(project.folder().path()) + "web/a\\b.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  project.write("shop.deploy", R"(<Deploy><Platform name="p">
+  <Target name="web" deploy="all-files" exclude="app/README.txt"/>
+</Platform></Deploy>)");
+  const Lines found = project.warnings();
+  const auto has = [&](const std::string& start) {
+    return std::any_of(found.begin(), found.end(),
+                       [&](const std::string& line) { return line.starts_with(start); });
+  };
+  EXPECT_TRUE(has("shop.deploy:2:4: error[name-differs-in-case]: publishing fails: The file "))
+      << ::testing::PrintToString(found);
+  EXPECT_TRUE(has("shop.deploy:2:4: error[backslash-name]: publishing fails: The entry a/b.txt"))
+      << ::testing::PrintToString(found);
+  EXPECT_TRUE(
+      has("shop.deploy:2:41: warning[unmatched-pattern]: pattern \"app/README.txt\" of "
+          "exclude matches no file; did you mean \"App/readme.txt\"?"))
+      << ::testing::PrintToString(found);
+  EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+}
+#endif
 
 TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
   for (const RulesCase& c : kRulesCases) {
@@ -132,14 +207,16 @@ TEST(TargetRulesCheckTest, TakesWhatARunFoundOnlyWhenItCoversEveryTarget) {
   const std::string config = project.folder().path() + "web\\web.config";
   const RunFindings found = {{{{"include", "docs\\a.txt"}}, {config}}, {}};
   EXPECT_EQ(project.warnings("", TargetFiles::FoundBy(found)),
-            (Lines{"shop.deploy:2:52: warning: pattern \"docs/a.txt\" of include matches no file",
-                   "web/web.config.staging.deploy: warning: transform file "
+            (Lines{"shop.deploy:2:52: warning[unmatched-pattern]: pattern \"docs/a.txt\" of "
+                   "include matches no file",
+                   "web/web.config.staging.deploy: warning[unused-transform]: transform file "
                    "\"web.config.staging.deploy\" is used by no configuration: there is no deploy "
                    "file shop.staging.deploy"}));
   // One target short: the files are walked.
   const Lines walked = {
-      "shop.deploy:3:53: warning: pattern \"none\" of exclude matches no file",
-      "web/web.config.staging.deploy: warning: transform file \"web.config.staging.deploy\" is "
+      "shop.deploy:3:53: warning[unmatched-pattern]: pattern \"none\" of exclude matches no file",
+      "web/web.config.staging.deploy: warning[unused-transform]: transform file "
+      "\"web.config.staging.deploy\" is "
       "used by no configuration: there is no deploy file shop.staging.deploy"};
   EXPECT_EQ(project.warnings("", TargetFiles::FoundBy({found.front()})), walked);
   EXPECT_EQ(project.warnings(), walked);

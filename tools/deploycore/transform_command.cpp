@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "commands.h"
 #include "configtransform/config_transform_node.h"
@@ -54,6 +56,17 @@ std::optional<Document> ReadDocument(const std::string& file, std::ostream& err)
   return Document{std::move(parsed.document), root};
 }
 
+/// The name of the document's top element as written; "" when it has none.
+std::string TopElementName(const platform::XmlNode& document) {
+  const std::vector<platform::XmlNode*> elements = document.getChilds();
+  return elements.empty() ? std::string() : elements.front()->getName();
+}
+
+std::string_view LocalNameOf(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
 /// Writes the merged document in one step: OUT is either the old file or the
 /// whole new one, never a part, so even the configuration file itself may be
 /// named as OUT.
@@ -81,6 +94,16 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   // "-" is standard output, as everywhere.
   const std::optional<std::string> outFile =
       invocation.outFile && *invocation.outFile == "-" ? std::nullopt : invocation.outFile;
+  // As publishing refuses it: the top elements are never merged, so one
+  // named otherwise would merge nothing.
+  const std::string configTop = TopElementName(*config->tree);
+  const std::string transformTop = TopElementName(*transform->tree);
+  if (LocalNameOf(configTop) != LocalNameOf(transformTop)) {
+    err << "deploycore: error: the top element <" << transformTop << "> of "
+        << invocation.transformFile << " differs from <" << configTop << "> of "
+        << invocation.configFile << ": the transform would change nothing\n";
+    return kExitFailed;
+  }
 
   // The merge's lines are verbose ones; here they are the point, so they show
   // unless -q. With the document on standard output they go to standard error.

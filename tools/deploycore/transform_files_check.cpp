@@ -8,6 +8,7 @@
 #include "files/file_item.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "transform_content_check.h"
 #include "util/file_in_any_case.h"
 #include "util/path_operations.h"
 #include "util/text.h"
@@ -74,15 +75,19 @@ class TransformFilesChecker {
     if (!isPublished(*configuration)) {
       const std::string deployFile =
           FileNameOf(Deployer::calcDeployFilePath(_ProjectDir, _ProjectFile, *configuration));
-      warn(path, "transform file \"" + entry + "\" is used by no configuration: there is no " +
-                     "deploy file " + deployFile);
+      warn(path,
+           "transform file \"" + entry + "\" is used by no configuration: there is no " +
+               "deploy file " + deployFile,
+           "unused-transform");
       return;
     }
     const std::string expected =
         FileNameOf(PathRenameExtension(configPath, ConfigDeployExtension(*configuration)));
     if (entry != expected) {
-      warn(path, "transform file \"" + entry + "\" differs only in letter case from \"" + expected +
-                     "\", the name publishing looks for (" + fateOf(path, expected) + ")");
+      warn(path,
+           "transform file \"" + entry + "\" differs only in letter case from \"" + expected +
+               "\", the name publishing looks for (" + fateOf(path, expected) + ")",
+           "transform-name-case");
     }
   }
 
@@ -112,8 +117,9 @@ class TransformFilesChecker {
     return published;
   }
 
-  void warn(const std::string& path, std::string text) {
-    _Warnings.push_back({platform::ToNativePath(path), 0, 0, std::move(text)});
+  void warn(const std::string& path, std::string text, std::string code) {
+    _Warnings.push_back(
+        {platform::ToNativePath(path), 0, 0, std::move(text), true, std::move(code)});
   }
 
   std::string _ProjectDir;
@@ -135,7 +141,21 @@ CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
   }
   TransformFilesChecker checker(project);
   for (const auto& [folder, files] : folders) checker.checkFolder(folder, files);
-  return checker.take();
+  CheckWarnings warnings = checker.take();
+  // What merging each configuration file with the transform file publishing
+  // uses would meet.
+  FileInAnyCaseFinder transformFiles(platform::NativeFileSystem());
+  const std::string extension = ConfigDeployExtension(project.configuration);
+  for (const std::string& path : configFiles) {
+    const std::string expected = PathRenameExtension(path, extension);
+    if (expected.empty()) continue;
+    const FileInAnyCase found = transformFiles.find(expected);
+    if (!found.path) continue;
+    CheckWarnings content = CheckTransformContent(path, *found.path);
+    warnings.insert(warnings.end(), std::make_move_iterator(content.begin()),
+                    std::make_move_iterator(content.end()));
+  }
+  return warnings;
 }
 
 }  // namespace deploycore::cli

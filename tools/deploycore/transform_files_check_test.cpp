@@ -39,20 +39,25 @@ TEST(TransformFilesCheckTest, ReportsTransformFilesNoPublicationUses) {
     {"no deploy file for the configuration",
      {},
      {"web\\web.config.staging.deploy", "web\\web.config.deploy", "web\\web.config.a.b.deploy"},
-     {"web/web.config.a.b.deploy: warning: transform file \"web.config.a.b.deploy\" is used "
+     {"web/web.config.a.b.deploy: warning[unused-transform]: transform file "
+      "\"web.config.a.b.deploy\" is used "
       "by no configuration: there is no deploy file shop.a.b.deploy",
-      "web/web.config.deploy: warning: transform file \"web.config.deploy\" is used by no "
+      "web/web.config.deploy: warning[unused-transform]: transform file \"web.config.deploy\" is "
+      "used by no "
       "configuration: there is no deploy file shop.deploy",
-      "web/web.config.staging.deploy: warning: transform file \"web.config.staging.deploy\" "
+      "web/web.config.staging.deploy: warning[unused-transform]: transform file "
+      "\"web.config.staging.deploy\" "
       "is used by no configuration: there is no deploy file shop.staging.deploy"}},
     {"a name in other letters",
      {},
      {"api\\app.config.release.deploy", "web\\web.config.Release.DEPLOY"},
-     {"api/app.config.release.deploy: warning: transform file \"app.config.release.deploy\" "
+     {"api/app.config.release.deploy: warning[transform-name-case]: transform file "
+      "\"app.config.release.deploy\" "
       "differs only in letter case from \"App.config.release.deploy\", the name publishing "
       "looks for (" +
           kUsed + ")",
-      "web/web.config.Release.DEPLOY: warning: transform file \"web.config.Release.DEPLOY\" "
+      "web/web.config.Release.DEPLOY: warning[transform-name-case]: transform file "
+      "\"web.config.Release.DEPLOY\" "
       "differs only in letter case from \"web.config.release.deploy\", the name publishing "
       "looks for (" +
           kUsed + ")"}},
@@ -61,17 +66,20 @@ TEST(TransformFilesCheckTest, ReportsTransformFilesNoPublicationUses) {
     {"beside the exact name",
      {},
      {"web\\web.config.release.deploy", "web\\web.config.Release.deploy"},
-     {"web/web.config.Release.deploy: warning: transform file \"web.config.Release.deploy\" "
+     {"web/web.config.Release.deploy: warning[transform-name-case]: transform file "
+      "\"web.config.Release.deploy\" "
       "differs only in letter case from \"web.config.release.deploy\", the name publishing "
       "looks for (it is not used: \"web.config.release.deploy\" is)"}},
     {"two in other letters",
      {},
      {"web\\web.config.Release.deploy", "web\\Web.config.release.deploy"},
-     {"web/Web.config.release.deploy: warning: transform file \"Web.config.release.deploy\" "
+     {"web/Web.config.release.deploy: warning[transform-name-case]: transform file "
+      "\"Web.config.release.deploy\" "
       "differs only in letter case from \"web.config.release.deploy\", the name publishing "
       "looks for (it is not used: neither is any of the 2 files of that name in other letter "
       "case)",
-      "web/web.config.Release.deploy: warning: transform file \"web.config.Release.deploy\" "
+      "web/web.config.Release.deploy: warning[transform-name-case]: transform file "
+      "\"web.config.Release.deploy\" "
       "differs only in letter case from \"web.config.release.deploy\", the name publishing "
       "looks for (it is not used: neither is any of the 2 files of that name in other letter "
       "case)"}},
@@ -89,11 +97,17 @@ TEST(TransformFilesCheckTest, ReportsTransformFilesNoPublicationUses) {
     CheckProject project;
     project.write("shop.release.deploy", kWebAndApi);
     for (const std::string& name : c.deployFiles) project.write(name, kWebAndApi);
+    // Well-formed, so that the merge meets nothing to say.
     for (const char* name : {"web\\web.config", "web\\old.config", "api\\App.config"}) {
-      project.write(name);
+      project.write(name, "<configuration/>");
     }
-    for (const std::string& name : c.files) project.write(name);
-    EXPECT_EQ(project.warnings("release"), c.warnings) << c.what;
+    for (const std::string& name : c.files) project.write(name, "<configuration/>");
+    // Two transform files in other letters are two published files of one
+    // name on Windows, an error of their own.
+    EXPECT_EQ(project.warnings("release", deploycore::cli::TargetFiles::Walked(),
+                               {"name-differs-in-case"}),
+              c.warnings)
+        << c.what;
   }
 }
 

@@ -14,6 +14,18 @@ pugi::xml_node NextElement(pugi::xml_node node) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+/// True when the element has CDATA, or text other than blanks, of its own.
+bool HoldsText(pugi::xml_node element) {
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_cdata) return true;
+    if (child.type() != pugi::node_pcdata) continue;
+    for (const char* c = child.value(); *c != '\0'; ++c) {
+      if (!IsSpace(*c)) return true;
+    }
+  }
+  return false;
+}
+
 /// Turns byte offsets into lines and columns in one pass over the text: the
 /// offsets asked for come in ascending order (document order), so each call
 /// goes on from the previous one.
@@ -59,6 +71,7 @@ class SourceMapReader {
         XmlSourceElement element;
         element.parent = open.empty() ? XmlSourceElement::kNoParent : open.back().second;
         if (!readStartTag(next, element)) return false;
+        element.hasText = HoldsText(next);
         elements.push_back(std::move(element));
         if (pugi::xml_node child = NextElement(next.first_child())) {
           open.emplace_back(next, elements.size() - 1);
@@ -129,7 +142,7 @@ class SourceMapReader {
   std::string _Error;
 };
 
-XmlSourceMap Failure(std::string error) { return {{}, std::move(error)}; }
+XmlSourceMap Failure(std::string error) { return {{}, {}, std::move(error)}; }
 
 }  // namespace
 
@@ -153,6 +166,29 @@ XmlSourceMap ReadXmlSourceMap(std::string_view bytes) {
   XmlSourceMap map;
   SourceMapReader reader(text);
   if (!reader.read(document, map.elements)) return Failure(reader.error());
+  // The comments, anywhere in the document, in document order.
+  LineCounter lines(text);
+  std::vector<pugi::xml_node> open;
+  for (pugi::xml_node node = document.first_child(); node || !open.empty();) {
+    if (!node) {
+      node = open.back().next_sibling();
+      open.pop_back();
+      continue;
+    }
+    if (node.type() == pugi::node_comment) {
+      const std::ptrdiff_t offset = node.offset_debug();
+      std::size_t at = offset < 0 ? 0 : static_cast<std::size_t>(offset);
+      const std::size_t start = std::string_view(text).rfind("<!--", at);
+      if (start != std::string_view::npos) at = start;
+      map.comments.push_back({node.value(), lines.at(at)});
+    }
+    if (node.first_child()) {
+      open.push_back(node);
+      node = node.first_child();
+    } else {
+      node = node.next_sibling();
+    }
+  }
   return map;
 }
 

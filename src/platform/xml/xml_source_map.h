@@ -31,6 +31,15 @@ struct XmlSourceElement {
   XmlSourcePosition position;
   std::size_t parent = kNoParent;  ///< index into the map's elements
   std::vector<XmlSourceAttribute> attributes;
+  /// It holds text other than blanks, or CDATA, of its own (not only in its
+  /// child elements).
+  bool hasText = false;
+};
+
+/// A comment: its text between `<!--` and `-->`, and the place of its `<`.
+struct XmlSourceComment {
+  std::string text;
+  XmlSourcePosition position;
 };
 
 /// Where the elements and attributes of a document stand in its text, for
@@ -38,6 +47,8 @@ struct XmlSourceElement {
 /// parent always comes before its children.
 struct XmlSourceMap {
   std::vector<XmlSourceElement> elements;
+  /// Every comment of the document, in document order.
+  std::vector<XmlSourceComment> comments;
   std::string error;  ///< why the text could not be read; empty when it could
 
   explicit operator bool() const { return error.empty(); }

@@ -63,6 +63,24 @@ TEST(XmlSourceMap, PlacesNamesByLineAndColumn) {
   }
 }
 
+TEST(XmlSourceMap, TellsWhichElementsHoldTextAndWhereTheCommentsAre) {
+  const XmlSourceMap map = ReadXmlSourceMap(
+      "<!-- first -->\n<a>\n  <b>  </b>\n  <c> x </c><d><![CDATA[ ]]></d>\n  <e>  <f>t</f> </e>\n"
+      "  <!--\nlater-->\n</a>");
+  ASSERT_TRUE(map) << map.error;
+  std::string shown;
+  for (const XmlSourceElement& element : map.elements) {
+    shown += element.name + (element.hasText ? "+ " : " ");
+  }
+  EXPECT_EQ(shown, "a b c+ d+ e f+ ") << "blanks are no text; a child's text is the child's";
+  std::string comments;
+  for (const XmlSourceComment& comment : map.comments) {
+    comments += "[" + comment.text + "] " + std::to_string(comment.position.line) + ":" +
+                std::to_string(comment.position.column) + " ";
+  }
+  EXPECT_EQ(comments, "[ first ] 1:1 [\nlater] 6:3 ");
+}
+
 TEST(XmlSourceMap, Utf16DocumentsArePlacedInCharacters) {
   const std::string utf8 = "<a>\n  <\xC3\xA9 p=\"\xF0\x9F\x98\x80\" q=\"1\"/></a>";
   const std::string places = "a 1:2\n\xC3\xA9 2:4 ^0 p 2:6 q 2:12\n";

@@ -180,6 +180,7 @@ case "$case_name" in
     expect_out "The configuration file "
     expect_out "Summary: 13 copied, 0 transformed, 0 up to date, 0 kept, 0 deleted, 1 failed;"
     expect_err "error: 1 file or folder could not be copied, written or deleted; the lines on standard output say which"
+    expect_err "error[transform-unreadable]: transform file \"web.config.release.deploy\" can not be read"
     run publish "$project" -c release --report "$work/partly.json"
     expect_err "could not be copied, written or deleted; the lines on standard output and the report $work/partly.json say which"
     run publish "$project" -c release --report -
@@ -202,11 +203,27 @@ case "$case_name" in
       fail "check does not name the missing build result"
     mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
 
+    # A transform whose top element is named otherwise would merge nothing:
+    # refused the same way, and check calls it an error.
+    printf '<Configuration>\n  <appSettings />\n</Configuration>\n' >"$shop/web/web.config.release.deploy"
+    run publish "$project" -c release
+    expect_status 3
+    expect_out "The top element of its transform file"
+    expect_out "is <Configuration>, not <configuration> as in the configuration file."
+    expect_out "Summary: 0 copied, 0 transformed, 11 up to date, 0 deleted, 1 failed;"
+    expect_no_path "$release/frontend/web/web.config"
+    expect_err "web.config.release.deploy:1:2: error[top-element-differs]: the top element <Configuration> differs from <configuration> of web.config"
+    run check "$project" -c release
+    expect_status 1
+    expect_out "error[top-element-differs]"
+
+    # An error of the check stops the run before it begins, --strict or not.
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
     expect_status 1
-    expect_out 'The attribute "deploy" can not have the value Everything.'
-    expect_err "publishing failed"
+    expect_err 'error[rejected-target]: publishing stops: The attribute "deploy" can not have the value Everything.'
+    expect_err "the deploy file check found 2 errors; nothing was published"
+    [ ! -s "$work/out" ] || fail "a run stopped by the check's errors wrote to standard output"
 
     echo "<Deploy><Platform" >"$shop/shop.release.deploy"
     run publish "$project" -c release
@@ -519,6 +536,12 @@ JSON
     expect_out "Exit codes: 0 the merged document was written"
     expect_no_out "interrupted"
     expect_no_out "check found"
+    printf '<configuraton><appSettings /></configuraton>\n' >"$work/misspelt.deploy"
+    run transform "$shop/web/web.config" "$work/misspelt.deploy"
+    expect_status 1
+    expect_err "the top element <configuraton> of "
+    expect_err "differs from <configuration> of "
+    [ ! -s "$work/out" ] || fail "a transform that merges nothing wrote a document"
     ;;
 
   report)
@@ -555,7 +578,7 @@ JSON
     validate_report "$work/failed.json"
     expect_report "$work/failed.json" 'd["exitCode"] == 1 and d["files"] == []'
     run check "$project" -c release --report "$work/check.json"
-    expect_status 4
+    expect_status 1
     validate_report "$work/check.json"
     expect_report "$work/check.json" 'd["subcommand"] == "check" and len(d["warnings"]) > 0 and t is None'
     run publish "$project" -c release --report "$work/no-such-folder/r.json"
@@ -915,20 +938,63 @@ PY
     run check "$project" -c release
     expect_status 4
     [ "$(listing)" = "$before" ] || fail "check changed the disk"
-    expect_out 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
-    expect_out 'shop.release.deploy:9:13: warning: unknown attribute "exlude" of Target; did you mean "exclude"?'
-    expect_out 'shop.release.deploy:19:39: warning: unknown attribute "Ignore-Assets" of Target; did you mean "ignore-assets"?'
-    expect_out 'web.config.staging.deploy: warning: transform file "web.config.staging.deploy" is used by no configuration: there is no deploy file shop.staging.deploy'
+    expect_out 'shop.release.deploy:8:13: warning[unmatched-pattern]: pattern "LICENCE.txt" of include matches no file'
+    expect_out 'shop.release.deploy:9:13: warning[unknown-attribute]: unknown attribute "exlude" of Target; did you mean "exclude"?'
+    expect_out 'shop.release.deploy:19:39: warning[unknown-attribute]: unknown attribute "Ignore-Assets" of Target; did you mean "ignore-assets"?'
+    expect_out 'web.config.staging.deploy: warning[unused-transform]: transform file "web.config.staging.deploy" is used by no configuration: there is no deploy file shop.staging.deploy'
     [ "$(wc -l <"$work/out")" -eq 4 ] || fail "check shows more than the four warnings"
     expect_no_path "$shop/.deploy"
+
+    # Findings are silenced by their codes: on the command line, or by a
+    # comment of the deploy file on the element's line or the line before.
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform
+    expect_status 4
+    expect_no_out "warning[unmatched-pattern]"
+    [ "$(wc -l <"$work/out")" -eq 2 ] || fail "--ignore left out other findings"
+    sed -i '19i\    <!-- deploycore: ignore unknown-attribute -->' "$shop/shop.release.deploy"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform
+    expect_status 4
+    expect_out 'shop.release.deploy:9:13: warning[unknown-attribute]: unknown attribute "exlude"'
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "the comment silenced nothing, or too much"
+    run check "$project" -c release --ignore no-such-code
+    expect_status 2
+    expect_err "no-such-code"
 
     run check "$project" -c staging
     expect_status 2
     expect_err "no deploy file"
+
+    # A build result the model lists and the disk lacks is left out in silence.
+    mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform
+    expect_status 4
+    expect_out "warning[missing-listed-file]: the file "
+    expect_out "Shop.Service.dll that the model lists for the deploy rule \"build-result\" of target \"service\" is missing; publishing leaves it out"
+    mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
+
+    # A platform folder that no platform names any more stays published and
+    # is never cleaned: check says so, publish --prune removes it.
+    mkdir -p "$release/oldsite/css" "$release/frontend"
+    echo old >"$release/oldsite/css/site.css"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform --ignore unknown-attribute
+    expect_status 4
+    expect_out 'warning[stale-platform-folder]: the folder "oldsite" is the destination of no platform of the deploy file'
+    [ "$(wc -l <"$work/out")" -eq 1 ] || fail "a platform's own folder was taken for stale"
+    run publish "$project" -c release --prune --dry-run
+    expect_status 0
+    expect_err "would remove "
+    [ -f "$release/oldsite/css/site.css" ] || fail "--dry-run pruned"
+    run publish "$project" -c release --prune
+    expect_status 0
+    expect_err "removed "
+    expect_no_path "$release/oldsite"
+    expect_file "$release/frontend/web/index.html"
+    run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform --ignore unknown-attribute
+    expect_status 0
     echo "<Deploy><Platform" >"$shop/shop.release.deploy"
     run check "$project" -c release
-    expect_status 2
-    expect_err "can not be read"
+    expect_status 1
+    expect_out "shop.release.deploy:1:18: error[malformed-deploy-file]: the deploy file can not be read"
     ;;
 
   publish-strict)
@@ -940,7 +1006,7 @@ PY
     sed -i 's/exclude="web/exlude="web/' "$shop/shop.release.deploy"
     run publish "$project" -c release --strict
     expect_status 4
-    expect_err 'shop.release.deploy:9:13: warning: unknown attribute "exlude" of Target; did you mean "exclude"?'
+    expect_err 'shop.release.deploy:9:13: warning[unknown-attribute]: unknown attribute "exlude" of Target; did you mean "exclude"?'
     expect_err "nothing was published (--strict)"
     [ ! -s "$work/out" ] || fail "a run stopped by --strict wrote to standard output"
     expect_no_path "$shop/.deploy"
@@ -968,12 +1034,12 @@ PY
     rm -rf "$shop/.deploy"
     run publish "$project" -c release --report "$work/publish.json"
     expect_status 0
-    grep ': warning: ' "$work/err" | LC_ALL=C sort >"$work/publish.warnings"
+    grep -E ': (warning|error)\[' "$work/err" | LC_ALL=C sort >"$work/publish.warnings"
     diff <(LC_ALL=C sort "$work/check.out") "$work/publish.warnings" ||
       fail "publish warned otherwise than check"
-    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
-    [ "$(grep -n 'warning: pattern "LICENCE.txt"' "$work/err" | cut -d: -f1)" -gt \
-      "$(grep -n 'warning: unknown attribute "exlude"' "$work/err" | cut -d: -f1)" ] ||
+    expect_err 'shop.release.deploy:8:13: warning[unmatched-pattern]: pattern "LICENCE.txt" of include matches no file'
+    [ "$(grep -nF 'warning[unmatched-pattern]: pattern "LICENCE.txt"' "$work/err" | cut -d: -f1)" -gt \
+      "$(grep -nF 'warning[unknown-attribute]: unknown attribute "exlude"' "$work/err" | cut -d: -f1)" ] ||
       fail "the warning about the files came before the run's"
     python3 - "$work/check.json" "$work/publish.json" <<'PY' || fail "the reports' warnings differ"
 import json, sys
@@ -983,15 +1049,15 @@ PY
     rm -rf "$shop/.deploy"
     run publish "$project" -c release --strict
     expect_status 4
-    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
-    expect_err 'web.config.staging.deploy: warning: transform file'
+    expect_err 'shop.release.deploy:8:13: warning[unmatched-pattern]: pattern "LICENCE.txt" of include matches no file'
+    expect_err 'web.config.staging.deploy: warning[unused-transform]: transform file'
     expect_no_path "$shop/.deploy"
     # A run that stops before it planned every target walks the files for them.
     sed -i 's/deploy="all"/deploy="Everything"/' "$shop/shop.release.deploy"
     run publish "$project" -c release
     expect_status 1
-    expect_err 'shop.release.deploy:8:13: warning: pattern "LICENCE.txt" of include matches no file'
-    expect_err 'web.config.staging.deploy: warning: transform file'
+    expect_err 'shop.release.deploy:8:13: warning[unmatched-pattern]: pattern "LICENCE.txt" of include matches no file'
+    expect_err 'web.config.staging.deploy: warning[unused-transform]: transform file'
     ;;
 
   *)
