@@ -277,14 +277,17 @@ class RulesChecker {
     for (const std::string& missing : target.getMissingBuildResults()) {
       warn(_Places.of(targetNode, "deploy", true),
            "the build result \"" + platform::ToHostText(missing) + "\" of target \"" +
-               std::string(target.name()) + "\" is missing or is a folder",
-           true);
+               std::string(target.name()) +
+               "\" is missing or is a folder; publishing keeps its published copy and fails it",
+           "missing-build-result", Severity::Error, true);
     }
     const FileList& planned = target.plan().getWhiteList();
     const platform::XmlSourcePosition at = _Places.of(targetNode);
     // What the collection and the plan could not take fails the publication.
     const std::vector<std::string> lines = _LibraryLines.takeEach();
     for (std::size_t i = 0; i < _Failures.reasons.size(); ++i) {
+      // A missing build result has its own finding above, at its rule.
+      if (_Failures.reasons[i] == ActionReason::BuildResultMissing) continue;
       const std::string line = i < lines.size() ? lines[i] : std::string();
       warn(at, "publishing fails: " + line, FailureCode(_Failures.reasons[i]), Severity::Error,
            true);
@@ -307,10 +310,8 @@ class RulesChecker {
     const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
     std::vector<std::string> names;
     std::optional<std::string> folder;
-    if (rule == "build-result") {
-      names = _CoreModel.getBuildResultByTarget(name);
-      folder = _ProjectDir;
-    } else if (rule == "all-files") {
+    // A missing build result is the collection's finding (missing-build-result).
+    if (rule == "all-files") {
       names = _CoreModel.getSourceFilesByTarget(name);
       folder = _CoreModel.getTargetBaseDirByTarget(name);
     } else {

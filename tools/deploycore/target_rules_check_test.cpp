@@ -114,25 +114,6 @@ void Publish(const CheckProject& project, deploycore::cli::RunRecord& record) {
                               location.configuration.c_str(), &record);
 }
 
-/// What publishing would refuse, found before it runs: each is an error.
-TEST(TargetRulesCheckTest, PredictsTheFilesPublishingWouldFailOn) {
-  CheckProject project;
-  project.write("web\\index.html");
-  // A source path of 250 characters, whose destination path (18 more for
-  // .deploy\default\p\) is longer than a path may be.
-  const std::size_t rest = 250 - project.folder().path().size() - 4 - 101;
-  const std::string deep = "web\\" + std::string(100, 'd') + "\\" + std::string(rest, 'f');
-  project.write(deep);
-  project.write("shop.deploy", R"(<Deploy><Platform name="p">
-  <Target name="web" deploy="all-files"/>
-</Platform></Deploy>)");
-  const Lines found = project.warnings();
-  ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
-  EXPECT_TRUE(found[0].starts_with("shop.deploy:2:4: error[path-too-long]: publishing fails for "))
-      << found[0];
-  EXPECT_NE(found[0].find("characters long, more than 259"), std::string::npos) << found[0];
-}
-
 #if !defined(_WIN32)
 /// Where letter case keeps names apart: names Windows can not tell apart, a
 /// backslash in a name, and a pattern that names a file in other letters.

@@ -198,8 +198,8 @@ case "$case_name" in
     expect_report "$work/missing.json" \
       '[f["path"].endswith("Shop.Service.dll") for f in d["files"] if f["reason"] == "build-result-missing" and f["action"] == "failed"] == [True]'
     run check "$project" -c release
-    expect_status 4
-    grep -qE 'warning: the build result "\.[/\\]build[/\\]service[/\\]Shop\.Service\.dll" of target "service" is missing or is a folder' "$work/out" "$work/err" ||
+    expect_status 1
+    grep -qE 'error\[missing-build-result\]: the build result "\.[/\\]build[/\\]service[/\\]Shop\.Service\.dll" of target "service" is missing or is a folder' "$work/out" "$work/err" ||
       fail "check does not name the missing build result"
     mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
 
@@ -210,7 +210,7 @@ case "$case_name" in
     expect_status 3
     expect_out "The top element of its transform file"
     expect_out "is <Configuration>, not <configuration> as in the configuration file."
-    expect_out "Summary: 0 copied, 0 transformed, 11 up to date, 0 deleted, 1 failed;"
+    expect_out "Summary: 0 copied, 0 transformed, 11 up to date, 2 kept, 0 deleted, 1 failed;"
     expect_no_path "$release/frontend/web/web.config"
     expect_err "web.config.release.deploy:1:2: error[top-element-differs]: the top element <Configuration> differs from <configuration> of web.config"
     run check "$project" -c release
@@ -964,12 +964,12 @@ PY
     expect_status 2
     expect_err "no deploy file"
 
-    # A build result the model lists and the disk lacks is left out in silence.
+    # A build result the model lists and the disk lacks fails the publication.
     mv "$shop/build/service/Shop.Service.dll" "$work/Shop.Service.dll"
     run check "$project" -c release --ignore unmatched-pattern --ignore unused-transform
-    expect_status 4
-    expect_out "warning[missing-listed-file]: the file "
-    expect_out "Shop.Service.dll that the model lists for the deploy rule \"build-result\" of target \"service\" is missing; publishing leaves it out"
+    expect_status 1
+    expect_out "error[missing-build-result]: the build result "
+    expect_out "Shop.Service.dll\" of target \"service\" is missing or is a folder; publishing keeps its published copy and fails it"
     mv "$work/Shop.Service.dll" "$shop/build/service/Shop.Service.dll"
 
     # A platform folder that no platform names any more stays published and
