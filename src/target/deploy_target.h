@@ -136,6 +136,8 @@ class DeployTarget {
   FileList _BlackList;
   FileList _WhiteList;
   std::optional<std::string> _TargetDirectory;
+  /// No link below the base folder is followed while the target lives.
+  platform::Confinement _ConfinedBase;
   std::unordered_set<const FileItem*> _HeldBack;
   FileInAnyCaseFinder _SourceNames;
   std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;

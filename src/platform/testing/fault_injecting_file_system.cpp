@@ -88,6 +88,7 @@ const FaultInjectingFileSystem::Fault* FaultInjectingFileSystem::enter(
     }
   }
   _InjectedError.reset();
+  _runHook(operation, path, secondPath);
   return nullptr;
 }
 
@@ -137,17 +138,56 @@ std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string&
   return _Inner.readFile(path);
 }
 
+void FaultInjectingFileSystem::beforeCall(FileOperation operation, PathPredicate matches,
+                                          std::function<void(const std::string& path)> action) {
+  _Hooks.push_back({operation, std::move(matches), std::move(action)});
+}
+
+void FaultInjectingFileSystem::_runHook(FileOperation operation, const std::string& path,
+                                        const std::string& secondPath) {
+  for (auto hook = _Hooks.begin(); hook != _Hooks.end(); ++hook) {
+    if (hook->operation != operation) continue;
+    const std::string* matched = hook->matches(path) ? &path : nullptr;
+    if (matched == nullptr && !secondPath.empty() && hook->matches(secondPath)) {
+      matched = &secondPath;
+    }
+    if (matched == nullptr) continue;
+    const std::function<void(const std::string&)> action = std::move(hook->action);
+    _Hooks.erase(hook);
+    action(*matched);
+    return;
+  }
+}
+
 bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  return _write(path, bytes, false);
+}
+
+bool FaultInjectingFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
+  return _write(path, bytes, true);
+}
+
+bool FaultInjectingFileSystem::_write(const std::string& path, std::string_view bytes, bool toNew) {
   if (const Fault* fault = enter(FileOperation::WriteFile, path)) {
     if (fault->mode == FaultMode::Halfway)
       _Inner.writeFile(path, bytes.substr(0, bytes.size() / 2));
     return false;
   }
-  return _Inner.writeFile(path, bytes);
+  return toNew ? _Inner.writeNewFile(path, bytes) : _Inner.writeFile(path, bytes);
 }
 
 std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
                                                              const std::string& target) {
+  return _copy(source, target, false);
+}
+
+std::optional<CopiedFile> FaultInjectingFileSystem::copyToNewFile(const std::string& source,
+                                                                  const std::string& target) {
+  return _copy(source, target, true);
+}
+
+std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& source,
+                                                          const std::string& target, bool toNew) {
   if (const Fault* fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
       const std::optional<std::string> bytes = _Inner.readFile(source);
@@ -155,12 +195,15 @@ std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& 
     }
     return std::nullopt;
   }
+  const auto copy = [&] {
+    return toNew ? _Inner.copyToNewFile(source, target) : _Inner.copyFile(source, target);
+  };
   const auto change = std::find_if(_Changes.begin(), _Changes.end(),
                                    [&](const Change& c) { return c.source == source; });
-  if (change == _Changes.end()) return _Inner.copyFile(source, target);
+  if (change == _Changes.end()) return copy();
   const std::optional<FileState> opened = listedState(source);
   change->before();
-  std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
+  std::optional<CopiedFile> copied = copy();
   change->after();
   const std::optional<FileState> read = listedState(source);
   if (copied && opened && read) {
