@@ -70,7 +70,10 @@ struct Token {
 
 /// openat2 is there from Linux 5.6; older kernels (and some sandboxes) answer
 /// ENOSYS or EPERM, and the folders are then opened one step at a time.
+std::atomic<bool> g_Stepwise{false};
+
 bool HasOpenat2() {
+  if (g_Stepwise.load(std::memory_order_relaxed)) return false;
   static const bool has = [] {
     struct open_how how = {};
     how.flags = O_PATH | O_CLOEXEC;
@@ -267,6 +270,11 @@ Confinement ConfineBelow(const std::string& native) {
   return std::make_shared<const Token>(std::move(root));
 }
 
+void LookUpStepwise(bool stepwise) {
+  g_Stepwise = stepwise;
+  FoldersChanged();
+}
+
 void FoldersChanged() { TheRegistry().generation.fetch_add(1, std::memory_order_release); }
 
 Beneath::Beneath() { View().refresh(); }
@@ -312,8 +320,19 @@ int Beneath::open(const std::string& native, int flags, mode_t mode, bool follow
   }
   Place where;
   if (!place(native, where)) return -1;
-  return ::openat(where.folder, where.name.c_str(),
-                  flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW), mode);
+  const int fd = ::openat(where.folder, where.name.c_str(),
+                          flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW), mode);
+  if (fd < 0 && errno == ENOTDIR && !followLast) {
+    // A link where a folder is wanted is a link, as openat2 says.
+    struct stat own;
+    if (::fstatat(where.folder, where.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(own.st_mode)) {
+      errno = ELOOP;
+    } else {
+      errno = ENOTDIR;
+    }
+  }
+  return fd;
 }
 
 }  // namespace platform::posix

@@ -29,6 +29,10 @@ Confinement ConfineBelow(const std::string& native);
 /// that threads keep are let go before their next call.
 void FoldersChanged();
 
+/// Looks folders up one step at a time, as where the kernel has no openat2,
+/// or with openat2 again where it has; for tests of both ways.
+void LookUpStepwise(bool stepwise);
+
 /// One call's view of the confined folders. Made at the start of each call;
 /// the descriptors it hands out stay open until the thread's next call.
 class Beneath {
