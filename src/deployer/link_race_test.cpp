@@ -132,5 +132,32 @@ TEST_F(LinkRaceTest, AFolderReplacedByALinkBetweenListingAndUseLeavesTheOutsideA
   }
 }
 
+/// The user's .deploy is a link into the target's own base folder: each run
+/// would publish the published copy into itself one level deeper, whether a
+/// walk finds it or the host names its files.
+TEST_F(LinkRaceTest, APublishFolderLinkedIntoABaseFolderIsNotPublishedIntoItself) {
+  ASSERT_TRUE(folder->makeFolder("proj\\t\\out"));
+  std::error_code error;
+  std::filesystem::remove_all(platform::ToNativePath(folder->pathOf("proj\\.deploy")), error);
+  ASSERT_FALSE(error) << error.message();
+  if (!folder->makeSymlink("proj\\.deploy", folder->pathOf("proj\\t\\out"))) {
+    GTEST_SKIP() << "no links here";
+  }
+  ASSERT_TRUE(folder->writeFile("proj\\shop.deploy", R"(<Deploy><Platform name="app">
+      <Target name="t" deploy="all-files" include="t"/>
+    </Platform></Deploy>)"));
+  testing_support::TestProjectModel model;
+  model.baseDirs["t"] = folder->pathOf("proj\\t\\");
+  model.sourceFiles["t"] = {"out/default/app/t/a.txt", "a.txt"};
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(Deployer::run(platform::NativeFileSystem(), folder->pathOf("proj\\"), "Shop.proj",
+                              &model, "", nullptr));
+  }
+  EXPECT_EQ(folder->readFile("proj\\t\\out\\default\\app\\t\\a.txt"), "source");
+  for (const std::string& entry : folder->listTree()) {
+    EXPECT_EQ(entry.find("\\out\\default\\app\\t\\out\\"), std::string::npos) << entry;
+  }
+}
+
 }  // namespace
 }  // namespace deploycore

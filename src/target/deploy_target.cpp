@@ -5,6 +5,7 @@
 #include "messages/print_line.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
+#include "target/publish_root.h"
 #include "target/target_rules.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
@@ -61,6 +62,7 @@ bool DeployTarget::setup() {
   if (_TargetDirectory && IsFullyQualified(*_TargetDirectory)) {
     _ConfinedBase = _Context.fileSystem.confine(*_TargetDirectory);
   }
+  _LinkedPublishRoot = IdentityOfLinkedFolder(_Context.fileSystem, PublishRoot(_ProjectRoot));
   return ok;
 }
 
