@@ -218,6 +218,7 @@ struct ThreadView {
     const Root* best = nullptr;
     if (!roots || roots->empty()) return best;
     std::string_view native = given;
+    normal.clear();
     if (HasDotSteps(given)) {
       normal = LexicallyNormal(given);
       native = normal;
@@ -289,18 +290,30 @@ bool Beneath::place(const std::string& native, Place& where) {
   std::string_view relative;
   const Root* root = view.rootOf(native, relative);
   if (root == nullptr) {
-    where = Place{AT_FDCWD, native};
+    where.folder = AT_FDCWD;
+    where.name = native.c_str();
     return true;
   }
+  // `relative` ends where `native` (or the thread's normal form of it) ends:
+  // its steps are texts that end with a NUL.
   const std::size_t split = relative.rfind('/');
   if (split == std::string_view::npos) {
-    where = Place{root->fd, std::string(relative)};
+    where.folder = root->fd;
+    where.name = relative.data();
   } else {
     const int folder = view.folder(*root, relative.substr(0, split));
     if (folder < 0) return false;
-    where = Place{folder, std::string(relative.substr(split + 1))};
+    where.folder = folder;
+    where.name = relative.data() + split + 1;
   }
-  if (where.name == "..") {
+  if (!view.normal.empty() && relative.data() >= view.normal.data() &&
+      relative.data() < view.normal.data() + view.normal.size()) {
+    // The next place would overwrite the thread's normal form: keep a copy.
+    const std::size_t at = static_cast<std::size_t>(where.name - view.normal.data());
+    where.own = view.normal;
+    where.name = where.own.c_str() + at;
+  }
+  if (std::string_view(where.name) == "..") {
     errno = EXDEV;
     return false;
   }
@@ -313,19 +326,18 @@ int Beneath::open(const std::string& native, int flags, mode_t mode, bool follow
   const Root* root = view.rootOf(native, relative);
   if (root == nullptr) return ::open(native.c_str(), flags | O_CLOEXEC, mode);
   if (HasOpenat2()) {
-    const std::string path(relative);
-    const int fd = Openat2(root->fd, path.c_str(), flags, mode);
+    const int fd = Openat2(root->fd, relative.data(), flags, mode);  // ends with a NUL, see place
     // A link at the last step, where it may be followed: open it from its folder.
     if (fd >= 0 || errno != ELOOP || !followLast) return fd;
   }
   Place where;
   if (!place(native, where)) return -1;
-  const int fd = ::openat(where.folder, where.name.c_str(),
-                          flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW), mode);
+  const int fd =
+      ::openat(where.folder, where.name, flags | O_CLOEXEC | (followLast ? 0 : O_NOFOLLOW), mode);
   if (fd < 0 && errno == ENOTDIR && !followLast) {
     // A link where a folder is wanted is a link, as openat2 says.
     struct stat own;
-    if (::fstatat(where.folder, where.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(where.folder, where.name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(own.st_mode)) {
       errno = ELOOP;
     } else {

@@ -18,7 +18,11 @@ namespace platform::posix {
 /// path is.
 struct Place {
   int folder = -100;  // AT_FDCWD
-  std::string name;
+  /// Within the path text handed to Beneath::place, which must outlive it
+  /// (or within `own`).
+  const char* name = nullptr;
+  /// The path with its dot steps resolved, where it had any.
+  std::string own;
 };
 
 /// Confines `native` (a native path) until the result goes; empty when it
@@ -46,6 +50,8 @@ class Beneath {
   /// link on the way. False (errno set: ELOOP or ENOTDIR for a link on the
   /// way) when that folder cannot be opened.
   bool place(const std::string& native, Place& where);
+  /// The place points into the path: a temporary one would leave it dangling.
+  bool place(std::string&& native, Place& where) = delete;
   /// Opens `native` (without trailing separators) with `flags`: below a
   /// confined folder without following a link on the way, nor at the last
   /// step unless `followLast`. -1 with errno on failure.

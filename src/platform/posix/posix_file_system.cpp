@@ -293,9 +293,10 @@ class PosixFileSystem final : public FileSystem {
     posix::Beneath beneath;
     if (wanted.isOneName()) {
       // One name: one lookup of its path, without opening and reading the folder.
+      const std::string native = nativeFolder + pattern;
       posix::Place where;
-      if (!beneath.place(nativeFolder + pattern, where) ||
-          !addRow(where.folder, where.name.c_str(), pattern, withFolders, rows)) {
+      if (!beneath.place(native, where) ||
+          !addRow(where.folder, where.name, pattern, withFolders, rows)) {
         return failListing(errno, gaps);
       }
       return rows;
@@ -330,14 +331,14 @@ class PosixFileSystem final : public FileSystem {
     posix::Place where;
     struct stat info;
     if (!beneath.place(own, where) ||
-        ::fstatat(where.folder, where.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::fstatat(where.folder, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return fail<std::string>(errno, "");
     }
     bool leadsToDirectory = false;
     if (S_ISLNK(info.st_mode)) {
       struct stat target;
       leadsToDirectory =
-          ::fstatat(where.folder, where.name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+          ::fstatat(where.folder, where.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     const std::string letters = AttributeLetters(info, leadsToDirectory);
     // Like Windows, a name with a trailing separator must be a folder.
@@ -369,10 +370,11 @@ class PosixFileSystem final : public FileSystem {
   bool createDirectory(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
+    const std::string own = WithoutTrailingSeparators(native);
     posix::Beneath beneath;
     posix::Place where;
-    if (!beneath.place(WithoutTrailingSeparators(native), where)) return fail(errno);
-    return ::mkdirat(where.folder, where.name.c_str(), 0777) == 0 || fail(errno);
+    if (!beneath.place(own, where)) return fail(errno);
+    return ::mkdirat(where.folder, where.name, 0777) == 0 || fail(errno);
   }
 
   bool removeDirectory(const std::string& path) override {
@@ -383,19 +385,18 @@ class PosixFileSystem final : public FileSystem {
     posix::Place where;
     struct stat info;
     if (!beneath.place(own, where) ||
-        ::fstatat(where.folder, where.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::fstatat(where.folder, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return fail(errno);
     }
     if (S_ISLNK(info.st_mode)) {
       // The link goes, never the folder it leads to.
       struct stat target;
-      if (::fstatat(where.folder, where.name.c_str(), &target, 0) != 0 ||
-          !S_ISDIR(target.st_mode)) {
+      if (::fstatat(where.folder, where.name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) {
         return fail(ENOTDIR);
       }
-      return ::unlinkat(where.folder, where.name.c_str(), 0) == 0 || fail(errno);
+      return ::unlinkat(where.folder, where.name, 0) == 0 || fail(errno);
     }
-    if (::unlinkat(where.folder, where.name.c_str(), AT_REMOVEDIR) != 0) return fail(errno);
+    if (::unlinkat(where.folder, where.name, AT_REMOVEDIR) != 0) return fail(errno);
     // A folder of that name made later is another one.
     if (beneath.confined(own)) posix::FoldersChanged();
     return true;
@@ -407,7 +408,7 @@ class PosixFileSystem final : public FileSystem {
     posix::Beneath beneath;
     posix::Place where;
     if (!beneath.place(native, where)) return fail(errno);
-    return ::unlinkat(where.folder, where.name.c_str(), 0) == 0 || fail(errno);
+    return ::unlinkat(where.folder, where.name, 0) == 0 || fail(errno);
   }
 
   std::optional<std::string> readFile(const std::string& path) override {
@@ -484,8 +485,7 @@ class PosixFileSystem final : public FileSystem {
     posix::Place from;
     posix::Place to;
     if (!beneath.place(nativeSource, from) || !beneath.place(nativeTarget, to)) return fail(errno);
-    return ::renameat(from.folder, from.name.c_str(), to.folder, to.name.c_str()) == 0 ||
-           fail(errno);
+    return ::renameat(from.folder, from.name, to.folder, to.name) == 0 || fail(errno);
   }
 
   // fsync rather than fdatasync: the write time decides later copies, so it
@@ -520,7 +520,7 @@ class PosixFileSystem final : public FileSystem {
     if (!beneath.place(nativeTarget, where)) return fail(errno);
     const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
     const int flags = beneath.confined(nativeTarget) ? AT_SYMLINK_NOFOLLOW : 0;
-    return ::utimensat(where.folder, where.name.c_str(), times, flags) == 0 || fail(errno);
+    return ::utimensat(where.folder, where.name, times, flags) == 0 || fail(errno);
   }
 
   std::uint32_t lastError() override { return LastError(); }
@@ -661,8 +661,7 @@ class PosixFileSystem final : public FileSystem {
   bool statThrough(const std::string& native, struct stat& info) {
     posix::Beneath beneath;
     posix::Place where;
-    if (!beneath.place(native, where) ||
-        ::fstatat(where.folder, where.name.c_str(), &info, 0) != 0) {
+    if (!beneath.place(native, where) || ::fstatat(where.folder, where.name, &info, 0) != 0) {
       return fail(errno);
     }
     return true;

@@ -542,6 +542,10 @@ TEST_P(ConfinedFolderTest, TheInnermostConfinedFolderHolds) {
   EXPECT_EQ(fs.readFile(in("linked\\a.txt")), "theirs");
   EXPECT_EQ(fs.readFile(in("sub\\..\\source.txt")), "source");
   EXPECT_EQ(fs.readFile(in("sub\\..\\..\\outside\\c.txt")), "theirs");
+  // Two paths with such steps in one call.
+  ASSERT_TRUE(fs.writeNewFile(in("sub\\.\\from.txt"), "moved"));
+  EXPECT_TRUE(fs.moveFileReplacing(in("cached\\..\\sub\\from.txt"), in("sub\\..\\to.txt")));
+  EXPECT_EQ(folder.readFile("in\\to.txt"), "moved");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, ConfinedFolderTest, ::testing::Bool(),
