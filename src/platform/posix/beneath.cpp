@@ -59,11 +59,20 @@ void Change(const std::shared_ptr<const Root>& added, const Root* removed) {
   registry.generation.fetch_add(1, std::memory_order_release);
 }
 
-/// Takes its folder out of the registry when the last holder lets it go.
+void ForgetOnThisThread();
+
+/// Takes its folder out of the registry when the last holder lets it go. The
+/// thread that lets it go (the one that ran the publish) keeps none of its
+/// descriptors either: a host that stays loaded must not hold folders open
+/// between runs (their disk could not be unmounted). The workers' threads end
+/// with their phases, and their descriptors with them.
 struct Token {
   std::shared_ptr<const Root> root;
   explicit Token(std::shared_ptr<const Root> confined) : root(std::move(confined)) {}
-  ~Token() { Change(nullptr, root.get()); }
+  ~Token() {
+    Change(nullptr, root.get());
+    ForgetOnThisThread();
+  }
   Token(const Token&) = delete;
   Token& operator=(const Token&) = delete;
 };
@@ -256,6 +265,13 @@ struct ThreadView {
 ThreadView& View() {
   thread_local ThreadView view;
   return view;
+}
+
+void ForgetOnThisThread() {
+  ThreadView& view = View();
+  view.drop();
+  view.roots.reset();
+  view.generation = 0;
 }
 
 }  // namespace

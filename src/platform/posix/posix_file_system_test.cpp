@@ -445,6 +445,7 @@ class ConfinedFolderTest : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(folder.writeFile("outside\\a.txt", "theirs"));
     ASSERT_TRUE(folder.writeFile("outside\\c.txt", "theirs"));
     ASSERT_TRUE(folder.makeSymlink("in\\file-link.txt", folder.pathOf("outside\\a.txt")));
+    openBefore = OpenDescriptors();
     confined = fs.confine(folder.pathOf("in\\"));
     ASSERT_TRUE(confined);
   }
@@ -469,10 +470,28 @@ class ConfinedFolderTest : public ::testing::TestWithParam<bool> {
     return entries;
   }
 
+  static std::size_t OpenDescriptors() {
+    std::error_code error;
+    const std::filesystem::directory_iterator fds("/proc/self/fd", error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(fds, {}));
+  }
+
   TempFolder folder;
   platform::FileSystem& fs = platform::NativeFileSystem();
   platform::Confinement confined;
+  std::size_t openBefore = 0;
 };
+
+/// A host stays loaded between runs: once the confinement goes, the thread
+/// that let it go holds no folder of it open (its disk could not be
+/// unmounted otherwise).
+TEST_P(ConfinedFolderTest, NoFolderStaysOpenOnceTheConfinementGoes) {
+  ASSERT_TRUE(fs.writeNewFile(in("sub\\deeper.txt"), "x"));
+  ASSERT_TRUE(fs.moveFileReplacing(in("sub\\deeper.txt"), in("cached\\moved.txt")));
+  ASSERT_GT(OpenDescriptors(), openBefore);
+  confined.reset();
+  EXPECT_EQ(OpenDescriptors(), openBefore);
+}
 
 TEST_P(ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrough) {
   const std::vector<std::string> before = outsideTree();
