@@ -11,6 +11,7 @@
 #include "platform/native_path.h"
 #include "platform/project_folder.h"
 #include "platform/xml/xml_node.h"
+#include "util/file_helpers.h"
 #include "util/text.h"
 #include "util/worker_pool.h"
 
@@ -74,7 +75,18 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
                         const std::string& deployFilePath,
                         const std::vector<platform::XmlNode*>& platforms,
                         platform::ProjectModel* projectModel, const std::string& configuration,
-                        Destinations& destinations) {
+                        Destinations& destinations, std::vector<platform::Confinement>& confined) {
+  // The publish folder is taken as it is reached (it may be the user's link
+  // to a folder elsewhere); below it no link is followed. Confined before
+  // the folders below it are made, or as soon as it is made.
+  const std::string publishRoot = Deployer::publishRoot(projectDir);
+  bool rootConfined = false;
+  const auto confineRoot = [&] {
+    if (rootConfined || !IsFolderAt(context.fileSystem, publishRoot, true)) return;
+    confined.push_back(context.fileSystem.confine(publishRoot));
+    rootConfined = true;
+  };
+  confineRoot();
   int number = 0;
   for (const platform::XmlNode* platformNode : platforms) {
     ++number;
@@ -90,6 +102,7 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
     }
     const std::optional<std::string> destinationDir =
         Deployer::ensureDestinationFolder(context.fileSystem, projectDir, configuration, name);
+    confineRoot();
     if (!destinationDir) return false;
     destinations.push_back(std::make_unique<PlatformDestination>(
         context, projectDir, targets, projectModel, configuration, *destinationDir));
@@ -234,9 +247,13 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProj
 
   const PublishContext context{fileSystem, Printer(), observer,
                                workers > 0 ? workers : DefaultWorkerCount()};
+  // Below the project folder no link is followed for the length of the run,
+  // whatever another program puts in place of a folder meanwhile. Declared
+  // before the destinations, so that it outlives them.
+  std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
   Destinations destinations;
-  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
-                          destinations)) {
+  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered, destinations,
+                          confined)) {
     return false;
   }
   ShareSameNamedDestinations(platforms, destinations);

@@ -38,9 +38,70 @@ FileCollector& FileCollector::_addFiles(const FileItems& items) {
   return *this;
 }
 
-FileCollector& FileCollector::keepOut(std::string folder) {
+namespace {
+
+/// The device and file number of what `path` (no trailing `\`) leads to;
+/// absent where nothing is there or the file system cannot tell.
+std::optional<FolderIdentity> IdentityOf(platform::FileSystem& fileSystem,
+                                         const std::string& path) {
+  const std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(path, "D");
+  if (rows.size() != 1 || (rows[0].device == 0 && rows[0].node == 0)) return std::nullopt;
+  return std::make_pair(rows[0].device, rows[0].node);
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+  if (path.size() > 1 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+// A plain folder has one name, which the test by name covers; a link (the
+// user's .deploy leading into a base folder, say) leads to a folder that other
+// names reach too.
+std::optional<FolderIdentity> IdentityOfLinkedFolder(platform::FileSystem& fileSystem,
+                                                     const std::string& folder) {
+  const std::string own = WithoutTrailingSeparator(folder);
+  const std::string letters = fileSystem.attributes(own);
+  if (letters.empty() || letters[0] != 'D' || letters.find('L') == std::string::npos) return {};
+  return IdentityOf(fileSystem, own);
+}
+
+FileCollector& FileCollector::keepOut(std::string folder, std::optional<FolderIdentity> linkedTo) {
   _KeptOut = std::move(folder);
+  _KeptOutIdentity = linkedTo;
+  _InLinkedKeptOut.clear();
   return *this;
+}
+
+bool FileCollector::_inLinkedKeptOut(std::string path) {
+  const bool isFolder = !path.empty() && path.back() == '\\';
+  path = WithoutTrailingSeparator(std::move(path));
+  std::vector<std::string> judged;
+  bool inside = false;
+  // From the entry up, until a folder judged before or the root.
+  for (std::size_t split = path.rfind('\\'); split != std::string::npos && split > 0;
+       split = path.rfind('\\', split - 1)) {
+    const std::string folder = path.substr(0, split);
+    const auto known = _InLinkedKeptOut.find(folder);
+    if (known != _InLinkedKeptOut.end()) {
+      inside = known->second;
+      break;
+    }
+    judged.push_back(folder);
+    if (IdentityOf(*_FileSystem, folder) == _KeptOutIdentity) {
+      inside = true;
+      break;
+    }
+  }
+  // A folder below the one found lies in it too; one below a folder outside
+  // it that is not it, does not.
+  for (const std::string& folder : judged) _InLinkedKeptOut[folder] = inside;
+  if (!inside && isFolder) {
+    inside = IdentityOf(*_FileSystem, path) == _KeptOutIdentity;
+    _InLinkedKeptOut[path] = inside;
+  }
+  return inside;
 }
 
 FileCollector& FileCollector::walkReadOnlyFolders() {
@@ -93,6 +154,15 @@ bool FileCollector::_addFound(FileItems found) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (inKeptOut[i] != 0) continue;
+      if (kept != i) found[kept] = std::move(found[i]);
+      ++kept;
+    }
+    found.resize(kept);
+  }
+  if (_KeptOutIdentity) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (_inLinkedKeptOut(found[i]->getFQName())) continue;
       if (kept != i) found[kept] = std::move(found[i]);
       ++kept;
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "files/collection_gaps.h"
 #include "files/directory_selection.h"
@@ -10,6 +13,14 @@
 #include "platform/file_system.h"
 
 namespace deploycore {
+
+/// A folder's device and file number.
+using FolderIdentity = std::pair<std::uint64_t, std::uint64_t>;
+
+/// Where `folder` (no trailing `\`) is a link to a folder, that folder's
+/// identity; absent for anything else, or where the file system cannot tell.
+std::optional<FolderIdentity> IdentityOfLinkedFolder(platform::FileSystem& fileSystem,
+                                                     const std::string& folder);
 
 /// Gathers entries under one base folder from file names, folders and
 /// wildcard patterns, in the order found (duplicates kept).
@@ -40,8 +51,10 @@ class FileCollector {
   bool addNamed(const std::string& path);
   /// From now on, nothing at or below `folder` (its "." and ".." steps
   /// resolved, letter case ignored) is collected: the adding operations leave
-  /// out such entries and answer false when nothing else was found.
-  FileCollector& keepOut(std::string folder);
+  /// out such entries and answer false when nothing else was found. With
+  /// `linkedTo` (`folder` is a link, see IdentityOfLinkedFolder), nothing at
+  /// or below the folder it leads to either, by whatever name it is reached.
+  FileCollector& keepOut(std::string folder, std::optional<FolderIdentity> linkedTo = {});
   /// From now on, walks go into read-only folders too (a destination's own
   /// folders, whose files are published ones whatever their mode).
   FileCollector& walkReadOnlyFolders();
@@ -65,6 +78,10 @@ class FileCollector {
   std::string _BaseDir;
   std::optional<std::string> _DestDir;
   std::optional<std::string> _KeptOut;
+  /// The device and file number of the folder a kept-out link leads to.
+  std::optional<FolderIdentity> _KeptOutIdentity;
+  /// Folders already judged: true for one that is, or lies in, that folder.
+  std::unordered_map<std::string, bool> _InLinkedKeptOut;
   unsigned _Workers = 1;
   FileItems _Files;
   WalkedFolders _Walked = WalkedFolders::Plain;
@@ -73,6 +90,9 @@ class FileCollector {
   /// Appends `found` without what lies in the kept-out folder; false when
   /// nothing was appended.
   bool _addFound(FileItems found);
+  /// True when the entry at `path` lies at or below the folder a kept-out
+  /// link leads to.
+  bool _inLinkedKeptOut(std::string path);
   /// Keeps what the last selection could not read or name, but nothing of
   /// the kept-out folder.
   void _noteGaps(CollectionGaps gaps);

@@ -50,6 +50,8 @@ class DryRunFileSystem : public FileSystem {
   bool writeFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
+  /// Its reads go to the real file system, kept from links as that one keeps them.
+  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   /// Nothing reaches the disk, so there is nothing to flush: true for a file
   /// or folder that exists as far as the pretended changes tell.

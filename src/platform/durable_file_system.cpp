@@ -82,9 +82,23 @@ bool DurableFileSystem::writeFile(const std::string& path, std::string_view byte
   return true;
 }
 
+bool DurableFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
+  if (!_Inner.writeNewFile(path, bytes) || !_Inner.flushFile(path)) return false;
+  changedIn(path);
+  return true;
+}
+
 std::optional<CopiedFile> DurableFileSystem::copyFile(const std::string& source,
                                                       const std::string& target) {
   std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
+  if (!copied || !_Inner.flushFile(target)) return std::nullopt;
+  changedIn(target);
+  return copied;
+}
+
+std::optional<CopiedFile> DurableFileSystem::copyToNewFile(const std::string& source,
+                                                           const std::string& target) {
+  std::optional<CopiedFile> copied = _Inner.copyToNewFile(source, target);
   if (!copied || !_Inner.flushFile(target)) return std::nullopt;
   changedIn(target);
   return copied;

@@ -49,6 +49,10 @@ class DurableFileSystem : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
+  bool writeNewFile(const std::string& path, std::string_view bytes) override;
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override;
+  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool readAhead(const std::string& path) override { return _Inner.readAhead(path); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,16 @@ struct DirectoryRow {
   /// one backend order as `compareWriteTimes` orders the two files. Absent
   /// where the listing cannot tell the time that comparison would read.
   std::optional<std::int64_t> writeStamp;
+  /// What the entry is (through a link, what it leads to): its device and
+  /// file number, so that two names of one folder can be told as such. Both
+  /// 0 where the backend cannot tell.
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
 };
+
+/// Keeps links out of the paths below a folder for as long as it lives (see
+/// FileSystem::confine); empty where nothing is kept out.
+using Confinement = std::shared_ptr<const void>;
 
 /// A file's size and last-write stamp (as `DirectoryRow::writeStamp`) at one
 /// moment.
@@ -123,11 +133,26 @@ class FileSystem {
   /// Creates or replaces `path` with `bytes`. May leave a partial file on
   /// failure: callers that must never leave one write beside the target first.
   virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
+  /// Makes a new file `path` holding `bytes`, never opening anything that is
+  /// there already: when anything is at `path`, a link included, it fails
+  /// with FileExistsError(). A temporary name is taken this way, so that a
+  /// link or file another program put at it is never written through. By
+  /// default writeFile, for file systems that no other program shares.
+  virtual bool writeNewFile(const std::string& path, std::string_view bytes) {
+    return writeFile(path, bytes);
+  }
   /// Copies `source` over `target` (replacing it), keeping the source's
   /// last-write time, and tells what it saw of the source. Absent on failure,
   /// which may leave a partial target.
   virtual std::optional<CopiedFile> copyFile(const std::string& source,
                                              const std::string& target) = 0;
+  /// Copies `source` to a new file `target` as copyFile does, never opening
+  /// anything that is at `target` already (see writeNewFile). By default
+  /// copyFile.
+  virtual std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                                  const std::string& target) {
+    return copyFile(source, target);
+  }
   /// Starts reading the content of the file `path` into memory and returns
   /// without waiting for it, so that a copy soon after does not wait for the
   /// disk. Only a hint: it fails silently, and leaves `lastError()` alone.
@@ -151,6 +176,23 @@ class FileSystem {
   /// Writes a folder's entries through to the disk: the names made in it,
   /// moved into it or removed from it survive a power loss.
   virtual bool flushFolder(const std::string& path) = 0;
+
+  /// Keeps links out of every path below `folder` until the returned object
+  /// goes: `folder` is taken as it is now (reached through the links its own
+  /// path holds), and every step below it is looked up in it without
+  /// following a link, whatever another program puts in its place later. A
+  /// folder below it that is replaced by a link is not entered: calls on
+  /// paths through it fail. The last step of a path is followed only where
+  /// the operation reads what a link leads to (the source of a copy, a file
+  /// read, a time compared; attributes tell a link by its "L"); nothing is
+  /// ever written, made or deleted through a link. Of folders confined one
+  /// inside another, the innermost holds. Empty when the backend cannot
+  /// confine or `folder` cannot be opened; then paths below it are looked up
+  /// as any others.
+  virtual Confinement confine(const std::string& folder) {
+    static_cast<void>(folder);
+    return {};
+  }
 
   /// The error code of the last failed operation (a Windows error code on
   /// Windows, an errno value on POSIX).

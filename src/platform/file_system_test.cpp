@@ -324,6 +324,36 @@ TEST_F(FileSystemTest, CopyOntoItselfKeepsTheContent) {
   EXPECT_EQ(folder.readFile("self.txt"), "precious");
 }
 
+/// A new file is made only where nothing is: a file, a folder or a link
+/// (where links can be made) at the name is left as it is, and the call fails
+/// with the file-exists error, so that a caller takes another name.
+TEST_F(FileSystemTest, NewFilesAreMadeOnlyWhereNothingIs) {
+  ASSERT_TRUE(folder.writeFile("source.txt", "source"));
+  ASSERT_TRUE(folder.writeFile("taken.txt", "not ours"));
+  ASSERT_TRUE(folder.makeFolder("folder"));
+  ASSERT_TRUE(folder.writeFile("elsewhere.txt", "theirs"));
+  const bool links = folder.makeSymlink("link.txt", folder.pathOf("elsewhere.txt"));
+  std::vector<std::string> taken = {"taken.txt", "folder"};
+  if (links) taken.push_back("link.txt");
+  for (const std::string& name : taken) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fs.writeNewFile(folder.pathOf(name), "ours"));
+    EXPECT_EQ(fs.lastError(), platform::FileExistsError());
+    EXPECT_FALSE(fs.copyToNewFile(folder.pathOf("source.txt"), folder.pathOf(name)));
+    EXPECT_EQ(fs.lastError(), platform::FileExistsError());
+  }
+  EXPECT_EQ(folder.readFile("taken.txt"), "not ours");
+  EXPECT_EQ(folder.readFile("elsewhere.txt"), "theirs");
+  EXPECT_TRUE(fs.writeNewFile(folder.pathOf("written.txt"), "ours"));
+  EXPECT_EQ(folder.readFile("written.txt"), "ours");
+  const std::optional<platform::CopiedFile> copied =
+      fs.copyToNewFile(folder.pathOf("source.txt"), folder.pathOf("copied.txt"));
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(copied->bytes, 6u);
+  EXPECT_EQ(folder.readFile("copied.txt"), "source");
+  EXPECT_EQ(fs.compareWriteTimes(folder.pathOf("source.txt"), folder.pathOf("copied.txt")), 0);
+}
+
 TEST_F(FileSystemTest, MoveReplacesTarget) {
   ASSERT_TRUE(folder.writeFile("from.txt", "from"));
   ASSERT_TRUE(folder.writeFile("to.txt", "to"));

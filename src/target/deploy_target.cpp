@@ -5,7 +5,9 @@
 #include "messages/print_line.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
+#include "target/publish_root.h"
 #include "target/target_rules.h"
+#include "util/path_containment.h"
 #include "util/path_operations.h"
 #include "util/split_string.h"
 #include "util/text.h"
@@ -54,6 +56,13 @@ bool DeployTarget::setup() {
   _TargetDirectory =
       _OrvRootNode ? _OrvRootNode->getTargetBaseDirByTarget(_TargetName) : std::nullopt;
   if (_TargetDirectory) _TargetDirectory = WithOneSeparator(std::move(*_TargetDirectory));
+  // The base folder as the host names it (through its links, if any); below
+  // it, a folder another program replaces by a link during the run is not
+  // entered.
+  if (_TargetDirectory && IsFullyQualified(*_TargetDirectory)) {
+    _ConfinedBase = _Context.fileSystem.confine(*_TargetDirectory);
+  }
+  _LinkedPublishRoot = IdentityOfLinkedFolder(_Context.fileSystem, PublishRoot(_ProjectRoot));
   return ok;
 }
 

@@ -158,6 +158,11 @@ class DeployTarget {
   FileList _BlackList;
   FileList _WhiteList;
   std::optional<std::string> _TargetDirectory;
+  /// No link below the base folder is followed while the target lives.
+  platform::Confinement _ConfinedBase;
+  /// Where the project's .deploy is a link, the folder it leads to: kept out
+  /// of every rule by what it is, not only by its name.
+  std::optional<FolderIdentity> _LinkedPublishRoot;
   std::unordered_set<const FileItem*> _HeldBack;
   FileInAnyCaseFinder _SourceNames;
   std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;

@@ -49,7 +49,8 @@ bool DeployTarget::collectFiles() {
 /// on each run, one level deeper each time.
 FileCollector DeployTarget::_emptyCollector() const {
   FileCollector collector(_Context.fileSystem, _ProjectRoot, _DestinationDir);
-  collector.keepOut(PublishRoot(_ProjectRoot) + "\\").useWorkers(_Context.workers);
+  collector.keepOut(PublishRoot(_ProjectRoot) + "\\", _LinkedPublishRoot)
+      .useWorkers(_Context.workers);
   return collector;
 }
 

@@ -97,19 +97,6 @@ TemporariesInUse& InUse() {
   return inUse;
 }
 
-/// Gives a taken temporary path back when the replacement is over.
-class HeldTemporary {
- public:
-  explicit HeldTemporary(std::string path) : _Path(std::move(path)) {}
-  ~HeldTemporary() { InUse().release(_Path); }
-  HeldTemporary(const HeldTemporary&) = delete;
-  HeldTemporary& operator=(const HeldTemporary&) = delete;
-  const std::string& path() const { return _Path; }
-
- private:
-  std::string _Path;
-};
-
 /// The freed temporary path when it can serve `target`: same file system,
 /// same folder, a name of the length this target needs, and not the
 /// target's own name.
@@ -129,41 +116,93 @@ constexpr std::uint32_t kExhaustiveNameSpace = 4096;
 /// Random names tried for the longer kinds before giving up.
 constexpr int kRandomAttempts = 16;
 
-/// A name beside `target` that nothing holds yet (see TemporaryNameLength);
-/// absent when every name tried is taken, since writing through a taken name
-/// would replace a file that is not ours. The name is held (see
-/// TemporariesInUse) until the caller's HeldTemporary gives it back.
-std::optional<std::string> TemporaryPathBeside(const std::string& target,
-                                               platform::FileSystem& fileSystem) {
-  const std::size_t split = target.rfind('\\');
-  const std::size_t folderLength = split == std::string::npos ? 0 : split + 1;
-  const std::size_t nameLength = target.size() - folderLength;
-  FreedTemporary& freed = LastFreedTemporary();
-  if (CanReuse(freed, fileSystem, target, folderLength, nameLength) && InUse().take(freed.path)) {
-    std::string reused = std::move(freed.path);
+/// The names beside `target` that a temporary file may take, one after the
+/// other (see TemporaryNameLength): first the one the thread freed last, when
+/// it can serve, then fresh ones. Each is held (see TemporariesInUse) from
+/// the call that hands it out until the next call or the end. The caller
+/// makes its file with writeNewFile or copyToNewFile, which never open what
+/// is there: on FileExistsError() it takes the next name, so whatever another
+/// program put at a name (a link to a file of its own) is never written
+/// through, and never moved into the target's place.
+class TemporaryNames {
+ public:
+  TemporaryNames(const std::string& target, platform::FileSystem& fileSystem)
+      : _FileSystem(fileSystem) {
+    const std::size_t split = target.rfind('\\');
+    const std::size_t folderLength = split == std::string::npos ? 0 : split + 1;
+    const std::size_t nameLength = target.size() - folderLength;
+    _Folder = target.substr(0, folderLength);
+    _Length = TemporaryNameLength(folderLength, nameLength);
+    _Digits = _Length == kFullTemporaryNameLength ? 8 : _Length - 1;
+    const std::uint32_t nameSpace = _Digits < 8 ? 1u << (4 * _Digits) : 0;
+    _Exhaustive = nameSpace != 0 && nameSpace <= kExhaustiveNameSpace;
+    _Attempts = _Exhaustive ? nameSpace : kRandomAttempts;
+    _Start = NextSerial();
+    FreedTemporary& freed = LastFreedTemporary();
+    _Freed = CanReuse(freed, fileSystem, target, folderLength, nameLength) ? std::move(freed.path)
+                                                                           : std::string();
     freed = FreedTemporary{};
-    return reused;
   }
-  const std::string folder = target.substr(0, folderLength);
-  const std::size_t length = TemporaryNameLength(folderLength, nameLength);
-  const std::size_t digits = length == kFullTemporaryNameLength ? 8 : length - 1;
-  const std::uint32_t nameSpace = digits < 8 ? 1u << (4 * digits) : 0;
-  const bool exhaustive = nameSpace != 0 && nameSpace <= kExhaustiveNameSpace;
-  const std::uint32_t attempts = exhaustive ? nameSpace : kRandomAttempts;
-  const std::uint32_t start = NextSerial();
-  for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
-    const std::uint32_t serial = exhaustive ? start + attempt : NextSerial();
-    std::string candidate = length == kFullTemporaryNameLength
-                                ? folder + "~dc" + Hex(serial, 8) + ".tmp"
-                                : folder + "~" + Hex(serial, digits);
-    if (fileSystem.attributes(candidate).empty() && InUse().take(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
+  ~TemporaryNames() { _let(); }
+  TemporaryNames(const TemporaryNames&) = delete;
+  TemporaryNames& operator=(const TemporaryNames&) = delete;
 
-/// Remembers a temporary path that was just moved into place.
-void Freed(platform::FileSystem& fileSystem, std::string temporary) {
-  LastFreedTemporary() = FreedTemporary{&fileSystem, std::move(temporary)};
+  /// The next name to try; absent when every name was tried.
+  const std::string* next() {
+    _let();
+    if (!_Freed.empty()) {
+      _Held = std::move(_Freed);
+      _Freed.clear();
+      if (InUse().take(_Held)) return &_Held;
+      _Held.clear();
+    }
+    while (_Attempt < _Attempts) {
+      const std::uint32_t serial = _Exhaustive ? _Start + _Attempt : NextSerial();
+      ++_Attempt;
+      _Held = _Length == kFullTemporaryNameLength ? _Folder + "~dc" + Hex(serial, 8) + ".tmp"
+                                                  : _Folder + "~" + Hex(serial, _Digits);
+      if (InUse().take(_Held)) return &_Held;
+    }
+    _Held.clear();
+    return nullptr;
+  }
+  /// The name last handed out is free again once moved into place: the
+  /// thread's next replacement in this folder may take it first.
+  void freed() { LastFreedTemporary() = FreedTemporary{&_FileSystem, _Held}; }
+
+ private:
+  void _let() {
+    if (!_Held.empty()) InUse().release(_Held);
+    _Held.clear();
+  }
+
+  platform::FileSystem& _FileSystem;
+  std::string _Folder;
+  std::size_t _Length = 0;
+  std::size_t _Digits = 0;
+  bool _Exhaustive = false;
+  std::uint32_t _Attempts = 0;
+  std::uint32_t _Attempt = 0;
+  std::uint32_t _Start = 0;
+  std::string _Freed;
+  std::string _Held;
+};
+
+/// Makes a new temporary file beside the target with `make` (true when made),
+/// under the first free name; that name, or nullptr when every name was taken
+/// (FileExistsError()) or `make` failed otherwise (its error code left).
+template <typename Make>
+const std::string* MakeTemporary(TemporaryNames& names, platform::FileSystem& fileSystem, Make make,
+                                 bool& made) {
+  made = false;
+  while (const std::string* name = names.next()) {
+    if (make(*name)) {
+      made = true;
+      return name;
+    }
+    if (fileSystem.lastError() != platform::FileExistsError()) return name;
+  }
+  return nullptr;
 }
 
 /// Removes a temporary file after the failed step whose error code it gives.
@@ -183,17 +222,24 @@ bool IsWholeCopy(const platform::CopiedFile& copied) {
 
 CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::string& source,
                               const std::string& target) {
-  std::optional<std::string> temporary = TemporaryPathBeside(target, fileSystem);
-  if (!temporary) return {platform::FileExistsError()};
-  const HeldTemporary held(std::move(*temporary));
-  const std::optional<platform::CopiedFile> copied = fileSystem.copyFile(source, held.path());
-  if (!copied) return {Discard(fileSystem, held.path())};
+  TemporaryNames names(target, fileSystem);
+  std::optional<platform::CopiedFile> copied;
+  bool made = false;
+  const std::string* temporary = MakeTemporary(
+      names, fileSystem,
+      [&](const std::string& name) {
+        copied = fileSystem.copyToNewFile(source, name);
+        return copied.has_value();
+      },
+      made);
+  if (temporary == nullptr) return {platform::FileExistsError()};
+  if (!made) return {Discard(fileSystem, *temporary)};
   if (!IsWholeCopy(*copied)) {
-    fileSystem.deleteFile(held.path());
+    fileSystem.deleteFile(*temporary);
     return {0, true};
   }
-  if (!fileSystem.moveFileReplacing(held.path(), target)) return {Discard(fileSystem, held.path())};
-  Freed(fileSystem, held.path());
+  if (!fileSystem.moveFileReplacing(*temporary, target)) return {Discard(fileSystem, *temporary)};
+  names.freed();
   return {};
 }
 
@@ -212,19 +258,21 @@ std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const
 
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
                     const std::string& text, std::uint32_t& error, const std::string& timeOf) {
-  std::optional<std::string> temporary = TemporaryPathBeside(path, fileSystem);
-  if (!temporary) {
+  TemporaryNames names(path, fileSystem);
+  bool made = false;
+  const std::string* temporary = MakeTemporary(
+      names, fileSystem,
+      [&](const std::string& name) { return fileSystem.writeNewFile(name, text); }, made);
+  if (temporary == nullptr) {
     error = platform::FileExistsError();
     return false;
   }
-  const HeldTemporary held(std::move(*temporary));
-  if (!fileSystem.writeFile(held.path(), text) ||
-      (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, held.path())) ||
-      !fileSystem.moveFileReplacing(held.path(), path)) {
-    error = Discard(fileSystem, held.path());
+  if (!made || (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, *temporary)) ||
+      !fileSystem.moveFileReplacing(*temporary, path)) {
+    error = Discard(fileSystem, *temporary);
     return false;
   }
-  Freed(fileSystem, held.path());
+  names.freed();
   error = 0;
   return true;
 }

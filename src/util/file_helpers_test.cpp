@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,18 +86,29 @@ TEST_F(FileHelpersTest, CopyGoesThroughAShortTemporaryFileBesideTheTarget) {
   EXPECT_EQ(name.find('\\'), std::string::npos) << name;
 }
 
-TEST_F(FileHelpersTest, ReplacementsInOneFolderProbeForATemporaryNameOnce) {
+/// The temporary file the last copy was made in.
+std::string LastCopyTarget(const FaultInjectingFileSystem& faults) {
+  std::string temporary;
+  for (const FileCall& call : faults.calls()) {
+    if (call.operation == FileOperation::CopyFile) temporary = call.secondPath;
+  }
+  return temporary;
+}
+
+TEST_F(FileHelpersTest, ReplacementsInOneFolderTakeTheFreedTemporaryNameAgain) {
   ASSERT_TRUE(folder.writeFile("other\\x.bin", "x"));
   std::uint32_t error = 0;
   ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\a.bin")).error, 0u);
-  const std::size_t probes = faults.countOf(FileOperation::Attributes);
-  EXPECT_GE(probes, 1u);
+  const std::string freed = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\b.bin")).error, 0u);
+  EXPECT_EQ(LastCopyTarget(faults), freed) << "the freed name serves again";
   ASSERT_TRUE(deploycore::WriteWholeFile(faults, folder.pathOf("out\\c.txt"), "c", error));
-  EXPECT_EQ(faults.countOf(FileOperation::Attributes), probes) << "the freed name serves again";
+  EXPECT_EQ(faults.pathsOf(FileOperation::WriteFile).back(), freed);
   ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("other\\b.bin")).error,
             0u);
-  EXPECT_GT(faults.countOf(FileOperation::Attributes), probes) << "another folder is probed";
+  EXPECT_EQ(LastCopyTarget(faults).rfind(folder.pathOf("other\\"), 0), 0u)
+      << "another folder takes a name of its own";
+  EXPECT_EQ(faults.countOf(FileOperation::Attributes), 0u) << "no name is probed";
 
   EXPECT_EQ(folder.readFile("out\\a.bin"), "new content of the source");
   EXPECT_EQ(folder.readFile("out\\b.bin"), "new content of the source");
@@ -118,17 +130,66 @@ TEST_F(FileHelpersTest, AFreedTemporaryNameIsNeverTheTargetOrOnAnotherFileSystem
   const std::string again = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   FaultInjectingFileSystem other{platform::NativeFileSystem()};
   ASSERT_EQ(deploycore::CopyFileReplacing(other, source(), target()).error, 0u);
-  EXPECT_GE(other.countOf(FileOperation::Attributes), 1u);
   EXPECT_NE(other.pathsOf(FileOperation::MoveFileReplacing).back(), again);
 }
 
 TEST_F(FileHelpersTest, AFailedReplacementFreesNoName) {
   faults.failOn(FileOperation::MoveFileReplacing, target(), 5);
   ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), target()).error, 5u);
-  const std::size_t probes = faults.countOf(FileOperation::Attributes);
+  const std::string failed = faults.pathsOf(FileOperation::MoveFileReplacing).back();
   ASSERT_EQ(deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\next.bin")).error,
             0u);
-  EXPECT_GT(faults.countOf(FileOperation::Attributes), probes);
+  EXPECT_NE(LastCopyTarget(faults), failed);
+}
+
+/// Another program puts a link to a file of its own at the temporary name a
+/// copy or a write is about to take (a fresh one, or one a thread freed and
+/// takes again): the file it leads to is never written, the target becomes a
+/// file (not the link), under another temporary name.
+TEST_F(FileHelpersTest, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNorMovedIntoPlace) {
+  ASSERT_TRUE(folder.writeFile("outside.txt", "theirs"));
+  if (!folder.makeSymlink("probe", "outside.txt")) GTEST_SKIP() << "no links here";
+  const std::string inFolder = folder.pathOf("");
+  const auto plant = [&](const std::string& temporary) {
+    ASSERT_TRUE(
+        folder.makeSymlink(temporary.substr(inFolder.size()), folder.pathOf("outside.txt")));
+  };
+  const auto inOut = [&](const std::string& path) {
+    return path.rfind(folder.pathOf("out\\~"), 0) == 0;
+  };
+  std::uint32_t error = 0;
+  struct Step {
+    const char* label;
+    std::function<bool()> replace;
+    FileOperation operation;
+    const char* name;
+    std::string content;
+  };
+  const std::vector<Step> steps = {
+      {"a fresh name for a copy",
+       [&] { return deploycore::CopyFileReplacing(faults, source(), target()).copied(); },
+       FileOperation::CopyFile, "out\\target.bin", "new content of the source"},
+      {"the freed name for a copy",
+       [&] {
+         return deploycore::CopyFileReplacing(faults, source(), folder.pathOf("out\\b.bin"))
+             .copied();
+       },
+       FileOperation::CopyFile, "out\\b.bin", "new content of the source"},
+      {"the freed name for a write",
+       [&] {
+         return deploycore::WriteWholeFile(faults, folder.pathOf("out\\c.txt"), "merged", error);
+       },
+       FileOperation::WriteFile, "out\\c.txt", "merged"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    faults.beforeCall(step.operation, inOut, plant);
+    ASSERT_TRUE(step.replace());
+    EXPECT_EQ(faults.faultCount(), 0u);
+    EXPECT_EQ(folder.readFile("outside.txt"), "theirs");
+    EXPECT_EQ(folder.readFile(step.name), step.content);
+    EXPECT_EQ(platform::NativeFileSystem().attributes(folder.pathOf(step.name)), "A");
+  }
 }
 
 TEST_F(FileHelpersTest, CopyFailingHalfwayLeavesTheOldTarget) {

@@ -13,6 +13,13 @@
 // So a plain folder is "D", a read-only one "DR", a file "A" or "RA", and a
 // link to a folder "DL": never exactly "D", so no walk ever follows a link.
 // Names beginning with a dot are not hidden.
+//
+// Below a confined folder (confine) every call looks its path up step by
+// step in folder descriptors, without following links (see beneath.h): a
+// folder that another program replaces by a link between a listing and the
+// call is not entered. Descriptors of the folders last used are kept per
+// thread, so a call on a file of the same folder as the one before costs no
+// more lookups than a call on its whole path did.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -37,6 +44,7 @@
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/native_path.h"
+#include "platform/posix/beneath.h"
 #include "platform/wildcard_match.h"
 
 namespace platform {
@@ -76,8 +84,8 @@ class Descriptor {
 /// and the heaps of many listing threads then grow and shrink at once.
 class FolderEntries {
  public:
-  explicit FolderEntries(const char* path)
-      : _Folder(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  /// Takes over an open folder (or -1 with errno set).
+  explicit FolderEntries(int folder) : _Folder(folder) {}
   FolderEntries(const FolderEntries&) = delete;
   FolderEntries& operator=(const FolderEntries&) = delete;
   /// False when the folder could not be opened (errno says why).
@@ -146,18 +154,25 @@ std::optional<std::int64_t> StampOf(const struct timespec& time) {
 /// for a link to learn whether it leads to a folder) and its write stamp as
 /// `compareWriteTimes` reads it: through a link, the time of what it leads to.
 bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string& letters,
-                  std::optional<std::int64_t>& stamp) {
+                  std::optional<std::int64_t>& stamp, DirectoryRow* identity = nullptr) {
   if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
   bool leadsToDirectory = false;
   stamp.reset();
+  const struct stat* what = &own;
+  struct stat target;
   if (S_ISLNK(own.st_mode)) {
-    struct stat target;
+    what = nullptr;
     if (::fstatat(folderFd, name, &target, 0) == 0) {
       leadsToDirectory = S_ISDIR(target.st_mode);
       stamp = StampOf(target.st_mtim);
+      what = &target;
     }
   } else {
     stamp = StampOf(own.st_mtim);
+  }
+  if (identity != nullptr && what != nullptr) {
+    identity->device = static_cast<std::uint64_t>(what->st_dev);
+    identity->node = static_cast<std::uint64_t>(what->st_ino);
   }
   letters = AttributeLetters(own, leadsToDirectory);
   return true;
@@ -255,6 +270,12 @@ class PosixFileSystem final : public FileSystem {
   bool namesIgnoreCase() const override { return false; }
   bool concurrentSafe() const override { return true; }
 
+  Confinement confine(const std::string& folder) override {
+    std::string native;
+    if (!ToNative(folder, native)) return {};
+    return posix::ConfineBelow(native);
+  }
+
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override {
@@ -270,15 +291,19 @@ class PosixFileSystem final : public FileSystem {
     if (pattern.find('\0') != std::string::npos) return fail<std::vector<DirectoryRow>>(ENOENT, {});
     std::vector<DirectoryRow> rows;
     const ListingMask wanted(pattern, false);
+    posix::Beneath beneath;
     if (wanted.isOneName()) {
       // One name: one lookup of its path, without opening and reading the folder.
       const std::string native = nativeFolder + pattern;
-      if (!addRow(AT_FDCWD, native.c_str(), pattern, withFolders, rows)) {
+      posix::Place where;
+      if (!beneath.place(native, where) ||
+          !addRow(where.folder, where.name, pattern, withFolders, rows)) {
         return failListing(errno, gaps);
       }
       return rows;
     }
-    FolderEntries folder(nativeFolder.c_str());
+    FolderEntries folder(
+        beneath.open(WithoutTrailingSeparators(nativeFolder), O_RDONLY | O_DIRECTORY, 0, false));
     if (!folder.opened()) return failListing(errno, gaps);
     while (const struct dirent64* entry = folder.next()) {
       // A folder is left out without a stat when the listing takes files only.
@@ -304,12 +329,18 @@ class PosixFileSystem final : public FileSystem {
     // A path is a name: a `*` or `?` in it is a character of the name.
     if (!ToNative(path, native)) return fail<std::string>(ENOENT, "");
     const std::string own = WithoutTrailingSeparators(native);
+    posix::Beneath beneath;
+    posix::Place where;
     struct stat info;
-    if (::lstat(own.c_str(), &info) != 0) return fail<std::string>(errno, "");
+    if (!beneath.place(own, where) ||
+        ::fstatat(where.folder, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return fail<std::string>(errno, "");
+    }
     bool leadsToDirectory = false;
     if (S_ISLNK(info.st_mode)) {
       struct stat target;
-      leadsToDirectory = ::stat(own.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+      leadsToDirectory =
+          ::fstatat(where.folder, where.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     const std::string letters = AttributeLetters(info, leadsToDirectory);
     // Like Windows, a name with a trailing separator must be a folder.
@@ -338,7 +369,7 @@ class PosixFileSystem final : public FileSystem {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
     struct stat info;
-    if (::stat(native.c_str(), &info) != 0) return fail(errno);
+    if (!statThrough(native, info)) return false;
     return !S_ISDIR(info.st_mode);
   }
 
@@ -351,44 +382,60 @@ class PosixFileSystem final : public FileSystem {
       return fail<int>(ENOENT, 1);
     struct stat a;
     struct stat b;
-    if (::stat(nativeFirst.c_str(), &a) != 0 || ::stat(nativeSecond.c_str(), &b) != 0) {
-      return fail<int>(errno, 1);
-    }
+    if (!statThrough(nativeFirst, a) || !statThrough(nativeSecond, b)) return 1;
     return Compare(a.st_mtim, b.st_mtim);
   }
 
   bool createDirectory(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
-    return ::mkdir(native.c_str(), 0777) == 0 || fail(errno);
+    const std::string own = WithoutTrailingSeparators(native);
+    posix::Beneath beneath;
+    posix::Place where;
+    if (!beneath.place(own, where)) return fail(errno);
+    return ::mkdirat(where.folder, where.name, 0777) == 0 || fail(errno);
   }
 
   bool removeDirectory(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
     const std::string own = WithoutTrailingSeparators(native);
+    posix::Beneath beneath;
+    posix::Place where;
     struct stat info;
-    if (::lstat(own.c_str(), &info) != 0) return fail(errno);
+    if (!beneath.place(own, where) ||
+        ::fstatat(where.folder, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return fail(errno);
+    }
     if (S_ISLNK(info.st_mode)) {
       // The link goes, never the folder it leads to.
       struct stat target;
-      if (::stat(own.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return fail(ENOTDIR);
-      return ::unlink(own.c_str()) == 0 || fail(errno);
+      if (::fstatat(where.folder, where.name, &target, 0) != 0 || !S_ISDIR(target.st_mode)) {
+        return fail(ENOTDIR);
+      }
+      return ::unlinkat(where.folder, where.name, 0) == 0 || fail(errno);
     }
-    return ::rmdir(own.c_str()) == 0 || fail(errno);
+    if (::unlinkat(where.folder, where.name, AT_REMOVEDIR) != 0) return fail(errno);
+    // A folder of that name made later is another one.
+    if (beneath.confined(own)) posix::FoldersChanged();
+    return true;
   }
 
   bool deleteFile(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
-    return ::unlink(native.c_str()) == 0 || fail(errno);
+    posix::Beneath beneath;
+    posix::Place where;
+    if (!beneath.place(native, where)) return fail(errno);
+    return ::unlinkat(where.folder, where.name, 0) == 0 || fail(errno);
   }
 
   std::optional<std::string> readFile(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail<std::optional<std::string>>(ENOENT, std::nullopt);
+    posix::Beneath beneath;
     struct stat info;
-    Descriptor file(openRegularFile(native, info));
+    Descriptor file(openRegularFile(beneath, native, info));
     if (!file.valid()) return std::nullopt;
     try {
       std::string content;
@@ -410,40 +457,21 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool writeFile(const std::string& path, std::string_view bytes) override {
-    std::string native;
-    if (!ToNative(path, native)) return fail(ENOENT);
-    Descriptor file(::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file.valid()) return fail(errno);
-    if (!writeAll(file.get(), bytes.data(), bytes.size())) return false;
-    return file.close() || fail(errno);
+    return write(path, bytes, O_TRUNC);
   }
 
-  // What the copy saw of the source comes from its open descriptor: no path
-  // is looked up again, and a source replaced under its name meanwhile is
-  // still the file that was read.
+  bool writeNewFile(const std::string& path, std::string_view bytes) override {
+    return write(path, bytes, O_EXCL | O_NOFOLLOW);
+  }
+
   std::optional<CopiedFile> copyFile(const std::string& source,
                                      const std::string& target) override {
-    constexpr std::optional<CopiedFile> kFailed;
-    std::string nativeSource;
-    std::string nativeTarget;
-    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) {
-      return fail(ENOENT, kFailed);
-    }
-    struct stat sourceInfo;
-    Descriptor in(openRegularFile(nativeSource, sourceInfo));
-    if (!in.valid()) return kFailed;
-    Descriptor out(openCopyTarget(nativeTarget, sourceInfo));
-    if (!out.valid()) return kFailed;
-    CopiedFile copied;
-    copied.opened = StateOf(sourceInfo);
-    if (!copyContent(in.get(), out.get(), sourceInfo.st_size, copied.bytes)) return kFailed;
-    struct stat readInfo;
-    if (::fstat(in.get(), &readInfo) != 0) return fail(errno, kFailed);
-    copied.read = StateOf(readInfo);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(errno, kFailed);
-    if (!out.close()) return fail(errno, kFailed);
-    return copied;
+    return copy(source, target, false);
+  }
+
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override {
+    return copy(source, target, true);
   }
 
   /// Whether the first page is in memory says whether the file is: a small
@@ -453,7 +481,8 @@ class PosixFileSystem final : public FileSystem {
     constexpr off_t kMostAhead = off_t{1} << 20;
     std::string native;
     if (!ToNative(path, native)) return false;
-    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    posix::Beneath beneath;
+    Descriptor file(beneath.open(native, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, true));
     struct stat info;
     bool started = false;
     if (file.valid() && ::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -471,7 +500,11 @@ class PosixFileSystem final : public FileSystem {
     std::string nativeSource;
     std::string nativeTarget;
     if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) return fail(ENOENT);
-    return ::rename(nativeSource.c_str(), nativeTarget.c_str()) == 0 || fail(errno);
+    posix::Beneath beneath;
+    posix::Place from;
+    posix::Place to;
+    if (!beneath.place(nativeSource, from) || !beneath.place(nativeTarget, to)) return fail(errno);
+    return ::renameat(from.folder, from.name, to.folder, to.name) == 0 || fail(errno);
   }
 
   // fsync rather than fdatasync: the write time decides later copies, so it
@@ -479,7 +512,8 @@ class PosixFileSystem final : public FileSystem {
   bool flushFile(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
-    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    posix::Beneath beneath;
+    Descriptor file(beneath.open(native, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, false));
     if (!file.valid()) return fail(errno);
     return ::fsync(file.get()) == 0 || fail(errno);
   }
@@ -487,7 +521,9 @@ class PosixFileSystem final : public FileSystem {
   bool flushFolder(const std::string& path) override {
     std::string native;
     if (!ToNative(path, native)) return fail(ENOENT);
-    Descriptor folder(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY));
+    posix::Beneath beneath;
+    Descriptor folder(
+        beneath.open(WithoutTrailingSeparators(native), O_RDONLY | O_DIRECTORY, 0, false));
     if (!folder.valid()) return fail(errno);
     return ::fsync(folder.get()) == 0 || fail(errno);
   }
@@ -497,9 +533,13 @@ class PosixFileSystem final : public FileSystem {
     std::string nativeTarget;
     if (!ToNative(model, nativeModel) || !ToNative(target, nativeTarget)) return fail(ENOENT);
     struct stat info;
-    if (::stat(nativeModel.c_str(), &info) != 0) return fail(errno);
+    if (!statThrough(nativeModel, info)) return false;
+    posix::Beneath beneath;
+    posix::Place where;
+    if (!beneath.place(nativeTarget, where)) return fail(errno);
     const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
-    return ::utimensat(AT_FDCWD, nativeTarget.c_str(), times, 0) == 0 || fail(errno);
+    const int flags = beneath.confined(nativeTarget) ? AT_SYMLINK_NOFOLLOW : 0;
+    return ::utimensat(where.folder, where.name, times, flags) == 0 || fail(errno);
   }
 
   std::uint32_t lastError() override { return LastError(); }
@@ -544,9 +584,9 @@ class PosixFileSystem final : public FileSystem {
     struct stat own;
     std::string letters;
     std::optional<std::int64_t> stamp;
-    if (!EntryLetters(folderFd, path, own, letters, stamp)) return false;
-    if (IsFolderRow(letters) && !withFolders) return true;
     DirectoryRow row;
+    if (!EntryLetters(folderFd, path, own, letters, stamp, &row)) return false;
+    if (IsFolderRow(letters) && !withFolders) return true;
     row.name = name;
     row.size = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
     FormatWriteTime(own.st_mtim.tv_sec, row.writeDate, row.writeTime);
@@ -561,8 +601,8 @@ class PosixFileSystem final : public FileSystem {
   /// wait for a writer for ever and a device might never end, so they fail
   /// (EOPNOTSUPP; a folder EISDIR). O_NONBLOCK keeps the open itself from
   /// waiting on a pipe; regular files ignore it.
-  int openRegularFile(const std::string& native, struct stat& info) {
-    Descriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  int openRegularFile(posix::Beneath& beneath, const std::string& native, struct stat& info) {
+    Descriptor file(beneath.open(native, O_RDONLY | O_NONBLOCK, 0, true));
     if (!file.valid() || ::fstat(file.get(), &info) != 0) return fail<int>(errno, -1);
     if (S_ISDIR(info.st_mode)) return fail<int>(EISDIR, -1);
     if (!S_ISREG(info.st_mode)) return fail<int>(EOPNOTSUPP, -1);
@@ -574,13 +614,17 @@ class PosixFileSystem final : public FileSystem {
   /// to discard, and it is never truncated: on ext4 a truncation to zero makes
   /// the close wait for the data to be written out). An existing one is
   /// opened without truncation first, so that a copy of a file onto itself
-  /// does not empty it (Windows refuses such a copy too).
-  int openCopyTarget(const std::string& nativeTarget, const struct stat& sourceInfo) {
+  /// does not empty it (Windows refuses such a copy too); below a confined
+  /// folder never through a link. With `toNew` an existing one is not opened
+  /// at all.
+  int openCopyTarget(posix::Beneath& beneath, const std::string& nativeTarget,
+                     const struct stat& sourceInfo, bool toNew) {
     const mode_t mode = sourceInfo.st_mode & 0777;
-    const int made = ::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int made =
+        beneath.open(nativeTarget, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, false);
     if (made >= 0) return made;
-    if (errno != EEXIST) return fail<int>(errno, -1);
-    Descriptor out(::open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+    if (errno != EEXIST || toNew) return fail<int>(errno, -1);
+    Descriptor out(beneath.open(nativeTarget, O_WRONLY | O_CREAT, mode, false));
     struct stat targetInfo;
     if (!out.valid() || ::fstat(out.get(), &targetInfo) != 0) return fail<int>(errno, -1);
     if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
@@ -588,6 +632,58 @@ class PosixFileSystem final : public FileSystem {
     }
     if (::ftruncate(out.get(), 0) != 0) return fail<int>(errno, -1);
     return out.release();
+  }
+
+  /// Writes `bytes` as the file `path`, opened with O_WRONLY | O_CREAT and
+  /// `how` (O_TRUNC to replace, O_EXCL | O_NOFOLLOW for a new file only).
+  /// Below a confined folder a link at `path` is never written through.
+  bool write(const std::string& path, std::string_view bytes, int how) {
+    std::string native;
+    if (!ToNative(path, native)) return fail(ENOENT);
+    posix::Beneath beneath;
+    Descriptor file(beneath.open(native, O_WRONLY | O_CREAT | how, 0666, false));
+    if (!file.valid()) return fail(errno);
+    if (!writeAll(file.get(), bytes.data(), bytes.size())) return false;
+    return file.close() || fail(errno);
+  }
+
+  // What the copy saw of the source comes from its open descriptor: no path
+  // is looked up again, and a source replaced under its name meanwhile is
+  // still the file that was read.
+  std::optional<CopiedFile> copy(const std::string& source, const std::string& target, bool toNew) {
+    constexpr std::optional<CopiedFile> kFailed;
+    std::string nativeSource;
+    std::string nativeTarget;
+    if (!ToNative(source, nativeSource) || !ToNative(target, nativeTarget)) {
+      return fail(ENOENT, kFailed);
+    }
+    posix::Beneath beneath;
+    struct stat sourceInfo;
+    Descriptor in(openRegularFile(beneath, nativeSource, sourceInfo));
+    if (!in.valid()) return kFailed;
+    Descriptor out(openCopyTarget(beneath, nativeTarget, sourceInfo, toNew));
+    if (!out.valid()) return kFailed;
+    CopiedFile copied;
+    copied.opened = StateOf(sourceInfo);
+    if (!copyContent(in.get(), out.get(), sourceInfo.st_size, copied.bytes)) return kFailed;
+    struct stat readInfo;
+    if (::fstat(in.get(), &readInfo) != 0) return fail(errno, kFailed);
+    copied.read = StateOf(readInfo);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+    if (::futimens(out.get(), times) != 0) return fail(errno, kFailed);
+    if (!out.close()) return fail(errno, kFailed);
+    return copied;
+  }
+
+  /// The state of what `native` leads to (through a link at its last step);
+  /// false with the error recorded.
+  bool statThrough(const std::string& native, struct stat& info) {
+    posix::Beneath beneath;
+    posix::Place where;
+    if (!beneath.place(native, where) || ::fstatat(where.folder, where.name, &info, 0) != 0) {
+      return fail(errno);
+    }
+    return true;
   }
 
   bool writeAll(int fd, const char* data, std::size_t size) {

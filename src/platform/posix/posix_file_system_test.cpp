@@ -22,6 +22,7 @@
 
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/posix/beneath.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -451,5 +452,146 @@ TEST_F(PosixFileSystemTest, ErrorTextsAreTheSystemTexts) {
   EXPECT_EQ(fs.errorText(ENOENT), "No such file or directory");
   EXPECT_FALSE(fs.errorText(99999).empty());
 }
+
+/// A confined folder with the subfolder sub, and an outside folder whose
+/// files another program wants written or deleted: it replaces sub by a link
+/// to the outside folder, once with openat2 and once one step at a time.
+class ConfinedFolderTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    platform::posix::LookUpStepwise(GetParam());
+    ASSERT_TRUE(folder.valid());
+    ASSERT_TRUE(folder.writeFile("in\\sub\\a.txt", "ours"));
+    ASSERT_TRUE(folder.writeFile("in\\source.txt", "source"));
+    ASSERT_TRUE(folder.writeFile("in\\cached\\c.txt", "ours"));
+    ASSERT_TRUE(folder.writeFile("outside\\a.txt", "theirs"));
+    ASSERT_TRUE(folder.writeFile("outside\\c.txt", "theirs"));
+    ASSERT_TRUE(folder.makeSymlink("in\\file-link.txt", folder.pathOf("outside\\a.txt")));
+    openBefore = OpenDescriptors();
+    confined = fs.confine(folder.pathOf("in\\"));
+    ASSERT_TRUE(confined);
+  }
+  void TearDown() override { platform::posix::LookUpStepwise(false); }
+
+  /// Replaces the folder `name` of in\ by a link to the outside folder.
+  void swapForLink(const std::string& name) {
+    ASSERT_EQ(::rename(native("in\\" + name).c_str(), native("in\\" + name + ".old").c_str()), 0);
+    ASSERT_TRUE(folder.makeSymlink("in\\" + name, folder.pathOf("outside")));
+  }
+  std::string native(const std::string& name) const {
+    return platform::ToNativePath(folder.pathOf(name));
+  }
+  std::string in(const std::string& name) const { return folder.pathOf("in\\" + name); }
+  std::vector<std::string> outsideTree() const {
+    std::vector<std::string> entries;
+    for (const std::string& entry : folder.listTree()) {
+      if (entry.rfind("outside\\", 0) != 0) continue;
+      entries.push_back(entry.back() == '\\' ? entry
+                                             : entry + "=" + folder.readFile(entry).value_or(""));
+    }
+    return entries;
+  }
+
+  static std::size_t OpenDescriptors() {
+    std::error_code error;
+    const std::filesystem::directory_iterator fds("/proc/self/fd", error);
+    return error ? 0 : static_cast<std::size_t>(std::distance(fds, {}));
+  }
+
+  TempFolder folder;
+  platform::FileSystem& fs = platform::NativeFileSystem();
+  platform::Confinement confined;
+  std::size_t openBefore = 0;
+};
+
+/// A host stays loaded between runs: once the confinement goes, the thread
+/// that let it go holds no folder of it open (its disk could not be
+/// unmounted otherwise).
+TEST_P(ConfinedFolderTest, NoFolderStaysOpenOnceTheConfinementGoes) {
+  ASSERT_TRUE(fs.writeNewFile(in("sub\\deeper.txt"), "x"));
+  ASSERT_TRUE(fs.moveFileReplacing(in("sub\\deeper.txt"), in("cached\\moved.txt")));
+  ASSERT_GT(OpenDescriptors(), openBefore);
+  confined.reset();
+  EXPECT_EQ(OpenDescriptors(), openBefore);
+}
+
+TEST_P(ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrough) {
+  const std::vector<std::string> before = outsideTree();
+  // Looked up once before the swap, so that a thread holds its descriptor.
+  ASSERT_EQ(fs.attributes(in("cached\\c.txt")), "A");
+  swapForLink("sub");
+  swapForLink("cached");
+
+  platform::ListingGaps gaps;
+  EXPECT_TRUE(fs.listDirectory(in("sub\\*"), std::string("D"), gaps).empty());
+  EXPECT_EQ(gaps.error, static_cast<std::uint32_t>(ELOOP));
+  EXPECT_TRUE(fs.listDirectory(in("sub\\a.txt"), std::nullopt).empty());
+  EXPECT_EQ(fs.attributes(in("sub\\a.txt")), "");
+  EXPECT_FALSE(fs.fileExists(in("sub\\a.txt")));
+  EXPECT_FALSE(fs.readFile(in("sub\\a.txt")));
+  EXPECT_FALSE(fs.copyFile(in("sub\\a.txt"), in("copy.txt")));
+  EXPECT_FALSE(fs.deleteFile(in("sub\\a.txt")));
+  EXPECT_FALSE(fs.writeFile(in("sub\\a.txt"), "x"));
+  EXPECT_FALSE(fs.writeNewFile(in("sub\\new.txt"), "x"));
+  EXPECT_FALSE(fs.copyFile(in("source.txt"), in("sub\\a.txt")));
+  EXPECT_FALSE(fs.copyToNewFile(in("source.txt"), in("sub\\new.txt")));
+  EXPECT_FALSE(fs.createDirectory(in("sub\\made")));
+  ASSERT_TRUE(fs.writeNewFile(in("moved.txt"), "x"));
+  EXPECT_FALSE(fs.moveFileReplacing(in("moved.txt"), in("sub\\a.txt")));
+  EXPECT_FALSE(fs.copyWriteTime(in("source.txt"), in("sub\\a.txt")));
+  EXPECT_FALSE(fs.flushFolder(in("sub\\")));
+  EXPECT_FALSE(fs.flushFile(in("sub\\a.txt")));
+  // The descriptor kept from before the swap leads to the folder itself,
+  // wherever it went, never to the outside folder.
+  EXPECT_TRUE(fs.deleteFile(in("cached\\c.txt")));
+  EXPECT_FALSE(folder.exists("in\\cached.old\\c.txt"));
+  EXPECT_EQ(outsideTree(), before);
+
+  // A link that is the last step is a link: read through, told by its "L",
+  // removed itself.
+  EXPECT_EQ(fs.readFile(in("file-link.txt")), "theirs");
+  EXPECT_EQ(fs.attributes(in("sub")), "DL");
+  EXPECT_TRUE(fs.removeDirectory(in("sub\\")));
+  EXPECT_EQ(outsideTree(), before);
+
+  // Once the confinement is gone, paths are looked up as any others.
+  confined.reset();
+  swapForLink("sub.old");
+  EXPECT_EQ(fs.readFile(in("sub.old\\a.txt")), "theirs");
+}
+
+TEST_P(ConfinedFolderTest, AFolderRemovedAndMadeAgainIsTheNewOne) {
+  ASSERT_TRUE(fs.createDirectory(in("again")));
+  ASSERT_TRUE(fs.writeNewFile(in("again\\first.txt"), "1"));
+  ASSERT_TRUE(fs.deleteFile(in("again\\first.txt")));
+  ASSERT_TRUE(fs.removeDirectory(in("again\\")));
+  ASSERT_TRUE(fs.createDirectory(in("again")));
+  EXPECT_TRUE(fs.writeNewFile(in("again\\second.txt"), "2"));
+  EXPECT_EQ(folder.readFile("in\\again\\second.txt"), "2");
+  EXPECT_FALSE(fs.writeNewFile(in("again\\second.txt"), "3")) << "made new only";
+  EXPECT_EQ(fs.lastError(), platform::FileExistsError());
+}
+
+/// Folders confined one inside another: the innermost holds, even when it
+/// is a link itself (as the user's .deploy may be); steps that climb out
+/// with ".." are read as text.
+TEST_P(ConfinedFolderTest, TheInnermostConfinedFolderHolds) {
+  ASSERT_TRUE(folder.makeSymlink("in\\linked", folder.pathOf("outside")));
+  EXPECT_FALSE(fs.readFile(in("linked\\a.txt")));
+  const platform::Confinement inner = fs.confine(in("linked\\"));
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(fs.readFile(in("linked\\a.txt")), "theirs");
+  EXPECT_EQ(fs.readFile(in("sub\\..\\source.txt")), "source");
+  EXPECT_EQ(fs.readFile(in("sub\\..\\..\\outside\\c.txt")), "theirs");
+  // Two paths with such steps in one call.
+  ASSERT_TRUE(fs.writeNewFile(in("sub\\.\\from.txt"), "moved"));
+  EXPECT_TRUE(fs.moveFileReplacing(in("cached\\..\\sub\\from.txt"), in("sub\\..\\to.txt")));
+  EXPECT_EQ(folder.readFile("in\\to.txt"), "moved");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookups, ConfinedFolderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Stepwise" : "Openat2";
+                         });
 
 }  // namespace

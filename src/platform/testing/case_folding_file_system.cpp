@@ -94,6 +94,19 @@ std::optional<CopiedFile> CaseFoldingFileSystem::copyFile(const std::string& sou
   return _Inner.copyFile(resolve(source), resolve(target));
 }
 
+bool CaseFoldingFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
+  return _Inner.writeNewFile(resolve(path), bytes);
+}
+
+std::optional<CopiedFile> CaseFoldingFileSystem::copyToNewFile(const std::string& source,
+                                                               const std::string& target) {
+  return _Inner.copyToNewFile(resolve(source), resolve(target));
+}
+
+Confinement CaseFoldingFileSystem::confine(const std::string& folder) {
+  return _Inner.confine(resolve(folder));
+}
+
 bool CaseFoldingFileSystem::moveFileReplacing(const std::string& source,
                                               const std::string& target) {
   return _Inner.moveFileReplacing(resolve(source), resolve(target));

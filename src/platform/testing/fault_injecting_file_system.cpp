@@ -110,6 +110,7 @@ std::optional<FaultInjectingFileSystem::Fired> FaultInjectingFileSystem::enter(
   }
   if (!fired) {
     if (t_Injected.by == this) t_Injected = {};
+    _runHook(operation, path, secondPath);
     return fired;
   }
   if (fired->mode == FaultMode::Throws) throw InjectedException(path);
@@ -164,17 +165,64 @@ std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string&
   return _Inner.readFile(path);
 }
 
+void FaultInjectingFileSystem::beforeCall(FileOperation operation, PathPredicate matches,
+                                          std::function<void(const std::string& path)> action) {
+  const std::lock_guard<std::mutex> lock(_Lock);
+  _Hooks.push_back({operation, std::move(matches), std::move(action)});
+}
+
+void FaultInjectingFileSystem::_runHook(FileOperation operation, const std::string& path,
+                                        const std::string& secondPath) {
+  std::function<void(const std::string&)> action;
+  std::string matchedPath;
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    for (auto hook = _Hooks.begin(); hook != _Hooks.end(); ++hook) {
+      if (hook->operation != operation) continue;
+      const std::string* matched = hook->matches(path) ? &path : nullptr;
+      if (matched == nullptr && !secondPath.empty() && hook->matches(secondPath)) {
+        matched = &secondPath;
+      }
+      if (matched == nullptr) continue;
+      action = std::move(hook->action);
+      matchedPath = *matched;
+      _Hooks.erase(hook);
+      break;
+    }
+  }
+  // Outside the lock: the action may call this file system itself.
+  if (action) action(matchedPath);
+}
+
 bool FaultInjectingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
+  return _write(path, bytes, false);
+}
+
+bool FaultInjectingFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
+  return _write(path, bytes, true);
+}
+
+bool FaultInjectingFileSystem::_write(const std::string& path, std::string_view bytes, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::WriteFile, path)) {
     if (fault->mode == FaultMode::Halfway)
       _Inner.writeFile(path, bytes.substr(0, bytes.size() / 2));
     return false;
   }
-  return _Inner.writeFile(path, bytes);
+  return toNew ? _Inner.writeNewFile(path, bytes) : _Inner.writeFile(path, bytes);
 }
 
 std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
                                                              const std::string& target) {
+  return _copy(source, target, false);
+}
+
+std::optional<CopiedFile> FaultInjectingFileSystem::copyToNewFile(const std::string& source,
+                                                                  const std::string& target) {
+  return _copy(source, target, true);
+}
+
+std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& source,
+                                                          const std::string& target, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
       const std::optional<std::string> bytes = _Inner.readFile(source);
@@ -195,10 +243,13 @@ std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& 
       after = change->after;
     }
   }
-  if (!changes) return _Inner.copyFile(source, target);
+  const auto copy = [&] {
+    return toNew ? _Inner.copyToNewFile(source, target) : _Inner.copyFile(source, target);
+  };
+  if (!changes) return copy();
   const std::optional<FileState> opened = listedState(source);
   before();
-  std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
+  std::optional<CopiedFile> copied = copy();
   after();
   const std::optional<FileState> read = listedState(source);
   if (copied && opened && read) {

@@ -106,11 +106,19 @@ class FaultInjectingFileSystem : public FileSystem {
   /// after `after` as the one it read.
   void changeDuringCopy(std::string source, std::function<void()> before,
                         std::function<void()> after);
+  /// Runs `action` once, just before the first call of `operation` that
+  /// any of whose paths `matches` accepts reaches the inner file system,
+  /// with that path: as another program that changes the tree between two
+  /// steps of the code under test would. writeNewFile and copyToNewFile are
+  /// WriteFile and CopyFile.
+  void beforeCall(FileOperation operation, PathPredicate matches,
+                  std::function<void(const std::string& path)> action);
   /// Lets every call through again.
   void clearFaults() {
     const std::lock_guard<std::mutex> lock(_Lock);
     _Faults.clear();
     _Changes.clear();
+    _Hooks.clear();
   }
 
   /// Every call so far, in order (faulted ones included).
@@ -142,6 +150,10 @@ class FaultInjectingFileSystem : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
+  bool writeNewFile(const std::string& path, std::string_view bytes) override;
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override;
+  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
@@ -166,6 +178,11 @@ class FaultInjectingFileSystem : public FileSystem {
     FaultMode mode;
   };
 
+  std::optional<CopiedFile> _copy(const std::string& source, const std::string& target, bool toNew);
+  bool _write(const std::string& path, std::string_view bytes, bool toNew);
+  /// Runs the hook that waits for this call, if any.
+  void _runHook(FileOperation operation, const std::string& path, const std::string& secondPath);
+
   /// The size and write stamp a listing of the inner system gives `path`.
   std::optional<FileState> listedState(const std::string& path);
   /// Records the call; the fault that fires for it, if any (its code then
@@ -182,6 +199,12 @@ class FaultInjectingFileSystem : public FileSystem {
     std::function<void()> after;
   };
   std::vector<Change> _Changes;
+  struct Hook {
+    FileOperation operation;
+    PathPredicate matches;
+    std::function<void(const std::string&)> action;
+  };
+  std::vector<Hook> _Hooks;
   std::vector<FileCall> _Calls;
   std::size_t _FaultCount = 0;
   /// Over the faults, the changes, the record and the count.

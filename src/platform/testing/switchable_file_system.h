@@ -65,6 +65,14 @@ class SwitchableFileSystem : public FileSystem {
                                      const std::string& target) override {
     return _Inner->copyFile(source, target);
   }
+  bool writeNewFile(const std::string& path, std::string_view bytes) override {
+    return _Inner->writeNewFile(path, bytes);
+  }
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override {
+    return _Inner->copyToNewFile(source, target);
+  }
+  Confinement confine(const std::string& folder) override { return _Inner->confine(folder); }
   bool moveFileReplacing(const std::string& source, const std::string& target) override {
     return _Inner->moveFileReplacing(source, target);
   }

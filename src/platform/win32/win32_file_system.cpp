@@ -319,11 +319,20 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool writeFile(const std::string& path, std::string_view bytes) override {
+    return write(path, bytes, CREATE_ALWAYS);
+  }
+
+  // CREATE_NEW fails with ERROR_FILE_EXISTS when anything is there.
+  bool writeNewFile(const std::string& path, std::string_view bytes) override {
+    return write(path, bytes, CREATE_NEW);
+  }
+
+  bool write(const std::string& path, std::string_view bytes, DWORD disposition) {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
     const std::wstring native = systemPath(path);
     if (native.empty()) return false;
-    Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(::GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -343,6 +352,17 @@ class Win32FileSystem final : public FileSystem {
   // copied; the copy's size is that of the target once written.
   std::optional<CopiedFile> copyFile(const std::string& source,
                                      const std::string& target) override {
+    return copy(source, target, 0);
+  }
+
+  // COPY_FILE_FAIL_IF_EXISTS fails with ERROR_FILE_EXISTS when anything is there.
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override {
+    return copy(source, target, COPY_FILE_FAIL_IF_EXISTS);
+  }
+
+  std::optional<CopiedFile> copy(const std::string& source, const std::string& target,
+                                 DWORD flags) {
     constexpr std::optional<CopiedFile> kFailed;
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal, kFailed);
@@ -360,7 +380,7 @@ class Win32FileSystem final : public FileSystem {
     if (!in.valid() || !StateOf(in.get(), copied.opened)) return fail(::GetLastError(), kFailed);
     std::uint64_t told = 0;
     if (!::CopyFileExW(nativeSource.c_str(), nativeTarget.c_str(), CopyProgress, &told, nullptr,
-                       0)) {
+                       flags)) {
       const DWORD error = ::GetLastError();
       return fail(CancelRequested() ? static_cast<DWORD>(CancelledError()) : error, kFailed);
     }
