@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# End-to-end tests of the command where other programs, other runs and
+# interrupts meet it: what stands at an output path, two runs at once,
+# interrupts in every phase.
+#
+#   robust.sh CASE COMMAND EXAMPLE_FOLDER [RUNNER]
+#
+# RUNNER runs COMMAND when given (Wine for the Windows build).
+set -uo pipefail
+
+case_name=$1
+command=$2
+example=$3
+runner=${4:-}
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/deploycore-robust.XXXXXX")"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp -R "$example" "$work/shop"
+shop="$work/shop"
+project="$shop/Shop.proj"
+release="$shop/.deploy/release"
+
+status=0
+run() {
+  if [ -n "$runner" ]; then
+    "$runner" "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
+  else
+    "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
+  fi
+  status=$?
+  tr -d '\r' <"$work/out.raw" >"$work/out"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+}
+
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "--- standard output"
+  cat "$work/out" 2>/dev/null
+  echo "--- standard error"
+  cat "$work/err" 2>/dev/null
+  exit 1
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"; }
+expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
+is_json() { python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1"; }
+
+config="$shop/web/web.config"
+transform="$shop/web/web.config.release.deploy"
+
+case "$case_name" in
+  output-places)
+    # Devices of our own (the real /dev/null and /dev/full stay out of it):
+    # made where the right to make them exists, else skipped.
+    devices=0
+    if mknod "$work/null" c 1 3 2>/dev/null && mknod "$work/full" c 1 7 2>/dev/null; then
+      devices=1
+    else
+      echo "no right to make devices here: the device cases are skipped"
+    fi
+    if [ "$devices" -eq 1 ]; then
+      run -q publish "$project" -c release --report "$work/null"
+      expect_status 0
+      [ -c "$work/null" ] || fail "the null device is no device any more"
+      run -q publish "$project" -c release --report "$work/full"
+      expect_status 1
+      expect_err "the report $work/full can not be written: No space left on device"
+      [ -c "$work/full" ] || fail "the full device is no device any more"
+      run -q transform "$config" "$transform" -o "$work/null"
+      expect_status 0
+      [ -c "$work/null" ] || fail "transform -o replaced the null device"
+      run -q transform "$config" "$transform" -o "$work/full"
+      expect_status 1
+      expect_err "can not be written: No space left on device"
+    fi
+
+    # A link: written through, and still a link.
+    echo old >"$work/linked.json"
+    ln -s "$work/linked.json" "$work/link.json"
+    run -q publish "$project" -c release --report "$work/link.json"
+    expect_status 0
+    [ -L "$work/link.json" ] || fail "the link was replaced"
+    is_json "$work/linked.json" || fail "the linked file does not hold the report"
+    run -q transform "$config" "$transform" -o "$work/link.json"
+    expect_status 0
+    [ -L "$work/link.json" ] || fail "transform -o replaced the link"
+    grep -q 'value="Production"' "$work/linked.json" || fail "the linked file lacks the merge"
+    # A link that leads nowhere makes no file where it points.
+    ln -s "$work/nowhere/r.json" "$work/dangling.json"
+    run -q publish "$project" -c release --report "$work/dangling.json"
+    expect_status 1
+    expect_err "the report $work/dangling.json can not be written: No such file or directory"
+    [ -L "$work/dangling.json" ] || fail "the dangling link was replaced"
+
+    # A pipe: the reader gets the report, the pipe stays a pipe.
+    mkfifo "$work/pipe"
+    timeout 20 cat "$work/pipe" >"$work/from-pipe" &
+    reader=$!
+    pids+=("$reader")
+    run -q publish "$project" -c release --report "$work/pipe"
+    expect_status 0
+    wait "$reader"
+    [ -p "$work/pipe" ] || fail "the pipe was replaced"
+    is_json "$work/from-pipe" || fail "the pipe's reader did not get the report"
+
+    # A pipe or a device as an input is refused, never read for ever.
+    run transform "$work/pipe" "$transform"
+    expect_status 1
+    expect_err "$work/pipe can not be read: it is not a regular file"
+    run transform "$config" /dev/zero
+    expect_status 1
+    expect_err "/dev/zero can not be read: it is not a regular file"
+    run publish "$project" -c release --model "$work/pipe"
+    expect_status 2
+    expect_err "can not be read: it is not a regular file"
+
+    # A plain file is still replaced as a whole.
+    run -q publish "$project" -c release --report "$work/plain.json"
+    expect_status 0
+    [ -f "$work/plain.json" ] && is_json "$work/plain.json" || fail "no plain report"
+    ;;
+
+  output-places-windows)
+    # NUL, the Windows null device, takes the report and the merge.
+    cd "$work"
+    run -q publish "$project" -c release --report NUL
+    expect_status 0
+    run -q transform "$config" "$transform" -o NUL
+    expect_status 0
+    cd - >/dev/null
+    [ -z "$(find "$work" -maxdepth 1 -iname 'nul*')" ] || fail "a file named NUL was made"
+    ;;
+
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "PASS ($case_name)"
