@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ struct ListingGaps {
   /// them (POSIX: a name holding `\`, which would read as two steps), by
   /// their own names.
   std::vector<std::string> unnamable;
+};
+
+/// An exclusive lock on a lock file, held while the object lives. The
+/// operating system gives it up when the process ends, however it ends.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
 };
 
 /// The file-system services the core uses. Every path is a Windows path text
@@ -132,6 +140,19 @@ class FileSystem {
   /// Writes a folder's entries through to the disk: the names made in it,
   /// moved into it or removed from it survive a power loss.
   virtual bool flushFolder(const std::string& path) = 0;
+
+  /// Takes an exclusive lock on the lock file `path` without waiting for it,
+  /// making the file when it is missing (it stays: removing it would let a
+  /// third process lock a new file while the second holds the old one).
+  /// Absent when another process holds it (`busy` is then true) or the file
+  /// cannot be opened (`lastError()` says why). A file system that only this
+  /// process sees (in memory, pretended) has no one to share with: its lock
+  /// locks nothing.
+  virtual std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) {
+    static_cast<void>(path);
+    busy = false;
+    return std::make_unique<FileLock>();
+  }
 
   /// The error code of the last failed operation (a Windows error code on
   /// Windows, an errno value on POSIX).
