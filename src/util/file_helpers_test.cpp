@@ -378,6 +378,19 @@ TEST_F(DurableFileHelpersTest, EveryFolderWhoseEntriesChangedIsFlushedAndAFailur
       << "the others are flushed still";
 }
 
+// The cleanup deletes a folder's files, then the folder: the folder is gone,
+// its parent holds the change.
+TEST_F(DurableFileHelpersTest, ARemovedFolderIsNotFlushedButItsParentIs) {
+  ASSERT_TRUE(folder.writeFile("old\\deeper\\stale.txt", "x"));
+  ASSERT_TRUE(durable.deleteFile(folder.pathOf("old\\deeper\\stale.txt")));
+  ASSERT_TRUE(durable.removeDirectory(folder.pathOf("old\\deeper")));
+  ASSERT_TRUE(durable.removeDirectory(folder.pathOf("old\\")));
+  EXPECT_EQ(durable.flushChangedFolders(), std::nullopt);
+  std::string root = folder.path();
+  root.pop_back();
+  EXPECT_EQ(faults.pathsOf(FileOperation::FlushFolder), (std::vector<std::string>{root}));
+}
+
 }  // namespace
 
 /// Another program rewrites the source while it is copied: `before` runs as
