@@ -143,12 +143,13 @@ std::string ConfigurationOf(const char* configuration) {
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
           const DeployerProjectModel* model, const char* configuration, const void* printer,
-          ActionObserver* observer = nullptr, unsigned workers = 0) {
+          ActionObserver* observer = nullptr, unsigned workers = 0, bool waitForOtherRuns = true) {
   try {
     if (projectDir == nullptr || projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
     return Deployer::run(fileSystem, platform::FromNativePath(projectDir), projectFile,
-                         &projectModel, ConfigurationOf(configuration), printer, observer, workers)
+                         &projectModel, ConfigurationOf(configuration), printer, observer, workers,
+                         waitForOtherRuns)
                ? 1
                : 0;
   } catch (...) {
@@ -217,9 +218,10 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration, ActionObserver* observer, unsigned workers) {
+                    const char* configuration, ActionObserver* observer, unsigned workers,
+                    bool waitForOtherRuns) {
   return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer,
-               workers);
+               workers, waitForOtherRuns);
 }
 
 }  // namespace deploycore

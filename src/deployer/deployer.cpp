@@ -1,5 +1,8 @@
 #include "deployer/deployer.h"
 
+#include <chrono>
+#include <thread>
+
 #include "deployer/folder_name.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
@@ -67,12 +70,59 @@ void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms
   }
 }
 
+/// How long a run that waits for another one sleeps between two tries of the
+/// lock: short beside a publish, long beside a try.
+constexpr auto kLockRetryPause = std::chrono::milliseconds(50);
+
+/// Takes the lock of the configuration's folder: `.deploy\<configuration>.lock`,
+/// beside the folder, where no platform's cleanup reaches it. While another
+/// process holds it, waits (and says so once) or, without `wait`, stops. False when the run must
+/// stop: the lock is held elsewhere and not waited for, it can not be opened, or an interrupt came
+/// while waiting.
+bool LockConfigurationFolder(const PublishContext& context, const std::string& projectDir,
+                             const std::string& configuration, bool wait,
+                             std::unique_ptr<platform::FileLock>& lock) {
+  const std::string root = Deployer::publishRoot(projectDir);
+  if (!Deployer::createNonExistingFolder(context.fileSystem, root,
+                                         Deployer::LinkedFolder::Accepted)) {
+    return false;
+  }
+  const std::string folder =
+      root + "\\" +
+      (IsEmptyValue(std::string_view(configuration)) ? std::string("default") : configuration);
+  const std::string lockFile = folder + ".lock";
+  bool busy = false;
+  bool said = false;
+  for (;;) {
+    lock = context.fileSystem.tryLockFile(lockFile, busy);
+    if (lock) return true;
+    if (!busy) {
+      const std::uint32_t code = context.fileSystem.lastError();
+      PrintOutLine(context.printer, kMessageLockFailed, code, lockFile,
+                   context.fileSystem.errorText(code));
+      return false;
+    }
+    if (!wait) {
+      PrintOutLine(context.printer, kMessageOtherRunPublishing, folder);
+      return false;
+    }
+    if (!said) {
+      PrintOutLine(context.printer, kMessageWaitingForOtherRun, folder);
+      said = true;
+    }
+    if (platform::CancelRequested()) return false;
+    std::this_thread::sleep_for(kLockRetryPause);
+  }
+}
+
 /// Builds one platform destination per platform; false (no phase may run)
-/// when a destination folder cannot be made.
+/// when a destination folder cannot be made. The first destination to be
+/// made takes the lock of the configuration's folder first.
 bool CreateDestinations(const PublishContext& context, const std::string& projectDir,
                         const std::string& deployFilePath,
                         const std::vector<platform::XmlNode*>& platforms,
                         platform::ProjectModel* projectModel, const std::string& configuration,
+                        bool waitForOtherRuns, std::unique_ptr<platform::FileLock>& lock,
                         Destinations& destinations) {
   int number = 0;
   for (const platform::XmlNode* platformNode : platforms) {
@@ -85,6 +135,10 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
     if (!name) {
       // Named by its place, the only thing that tells it from the others.
       PrintOutLine(context.printer, kMessagePlatformWithoutName, number, deployFilePath);
+      return false;
+    }
+    if (!lock &&
+        !LockConfigurationFolder(context, projectDir, configuration, waitForOtherRuns, lock)) {
       return false;
     }
     const std::optional<std::string> destinationDir =
@@ -162,7 +216,7 @@ bool Deployer::finalize(const std::string& projectDir, const std::string& projec
 bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
                    const std::string& configuration, const void* printer, ActionObserver* observer,
-                   unsigned workers) {
+                   unsigned workers, bool waitForOtherRuns) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
@@ -200,9 +254,11 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
 
   const PublishContext context{fileSystem, Printer(), observer,
                                workers > 0 ? workers : DefaultWorkerCount()};
+  // Declared first, so released last: after every destination is done with.
+  std::unique_ptr<platform::FileLock> lock;
   Destinations destinations;
   if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
-                          destinations)) {
+                          waitForOtherRuns, lock, destinations)) {
     return false;
   }
   ShareSameNamedDestinations(platforms, destinations);

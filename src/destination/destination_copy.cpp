@@ -477,13 +477,13 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     FoldersAhead::Found* ahead = foldersAhead.find(*folder);
     if (ahead) ahead->reached = true;
-    const bool created = ahead ? ahead->error == 0 : fileSystem.createDirectory(*folder);
-    if (created) {
+    const std::uint32_t madeError = ahead ? ahead->error : MakeFolder(fileSystem, *folder);
+    if (madeError == 0) {
       work.add(
           [&printer, made = *folder] { PrintDebugLine(printer, kMessageCreateDirectory, made); });
       _KnownFolders.insert(*folder);
     } else {
-      const std::uint32_t code = ahead ? ahead->error : fileSystem.lastError();
+      const std::uint32_t code = madeError;
       work.add([&printer, &fileSystem, code, failed = *folder] {
         PrintOutLine(printer, kMessageCreateDirectoryFailed, code, failed,
                      fileSystem.errorText(code));

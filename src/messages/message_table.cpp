@@ -113,6 +113,11 @@ constexpr MessageEntry kEntries[] = {
      "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule \"%4\" "
      "is missing or is a folder.",
      kPath3},
+    {kMessageWaitingForOtherRun,
+     "Another publish into %1 is running. This one waits until it has ended.", kPath1},
+    {kMessageOtherRunPublishing, "Another publish into %1 is running. Nothing was published.",
+     kPath1},
+    {kMessageLockFailed, "Error %1 when locking %2. Error message: %3", kPath2},
 };
 
 /// The entries by number; a number without a template has the empty text.

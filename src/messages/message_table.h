@@ -109,6 +109,15 @@ enum MessageNumber : int {
   /// folder: the run stops. %1 the target, %2 the platform, %3 the file, %4
   /// the rule.
   kMessageDeployRuleFileMissing = 44,
+  /// Another process publishes into the configuration's folder: the run
+  /// waits until it has ended. %1 the folder.
+  kMessageWaitingForOtherRun = 60,
+  /// Another process publishes into the configuration's folder, and the run
+  /// was asked not to wait: it stops. %1 the folder.
+  kMessageOtherRunPublishing = 61,
+  /// The lock file of the configuration's folder can not be opened: the run
+  /// stops. %1 the error code, %2 the lock file, %3 the system's text.
+  kMessageLockFailed = 62,
 };
 
 /// The lines that report a deploy file of an unexpected structure: one of

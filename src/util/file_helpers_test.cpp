@@ -378,6 +378,21 @@ TEST_F(DurableFileHelpersTest, EveryFolderWhoseEntriesChangedIsFlushedAndAFailur
       << "the others are flushed still";
 }
 
+// Another run makes the folder between this run's look and its creation.
+TEST_F(FileHelpersTest, AFolderMadeMeanwhileByAnotherProcessCountsAsMade) {
+  const std::string made = folder.pathOf("out\\made");
+  faults.failWhere(
+      FileOperation::CreateDirectory,
+      [&](const std::string& path) { return path == made && folder.makeFolder("out\\made"); },
+      platform::FileExistsError());
+  EXPECT_EQ(deploycore::MakeFolder(faults, made), 0u);
+  EXPECT_EQ(faults.faultCount(), 1u);
+  ASSERT_TRUE(folder.writeFile("out\\file", "x"));
+  EXPECT_NE(deploycore::MakeFolder(faults, folder.pathOf("out\\file")), 0u)
+      << "a file in the folder's place is no folder";
+  EXPECT_NE(deploycore::MakeFolder(faults, folder.pathOf("absent\\child")), 0u);
+}
+
 // The cleanup deletes a folder's files, then the folder: the folder is gone,
 // its parent holds the change.
 TEST_F(DurableFileHelpersTest, ARemovedFolderIsNotFlushedButItsParentIs) {

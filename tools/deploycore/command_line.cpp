@@ -98,6 +98,9 @@ class CommandLine {
     publish.add_flag("--durable", _Invocation.durable,
                      "Flush every copied file before it is moved into place, and every changed "
                      "folder at the end, so that a power loss cannot leave empty files");
+    publish.add_flag("--no-wait", _Invocation.noWait,
+                     "Fail at once (exit code 1) while another run publishes this configuration, "
+                     "instead of waiting for it to end");
     publish.add_flag("--bytes", _Invocation.rawBytes,
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
     publish
@@ -107,7 +110,10 @@ class CommandLine {
         ->check(CLI::Range(1u, 256u));
     addReport(publish);
     CLI::Option* library = addLibrary(publish);
-    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs");
+    library->excludes("--dry-run")
+        ->excludes("--durable")
+        ->excludes("--jobs")
+        ->excludes("--no-wait");
     CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,

@@ -62,6 +62,9 @@ void ConsoleOutput::print(Level level, std::string_view text) {
   ForEachConsolePiece(text, [this](std::string_view piece) {
     _Out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
   });
+  // Out lines are few, and one may say that the run waits for another: it
+  // must show while the run waits, not when it ends.
+  if (level == Level::Out) _Out.flush();
 }
 
 }  // namespace deploycore::cli

@@ -79,14 +79,29 @@ bool Fits(const TemplatePieces& pieces, std::string_view line) {
 /// Lines the driver prints about a deploy file's structure, outside the table.
 constexpr std::string_view kStructureErrors[] = {kNoDeployElementText, kNoPlatformElementText};
 
-constexpr int kErrorMessages[] = {
-    kMessageCopyFailed,           kMessageCreateDirectoryFailed,  kMessageDeployFileUnreadable,
-    kMessageTargetWithoutName,    kMessageBadDeployValue,         kMessageBadIgnoreAssetsValue,
-    kMessageDeleteFailed,         kMessageOutsideDestination,     kMessageBadPlatformName,
-    kMessageBadConfigurationName, kMessageConfigFileUnreadable,   kMessageNameDiffersInCase,
-    kMessageSourceChanged,        kMessageSourceFolderUnreadable, kMessageDestinationFolderUnlisted,
-    kMessageUnnamableEntry,       kMessageSeveralInOtherCase,     kMessagePathTooLong,
-    kMessagePlatformWithoutName,  kMessageDeployRuleFindsNoFile,  kMessageDeployRuleFileMissing};
+constexpr int kErrorMessages[] = {kMessageCopyFailed,
+                                  kMessageCreateDirectoryFailed,
+                                  kMessageDeployFileUnreadable,
+                                  kMessageTargetWithoutName,
+                                  kMessageBadDeployValue,
+                                  kMessageBadIgnoreAssetsValue,
+                                  kMessageDeleteFailed,
+                                  kMessageOutsideDestination,
+                                  kMessageBadPlatformName,
+                                  kMessageBadConfigurationName,
+                                  kMessageConfigFileUnreadable,
+                                  kMessageNameDiffersInCase,
+                                  kMessageSourceChanged,
+                                  kMessageSourceFolderUnreadable,
+                                  kMessageDestinationFolderUnlisted,
+                                  kMessageUnnamableEntry,
+                                  kMessageSeveralInOtherCase,
+                                  kMessagePathTooLong,
+                                  kMessagePlatformWithoutName,
+                                  kMessageDeployRuleFindsNoFile,
+                                  kMessageDeployRuleFileMissing,
+                                  kMessageOtherRunPublishing,
+                                  kMessageLockFailed};
 
 }  // namespace
 

@@ -137,6 +137,94 @@ case "$case_name" in
     [ -z "$(find "$work" -maxdepth 1 -iname 'nul*')" ] || fail "a file named NUL was made"
     ;;
 
+  two-runs)
+    # Enough files that two runs overlap.
+    for i in $(seq 1 3000); do echo "$i" >"$shop/tools/gen$i.txt"; done
+    # Names, kinds and file sizes (a folder's size tells its history).
+    tree_of() { (cd "$1" && find . \( -type f -printf '%p f %s\n' \) -o -printf '%p %y\n' | LC_ALL=C sort); }
+    run -q publish "$project" -c release
+    expect_status 0
+    tree_of "$release" >"$work/expected-tree"
+    run -q publish "$project"
+    expect_status 0
+    tree_of "$shop/.deploy/default" >"$work/expected-default-tree"
+
+    # A lock held by another process: --no-wait fails at once and changes
+    # nothing; a run without it waits, says so, and publishes once it is free.
+    rm -rf "$shop/.deploy"
+    mkdir "$shop/.deploy"
+    flock "$shop/.deploy/release.lock" sleep 4 &
+    holder=$!
+    pids+=("$holder")
+    for _ in $(seq 1 100); do
+      flock -n "$shop/.deploy/release.lock" true || break
+      sleep 0.05
+    done
+    run publish "$project" -c release --no-wait
+    expect_status 1
+    expect_out "Another publish into $shop/.deploy/release is running. Nothing was published."
+    [ ! -e "$release" ] || fail "--no-wait made the destination"
+    run -q publish "$project" -c release --no-wait
+    expect_out "Another publish into $shop/.deploy/release is running. Nothing was published."
+    "$command" publish "$project" -c release >"$work/waiting.out" 2>&1 &
+    waiting=$!
+    pids+=("$waiting")
+    sleep 1
+    kill -0 "$waiting" 2>/dev/null || fail "the second run did not wait: $(cat "$work/waiting.out")"
+    [ ! -e "$release" ] || fail "the waiting run made the destination"
+    grep -qF "Another publish into $shop/.deploy/release is running. This one waits until it has ended." "$work/waiting.out" ||
+      fail "the waiting run does not say so: $(cat "$work/waiting.out")"
+    wait "$holder"
+    wait "$waiting" || fail "the run that waited failed: $(cat "$work/waiting.out")"
+    diff "$work/expected-tree" <(tree_of "$release") || fail "the run that waited published another tree"
+
+    # The library loaded as a host loads it takes the same lock.
+    library_file="$(dirname "$command")/vantrel-software.qlm.deployment-core.so"
+    flock "$shop/.deploy/release.lock" sleep 2 &
+    holder=$!
+    pids+=("$holder")
+    sleep 0.5
+    "$command" publish "$project" -c release --library "$library_file" >"$work/library.out" 2>&1 &
+    waiting=$!
+    pids+=("$waiting")
+    sleep 0.8
+    kill -0 "$waiting" 2>/dev/null || fail "the loaded library did not wait: $(cat "$work/library.out")"
+    wait "$holder"
+    wait "$waiting" || fail "the loaded library's run failed: $(cat "$work/library.out")"
+    grep -qF "This one waits until it has ended." "$work/library.out" || fail "the loaded library did not say it waits"
+
+    # Two runs of one configuration at once, over stale files and from
+    # nothing: both succeed and leave the tree a single run leaves.
+    for round in 1 2 3 4 5 6; do
+      if [ $((round % 2)) -eq 0 ]; then
+        rm -rf "$shop/.deploy"
+      else
+        for i in $(seq 1 500); do echo stale >"$release/backend/tools/stale$i.txt"; done
+      fi
+      "$command" -q publish "$project" -c release >"$work/a.out" 2>&1 &
+      first=$!
+      "$command" -q publish "$project" -c release >"$work/b.out" 2>&1 &
+      second=$!
+      wait "$first" || fail "round $round: the first run failed: $(cat "$work/a.out")"
+      wait "$second" || fail "round $round: the second run failed: $(cat "$work/b.out")"
+      diff "$work/expected-tree" <(tree_of "$release") || fail "round $round: another tree"
+    done
+
+    # Two configurations side by side, both making .deploy.
+    for round in 1 2 3 4; do
+      rm -rf "$shop/.deploy"
+      "$command" -q publish "$project" -c release >"$work/a.out" 2>&1 &
+      first=$!
+      "$command" -q publish "$project" >"$work/b.out" 2>&1 &
+      second=$!
+      wait "$first" || fail "round $round: the release run failed: $(cat "$work/a.out")"
+      wait "$second" || fail "round $round: the default run failed: $(cat "$work/b.out")"
+      diff "$work/expected-tree" <(tree_of "$release") || fail "round $round: another release tree"
+      diff "$work/expected-default-tree" <(tree_of "$shop/.deploy/default") ||
+        fail "round $round: another default tree"
+    done
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
