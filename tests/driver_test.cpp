@@ -267,7 +267,8 @@ TEST_F(DriverTest, TheUsersLinkedPublishFolderIsPublishedInto) {
       project.folder().listTree(),
       (std::vector<std::string>{
           ".deploy", "Shop.proj", "app\\", "app\\app.exe", "other-disk\\",
-          "other-disk\\published\\", "other-disk\\published\\default\\",
+          "other-disk\\published\\", "other-disk\\published\\default.lock",
+          "other-disk\\published\\default\\",
           "other-disk\\published\\default\\web\\", "other-disk\\published\\default\\web\\app\\",
           "other-disk\\published\\default\\web\\app\\app.exe", "shop.deploy"}));
 }
