@@ -54,16 +54,18 @@ bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
 }
 
 /// Platforms of one name publish into one folder; each cleanup must keep what
-/// the others plan. Names are few, so comparing every pair is cheap.
+/// the others plan. Where the file system keeps letter case apart, site and
+/// Site are two folders, each cleaned against its own plan. Names are few, so
+/// comparing every pair is cheap.
 void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms,
-                                Destinations& destinations) {
+                                bool namesIgnoreCase, Destinations& destinations) {
   std::vector<std::string> names;
   for (const platform::XmlNode* platformNode : platforms) {
     names.push_back(platformNode->findAttribute("name").value_or(""));
   }
   for (std::size_t i = 0; i < destinations.size(); ++i) {
     for (std::size_t j = i + 1; j < destinations.size(); ++j) {
-      if (EqualsIgnoreCase(names[i], names[j])) {
+      if (namesIgnoreCase ? EqualsIgnoreCase(names[i], names[j]) : names[i] == names[j]) {
         destinations[i]->shareDestinationWith(*destinations[j]);
       }
     }
@@ -261,7 +263,7 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& projectD
                           waitForOtherRuns, lock, destinations)) {
     return false;
   }
-  ShareSameNamedDestinations(platforms, destinations);
+  ShareSameNamedDestinations(platforms, fileSystem.namesIgnoreCase(), destinations);
   return RunPhases(destinations);
 }
 
