@@ -12,6 +12,7 @@
 
 #include "check_warning.h"
 #include "commands.h"
+#include "default_configuration.h"
 #include "deploy_file_check.h"
 #include "deployer/c_interface.h"
 #include "deployer_library.h"
@@ -55,7 +56,8 @@ void ExplainFailure(const ProjectLocation& project, const ProjectModelBridge& mo
   if (!std::filesystem::exists(project.deployFile, error)) {
     err << "deploycore: error: no deploy file " << DisplayPath(project.deployFile)
         << " for the project file " << project.fileName << " and the configuration "
-        << (project.configuration.empty() ? "default" : project.configuration) << "\n";
+        << (project.configuration.empty() ? "default" : project.configuration)
+        << MissingDefaultDeployFileHint(project) << "\n";
     return;
   }
   err << "deploycore: error: publishing failed; the lines above say why\n";

@@ -225,6 +225,29 @@ case "$case_name" in
     done
     ;;
 
+  default-configuration)
+    # No -c and -c default publish into one folder from two deploy files.
+    run publish "$project" -c default
+    expect_status 1
+    expect_err "no deploy file $shop/shop.default.deploy for the project file Shop.proj and the configuration default; without -c the configuration default reads $shop/shop.deploy"
+    run check "$project" -c DEFAULT
+    expect_status 2
+    expect_err "; without -c the configuration default reads $shop/shop.deploy"
+    run check "$project"
+    expect_status 0
+    cp "$shop/shop.deploy" "$shop/shop.default.deploy"
+    run check "$project"
+    expect_status 4
+    cat "$work/err" >>"$work/out"
+    expect_out "$shop/shop.deploy: warning: the deploy file $shop/shop.default.deploy (read with -c default) publishes into the same folder $shop/.deploy/default: a run with either deletes what the other published"
+    run check "$project" -c default
+    expect_status 4
+    cat "$work/err" >>"$work/out"
+    expect_out "$shop/shop.default.deploy: warning: the deploy file $shop/shop.deploy (read with no -c) publishes"
+    run check "$project" -c release
+    expect_status 0
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
