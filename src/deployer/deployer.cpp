@@ -163,15 +163,21 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
   return ok;
 }
 
+/// An interrupt ends the run between phases. A walk that it stopped found
+/// only part of the files, so no cleanup may follow it: what it did not
+/// find would be deleted.
 bool RunPhases(Destinations& destinations) {
+  if (platform::CancelRequested()) return false;
   PrintDebugLine(Deployer::Printer(), kMessageAppliesConfiguration);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
   PrintDebugLine(Deployer::Printer(), kMessageCollectsFiles);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
     return false;
   }
+  if (platform::CancelRequested()) return false;
   PrintDebugLine(Deployer::Printer(), kMessagePlanExecution);
   for (auto& destination : destinations) destination->prepare();
+  if (platform::CancelRequested()) return false;
   PrintOutLine(Deployer::Printer(), kMessageCleanup);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;

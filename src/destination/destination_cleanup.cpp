@@ -15,6 +15,7 @@
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 #include "util/parallel_slices.h"
@@ -140,6 +141,8 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
         continue;
       }
       if (kind == ListedKind::askKeeps && keep.keeps(entry->RelName())) continue;
+      // An interrupt stops the cleanup between two deletions.
+      if (platform::CancelRequested()) return;
       path.clear();
       entry->FQName().appendTo(path);
       if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
@@ -162,6 +165,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
       folders.empty() ? std::unordered_set<std::string>() : _foldersToBeFilled();
   const bool ignoreCase = fileSystem.namesIgnoreCase();
   for (const FileItemPtr& folder : folders) {
+    if (platform::CancelRequested()) return;
     if (keep.keeps(folder->RelName())) continue;
     if (!filled.empty()) {
       const std::string name = folder->RelName().str();

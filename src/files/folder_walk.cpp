@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cancellation.h"
 #include "util/parallel_slices.h"
 #include "util/room_on_workers.h"
 #include "util/worker_pool.h"
@@ -37,7 +38,7 @@ FileItems WalkOnThisThread(platform::FileSystem& fileSystem, std::string start,
                            const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked) {
   FileItems result;
   std::deque<std::string> folders{std::move(start)};
-  while (!folders.empty()) {
+  while (!folders.empty() && !platform::CancelRequested()) {
     FileItems entries =
         SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
@@ -98,8 +99,12 @@ class ParallelWalk {
 
   void _list(FolderListing& listing, const std::string& folder) {
     CollectionGaps gaps;
+    // After an interrupt a folder is left unlisted: the walk ends within the
+    // folders already asked for, and the run stops before it deletes anything.
     FileItems entries =
-        SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
+        platform::CancelRequested()
+            ? FileItems()
+            : SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
     std::vector<std::shared_ptr<FolderListing>> subfolders;
     for (const FileItemPtr& entry : entries) {
       if (IsWalkedFolder(entry->Attr(), _Walked)) {

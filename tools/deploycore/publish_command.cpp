@@ -83,6 +83,11 @@ bool PassesCheck(const Invocation& invocation, const ProjectLocation& project,
   const TargetFiles files =
       ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere();
   warnings = CheckDeployFile(project, model, files).warnings;
+  // An interrupt stopped the check's walks: what they missed is no warning.
+  if (Interrupted()) {
+    warnings.clear();
+    return false;
+  }
   const bool stop = invocation.strict && !warnings.empty();
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
@@ -156,6 +161,19 @@ void FollowTheCore(RunRecord& record, ConsoleOutput& output, ProgressLine& progr
   });
 }
 
+/// The end of an interrupted run: the summary of what was done so far, and
+/// the exit code of the signal.
+int EndInterrupted(const Invocation& invocation, const PublishCounts& counts, double elapsed,
+                   std::ostream& out, std::ostream& err) {
+  if (!invocation.verbosity.quiet) {
+    const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, true};
+    out << PublishSummary::Format(counts, elapsed, style) << "\n";
+  }
+  err << "deploycore: error: interrupted; the files copied so far are in place, and the next "
+         "run copies the rest\n";
+  return InterruptExitCode();
+}
+
 int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
             ReportFacts& facts) {
   const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
@@ -164,7 +182,10 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   if (invocation.reportFile) facts.record.keepDetails();
-  if (!PassesCheck(invocation, project, model, err, facts.warnings)) return kExitWarnings;
+  if (!PassesCheck(invocation, project, model, err, facts.warnings)) {
+    return Interrupted() ? EndInterrupted(invocation, facts.record.counts(), 0, out, err)
+                         : kExitWarnings;
+  }
 
   // The core linked into the command, unless --library names a file to load
   // as a host does: then the command sees only the printed lines.
@@ -204,10 +225,6 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   PrinterBridge printer(output, invocation.verbosity.debug);
   ProjectModelBridge modelBridge(model);
 
-  // A loaded library has a core of its own, which an interrupt cannot reach:
-  // there it ends the process as it always does.
-  std::optional<InterruptGuard> interrupts;
-  if (!loaded) interrupts.emplace();
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
   const bool published =
@@ -223,7 +240,6 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   const std::optional<platform::FolderFlushFailure> unflushed =
       durable ? durable->flushChangedFolders() : std::nullopt;
   const bool interrupted = Interrupted();
-  interrupts.reset();
   ShowWarningsAboutFiles(invocation, project, model, facts.record, interrupted, err,
                          facts.warnings);
 
@@ -233,14 +249,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   facts.totals = counts;
   facts.totalsFromLines = loaded;
   const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, interrupted};
-  if (interrupted) {
-    if (!invocation.verbosity.quiet) {
-      out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
-    }
-    err << "deploycore: error: interrupted; the files copied so far are in place, and the next "
-           "run copies the rest\n";
-    return InterruptExitCode();
-  }
+  if (interrupted) return EndInterrupted(invocation, counts, elapsed.count(), out, err);
   if (!published) {
     ExplainFailure(project, modelBridge, err);
     return kExitFailed;
@@ -265,6 +274,12 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 }  // namespace
 
 int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  // Before anything else, so that an interrupt at any moment (the check
+  // before a --strict run too) ends with the summary and the report. A
+  // loaded library has a core of its own, which an interrupt cannot reach:
+  // there it ends the process as it always does.
+  std::optional<InterruptGuard> interrupts;
+  if (!invocation.libraryFile) interrupts.emplace();
   return ReportedRun(invocation, out, err, [&](std::ostream& lines, ReportFacts& facts) {
     return Publish(invocation, lines, err, facts);
   });

@@ -12,6 +12,7 @@
 #include "files/file_item.h"
 #include "messages/host_printer_slot.h"
 #include "messages/std_out_printer.h"
+#include "platform/cancellation.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
@@ -244,6 +245,7 @@ class RulesChecker {
                                                           : targetNode.getAttribute(rule.attribute);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
+      if (platform::CancelRequested()) return;  // an interrupt: no warning is sure now
       if (found ? !FoundUnmatched(*found, rule.attribute, pattern)
                 : matchesAFile(pattern, destinationDir)) {
         continue;

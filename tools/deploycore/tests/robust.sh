@@ -248,6 +248,84 @@ case "$case_name" in
     expect_status 0
     ;;
 
+  interrupt-phases)
+    # Not a timed test: each interrupt must leave most of the phase's work
+    # undone, where a phase that ignores it does all of it.
+    # Starts a publish with the arguments; `pid` is its process.
+    start_publish() {
+      "$command" publish "$project" "$@" >"$work/out" 2>"$work/err" &
+      pid=$!
+      pids+=("$pid")
+    }
+    # Waits (up to 60 s) for standard output to hold the text.
+    wait_for_out() {
+      for _ in $(seq 1 12000); do
+        grep -qF -- "$1" "$work/out" 2>/dev/null && return
+        sleep 0.005
+      done
+      fail "no line $1"
+    }
+    expect_interrupted_report() {
+      python3 - "$1" "$2" <<'PY' || fail "the report $1 does not say the run was interrupted"
+import json, sys
+d = json.load(open(sys.argv[1]))
+sys.exit(0 if d["interrupted"] and d["exitCode"] == int(sys.argv[2]) else 1)
+PY
+    }
+
+    # The cleanup of 100,000 stale entries, interrupted as it starts.
+    run -q publish "$project" -c release
+    expect_status 0
+    python3 - "$release/backend/tools" <<'PY'
+import os, sys
+for folder in range(100):
+    path = os.path.join(sys.argv[1], "stale%03d" % folder)
+    os.mkdir(path)
+    for i in range(1000):
+        open(os.path.join(path, "f%04d" % i), "w").close()
+PY
+    start_publish -c release --report "$work/cleanup.json"
+    wait_for_out "Cleanup reference location for publishing process"
+    kill -INT "$pid"
+    wait "$pid"
+    status=$?
+    expect_status 130
+    expect_out "; interrupted"
+    expect_err "interrupted"
+    left=$(find "$release/backend/tools" -path '*stale*' -type f | wc -l)
+    echo "stale files left after the interrupt: $left of 100000"
+    [ "$left" -gt 50000 ] || fail "the cleanup went on after the interrupt: $left of 100000 stale files left"
+    expect_interrupted_report "$work/cleanup.json" 130
+    [ -z "$(find "$shop/.deploy" -name '~*')" ] || fail "a temporary file was left"
+    # The next run finishes the cleanup.
+    run -q publish "$project" -c release
+    expect_status 0
+    [ -z "$(find "$release/backend/tools" -path '*stale*')" ] || fail "the next run left stale entries"
+
+    # SIGTERM in the check before a --strict publish: patterns that walk a
+    # large tree keep the check busy for many seconds.
+    python3 - "$shop/tools/deep" <<'PY'
+import os, sys
+for folder in range(200):
+    path = os.path.join(sys.argv[1], "d%03d" % folder)
+    os.makedirs(path)
+    for i in range(50):
+        open(os.path.join(path, "g%02d.txt" % i), "w").close()
+PY
+    patterns=$(python3 -c 'print("; ".join("tools/deep/**/none%d.txt" % i for i in range(4000)))')
+    sed -i "s|<Target name=\"tools\" deploy=\"all\"|<Target name=\"tools\" deploy=\"all\" include=\"$patterns\"|" "$shop/shop.release.deploy"
+    grep -q 'none3999.txt' "$shop/shop.release.deploy" || fail "the deploy file was not changed"
+    start_publish -c release --strict --report "$work/strict.json"
+    sleep 1
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    expect_status 143
+    expect_out "; interrupted"
+    ! grep -qF -- "Publish started" "$work/out" || fail "the check ended before the interrupt; the run started"
+    expect_interrupted_report "$work/strict.json" 143
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
