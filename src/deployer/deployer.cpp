@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 #include "deployer/folder_name.h"
 #include "destination/platform_destination.h"
@@ -55,20 +56,16 @@ bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
 
 /// Platforms of one name publish into one folder; each cleanup must keep what
 /// the others plan. Where the file system keeps letter case apart, site and
-/// Site are two folders, each cleaned against its own plan. Names are few, so
-/// comparing every pair is cheap.
+/// Site are two folders, each cleaned against its own plan. Each platform
+/// joins the first of its name, found by name: a deploy file may hold
+/// thousands of platforms.
 void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms,
                                 bool namesIgnoreCase, Destinations& destinations) {
-  std::vector<std::string> names;
-  for (const platform::XmlNode* platformNode : platforms) {
-    names.push_back(platformNode->findAttribute("name").value_or(""));
-  }
+  std::unordered_map<std::string, std::size_t> firstOfName;
   for (std::size_t i = 0; i < destinations.size(); ++i) {
-    for (std::size_t j = i + 1; j < destinations.size(); ++j) {
-      if (namesIgnoreCase ? EqualsIgnoreCase(names[i], names[j]) : names[i] == names[j]) {
-        destinations[i]->shareDestinationWith(*destinations[j]);
-      }
-    }
+    const std::string name = platforms[i]->findAttribute("name").value_or("");
+    const auto [first, isFirst] = firstOfName.emplace(namesIgnoreCase ? ToLower(name) : name, i);
+    if (!isFirst) destinations[first->second]->shareDestinationWith(*destinations[i]);
   }
 }
 

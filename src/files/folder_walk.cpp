@@ -19,6 +19,9 @@ namespace {
 
 const std::string kFolderSelection = "D";
 
+/// Folders a walk lists on the calling thread before it takes workers.
+constexpr std::size_t kFoldersBeforeThreads = 8;
+
 template <typename T>
 void AppendAll(std::vector<T>& result, std::vector<T>& more) {
   result.insert(result.end(), std::make_move_iterator(more.begin()),
@@ -73,8 +76,10 @@ class ParallelWalk {
     std::size_t entries = 0;
   };
 
-  Listings run(std::string start, CollectionGaps* gaps) {
-    std::deque<std::shared_ptr<FolderListing>> order{_listLater(std::move(start))};
+  /// Walks below `starts`, the subfolders of the walk's first folder.
+  Listings run(std::vector<std::string> starts, CollectionGaps* gaps) {
+    std::deque<std::shared_ptr<FolderListing>> order;
+    for (std::string& start : starts) order.push_back(_listLater(std::move(start)));
     Listings listings;
     while (!order.empty()) {
       std::unique_lock<std::mutex> lock(_Lock);
@@ -137,13 +142,33 @@ FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
   if (workers <= 1 || !fileSystem.concurrentSafe()) {
     return WalkOnThisThread(fileSystem, std::move(start), baseDir, gaps, walked);
   }
+  // The first folders on this thread, in the order of the walk: a small tree
+  // (a new destination, a target of a few files) needs no threads, and
+  // starting them for each of thousands of platforms took most of the run.
+  FileItems first;
+  std::deque<std::string> folders{std::move(start)};
+  for (std::size_t listed = 0; !folders.empty() && listed < kFoldersBeforeThreads; ++listed) {
+    if (platform::CancelRequested()) return first;
+    FileItems entries =
+        SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
+    folders.pop_front();
+    for (const FileItemPtr& entry : entries) {
+      if (IsWalkedFolder(entry->Attr(), walked)) folders.push_back(entry->getFQName());
+    }
+    AppendAll(first, entries);
+  }
+  if (folders.empty()) return first;
   ParallelWalk::Listings listings =
-      ParallelWalk(fileSystem, baseDir, walked, workers).run(std::move(start), gaps);
+      ParallelWalk(fileSystem, baseDir, walked, workers)
+          .run(std::vector<std::string>(std::make_move_iterator(folders.begin()),
+                                        std::make_move_iterator(folders.end())),
+               gaps);
   // Joined once the walk's threads are gone: the result is made at its size,
   // its room readied on the workers, and filled without growing on the way.
   ParallelSlices slices(workers);
   FileItems result;
-  ReserveOnWorkers(result, listings.entries, &slices);
+  ReserveOnWorkers(result, first.size() + listings.entries, &slices);
+  AppendAll(result, first);
   for (FileItems& listing : listings.each) {
     AppendAll(result, listing);
     FileItems().swap(listing);
