@@ -51,6 +51,15 @@ expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1";
 expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
 is_json() { python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1"; }
 
+# A path as the command shows it: under Wine as drive Z: sees it.
+shown() {
+  if [ -n "$runner" ]; then
+    printf 'Z:%s' "$1" | tr / '\\'
+  else
+    printf '%s' "$1"
+  fi
+}
+
 config="$shop/web/web.config"
 transform="$shop/web/web.config.release.deploy"
 
@@ -227,23 +236,26 @@ case "$case_name" in
 
   default-configuration)
     # No -c and -c default publish into one folder from two deploy files.
+    plain=$(shown "$shop/shop.deploy")
+    named=$(shown "$shop/shop.default.deploy")
+    folder=$(shown "$shop/.deploy/default")
     run publish "$project" -c default
     expect_status 1
-    expect_err "no deploy file $shop/shop.default.deploy for the project file Shop.proj and the configuration default; without -c the configuration default reads $shop/shop.deploy"
+    expect_err "no deploy file $named for the project file Shop.proj and the configuration default; without -c the configuration default reads $plain"
     run check "$project" -c DEFAULT
     expect_status 2
-    expect_err "; without -c the configuration default reads $shop/shop.deploy"
+    expect_err "; without -c the configuration default reads $plain"
     run check "$project"
     expect_status 0
     cp "$shop/shop.deploy" "$shop/shop.default.deploy"
     run check "$project"
     expect_status 4
     cat "$work/err" >>"$work/out"
-    expect_out "$shop/shop.deploy: warning: the deploy file $shop/shop.default.deploy (read with -c default) publishes into the same folder $shop/.deploy/default: a run with either deletes what the other published"
+    expect_out "$plain: warning: the deploy file $named (read with -c default) publishes into the same folder $folder: a run with either deletes what the other published"
     run check "$project" -c default
     expect_status 4
     cat "$work/err" >>"$work/out"
-    expect_out "$shop/shop.default.deploy: warning: the deploy file $shop/shop.deploy (read with no -c) publishes"
+    expect_out "$named: warning: the deploy file $plain (read with no -c) publishes"
     run check "$project" -c release
     expect_status 0
     ;;
