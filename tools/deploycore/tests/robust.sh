@@ -234,6 +234,20 @@ case "$case_name" in
     done
     ;;
 
+  durable-cleanup)
+    # The cleanup removes folders; a durable run flushes the folders that
+    # held them, never the removed ones.
+    run -q publish "$project" -c release
+    expect_status 0
+    mkdir -p "$release/backend/tools/old/deeper"
+    echo stale >"$release/backend/tools/old/deeper/stale.txt"
+    echo stale >"$release/backend/tools/old/stale.txt"
+    run publish "$project" -c release --durable
+    expect_status 0
+    expect_out "Delete $(shown "$release/backend/tools/old/")"
+    [ ! -e "$release/backend/tools/old" ] || fail "the stale folder stayed"
+    ;;
+
   default-configuration)
     # No -c and -c default publish into one folder from two deploy files.
     plain=$(shown "$shop/shop.deploy")
