@@ -73,10 +73,11 @@ void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms
 /// lock: short beside a publish, long beside a try.
 constexpr auto kLockRetryPause = std::chrono::milliseconds(50);
 
-/// Takes the lock of the configuration's folder: `.deploy\<configuration>.lock`,
-/// beside the folder, where no platform's cleanup reaches it. While another
-/// process holds it, waits (and says so once) or, without `wait`, stops. False when the run must
-/// stop: the lock is held elsewhere and not waited for, it can not be opened, or an interrupt came
+/// Takes the lock of the configuration's folder: the file
+/// `.deploy\<configuration>.lock` beside it, where no platform's cleanup
+/// reaches it. While another process holds it, waits (and says so once) or,
+/// without `wait`, stops. False when the run must stop: the lock is held
+/// elsewhere and not waited for, it can not be opened, or an interrupt came
 /// while waiting.
 bool LockConfigurationFolder(const PublishContext& context, const std::string& projectDir,
                              const std::string& configuration, bool wait,

@@ -76,7 +76,8 @@ class ParallelWalk {
     std::size_t entries = 0;
   };
 
-  /// Walks below `starts`, the subfolders of the walk's first folder.
+  /// Walks from `starts` on: the folders the calling thread found and left,
+  /// in the order of the walk.
   Listings run(std::vector<std::string> starts, CollectionGaps* gaps) {
     std::deque<std::shared_ptr<FolderListing>> order;
     for (std::string& start : starts) order.push_back(_listLater(std::move(start)));
