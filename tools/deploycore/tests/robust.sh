@@ -87,6 +87,11 @@ case "$case_name" in
       run -q transform "$config" "$transform" -o "$work/full"
       expect_status 1
       expect_err "can not be written: No space left on device"
+      # The report on a full standard output fails too.
+      "$command" -q publish "$project" -c release --report - >"$work/full" 2>"$work/err"
+      status=$?
+      expect_status 1
+      expect_err "the report can not be written to standard output"
     fi
 
     # A link: written through, and still a link.
