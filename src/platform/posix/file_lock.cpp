@@ -29,7 +29,10 @@ std::unique_ptr<FileLock> LockNativeFile(const std::string& native, bool& busy,
                                          std::uint32_t& error) {
   busy = false;
   error = 0;
-  const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+  // Another user's lock file (made with their umask) is locked all the same:
+  // flock needs no right to write.
+  if (fd < 0 && errno == EACCES) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     error = static_cast<std::uint32_t>(errno);
     return nullptr;
