@@ -60,6 +60,9 @@ class DestinationEscapeTest : public ::testing::Test {
       ASSERT_TRUE(root.writeFile(name, name));
     }
     ASSERT_TRUE(root.makeFolder("a\\b\\proj\\.deploy\\default\\web"));
+    // The lock file of the configuration's folder, which every run takes
+    // (making it when missing, which no later run repeats).
+    ASSERT_TRUE(root.writeFile("a\\b\\proj\\.deploy\\default.lock", ""));
     // Older than anything a run could write, so that a changed time shows.
     for (const char* name : {"payload", "a\\b\\outside", "a\\b\\proj\\Shop.proj"}) {
       ASSERT_TRUE(root.setWriteTime(name, -std::chrono::hours(2)));

@@ -263,13 +263,13 @@ TEST_F(DriverTest, TheUsersLinkedPublishFolderIsPublishedInto) {
   EXPECT_EQ(printer.linesOf("verbose"),
             HostLines({"verbose Up to date " + project.dir() +
                        ".deploy\\default\\web\\app\\app.exe from .\\app\\app.exe"}));
-  EXPECT_EQ(
-      project.folder().listTree(),
-      (std::vector<std::string>{
-          ".deploy", "Shop.proj", "app\\", "app\\app.exe", "other-disk\\",
-          "other-disk\\published\\", "other-disk\\published\\default\\",
-          "other-disk\\published\\default\\web\\", "other-disk\\published\\default\\web\\app\\",
-          "other-disk\\published\\default\\web\\app\\app.exe", "shop.deploy"}));
+  EXPECT_EQ(project.folder().listTree(),
+            (std::vector<std::string>{
+                ".deploy", "Shop.proj", "app\\", "app\\app.exe", "other-disk\\",
+                "other-disk\\published\\", "other-disk\\published\\default.lock",
+                "other-disk\\published\\default\\", "other-disk\\published\\default\\web\\",
+                "other-disk\\published\\default\\web\\app\\",
+                "other-disk\\published\\default\\web\\app\\app.exe", "shop.deploy"}));
 }
 
 // Below .deploy the folders are the library's own: a link in the place of a

@@ -59,6 +59,39 @@ TEST_F(HostInterfaceTest, PrepareAndFinalizeHandEveryTargetNameToTheHost) {
   EXPECT_FALSE(project.folder().exists(".deploy"));
 }
 
+/// Platforms whose names differ only in letter case: one folder on Windows,
+/// cleaned as one; two where letter case keeps names apart, each cleaned
+/// against its own plan (what only the other plans goes too).
+TEST_F(HostInterfaceTest, PlatformsNamedAlikeButForLetterCaseAreCleanedByTheirOwnPlans) {
+  ASSERT_TRUE(project.write("shop.deploy", R"(<Deploy>
+      <Platform name="site"><Target name="app" deploy="all"/></Platform>
+      <Platform name="Site"><Target name="lib" deploy="all"/></Platform>
+    </Deploy>)"));
+  ASSERT_TRUE(project.write("app\\app.exe", "exe"));
+  ASSERT_TRUE(project.write("lib\\lib.dll", "dll"));
+  ASSERT_TRUE(project.write(".deploy\\default\\site\\stale.txt", "stale"));
+  ASSERT_TRUE(project.write(".deploy\\default\\Site\\stale.txt", "stale"));
+  // Stale in each folder, though the other platform plans it.
+  ASSERT_TRUE(project.write(".deploy\\default\\site\\lib\\lib.dll", "stale"));
+  ASSERT_TRUE(project.write(".deploy\\default\\Site\\app\\app.exe", "stale"));
+  FixtureModel model;
+  model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  model.targets["lib"] = {project.hostPath("lib\\"), {}, {}};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
+    const platform::testing::TempFolder& folder = project.folder();
+    EXPECT_FALSE(folder.exists(".deploy\\default\\site\\stale.txt"));
+    EXPECT_FALSE(folder.exists(".deploy\\default\\Site\\stale.txt"));
+    EXPECT_TRUE(folder.exists(".deploy\\default\\site\\app\\app.exe"));
+    EXPECT_TRUE(folder.exists(".deploy\\default\\Site\\lib\\lib.dll"));
+#if !defined(_WIN32)
+    EXPECT_FALSE(folder.exists(".deploy\\default\\site\\lib"));
+    EXPECT_FALSE(folder.exists(".deploy\\default\\Site\\app"));
+#endif
+  }
+}
+
 /// Two platforms of one name publish into one folder: neither cleanup may
 /// delete what the other one deploys, run after run.
 TEST_F(HostInterfaceTest, SameNamedPlatformsKeepEachOthersFiles) {
@@ -128,6 +161,7 @@ TEST_F(HostInterfaceTest, ThePublishFolderIsNeverASource) {
   FixtureModel model;
   model.targets["app"] = {project.hostPath("app\\"), {}, {}};
   const std::vector<std::string> expected = {
+      ".deploy\\default.lock",
       ".deploy\\default\\api\\Shop.proj",
       ".deploy\\default\\api\\app\\app.exe",
       ".deploy\\default\\api\\shop.deploy",
@@ -158,7 +192,7 @@ TEST_F(HostInterfaceTest, ThePublishFolderIsNeverASource) {
 
 /// Where names keep letter case apart, a source renamed from A.txt to a.txt
 /// with its write time unchanged is deployed under its new name and then up
-/// to date, and the old A.txt goes (its folder with it, made anew for a.txt).
+/// to date, and the old A.txt goes (its folder stays, for a.txt).
 TEST_F(HostInterfaceTest, ASourceRenamedInLetterCaseIsDeployedUnderItsNewName) {
 #if defined(_WIN32)
   GTEST_SKIP() << "Windows takes A.txt and a.txt for one name";
@@ -179,7 +213,6 @@ TEST_F(HostInterfaceTest, ASourceRenamedInLetterCaseIsDeployedUnderItsNewName) {
   ASSERT_EQ(1, Publish(project, "Shop.proj", model, printer));
   EXPECT_EQ(HostLines({
                 "verbose Delete " + published + "A.txt",
-                "verbose Delete " + published,
                 "verbose Copy " + published + "a.txt from .\\app\\a.txt",
             }),
             printer.linesOf("verbose"));

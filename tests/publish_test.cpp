@@ -246,6 +246,7 @@ constexpr const char* kRunAfterChanges = R"(
 
 const std::vector<std::string> kPublishedTree = {
     ".deploy\\",
+    ".deploy\\default.lock",
     ".deploy\\default\\",
     ".deploy\\default\\server\\",
     ".deploy\\default\\server\\bin\\",

@@ -198,18 +198,20 @@ std::string ConfigurationOf(const char* configuration) {
 /// which the run reports.
 std::string ProjectFolderOf(const char* projectDir) {
   if (projectDir == nullptr) return std::string();
-  return platform::FromNativePath(platform::FullProjectFolder(platform::FromHostEncoding(projectDir)));
+  return platform::FromNativePath(
+      platform::FullProjectFolder(platform::FromHostEncoding(projectDir)));
 }
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
           const DeployerProjectModel* model, const char* configuration, const void* printer,
-          ActionObserver* observer = nullptr, unsigned workers = 0) {
+          ActionObserver* observer = nullptr, unsigned workers = 0, bool waitForOtherRuns = true) {
   try {
     if (projectFile == nullptr) return 0;
     CProjectModel projectModel(model);
     return Deployer::run(fileSystem, ProjectFolderOf(projectDir),
                          platform::FromHostEncoding(projectFile), &projectModel,
-                         ConfigurationOf(configuration), printer, observer, workers)
+                         ConfigurationOf(configuration), printer, observer, workers,
+                         waitForOtherRuns)
                ? 1
                : 0;
   } catch (...) {
@@ -278,9 +280,10 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
-                    const char* configuration, ActionObserver* observer, unsigned workers) {
+                    const char* configuration, ActionObserver* observer, unsigned workers,
+                    bool waitForOtherRuns) {
   return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer,
-               workers);
+               workers, waitForOtherRuns);
 }
 
 }  // namespace deploycore

@@ -1,5 +1,9 @@
 #include "deployer/deployer.h"
 
+#include <chrono>
+#include <thread>
+#include <unordered_map>
+
 #include "deployer/folder_name.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
@@ -53,28 +57,74 @@ bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
 }
 
 /// Platforms of one name publish into one folder; each cleanup must keep what
-/// the others plan. Names are few, so comparing every pair is cheap.
+/// the others plan. Where the file system keeps letter case apart, site and
+/// Site are two folders, each cleaned against its own plan. Each platform
+/// joins the first of its name, found by name: a deploy file may hold
+/// thousands of platforms.
 void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms,
-                                Destinations& destinations) {
-  std::vector<std::string> names;
-  for (const platform::XmlNode* platformNode : platforms) {
-    names.push_back(platformNode->findAttribute("name").value_or(""));
-  }
+                                bool namesIgnoreCase, Destinations& destinations) {
+  std::unordered_map<std::string, std::size_t> firstOfName;
   for (std::size_t i = 0; i < destinations.size(); ++i) {
-    for (std::size_t j = i + 1; j < destinations.size(); ++j) {
-      if (EqualsIgnoreCase(names[i], names[j])) {
-        destinations[i]->shareDestinationWith(*destinations[j]);
-      }
+    const std::string name = platforms[i]->findAttribute("name").value_or("");
+    const auto [first, isFirst] = firstOfName.emplace(namesIgnoreCase ? ToLower(name) : name, i);
+    if (!isFirst) destinations[first->second]->shareDestinationWith(*destinations[i]);
+  }
+}
+
+/// How long a run that waits for another one sleeps between two tries of the
+/// lock: short beside a publish, long beside a try.
+constexpr auto kLockRetryPause = std::chrono::milliseconds(50);
+
+/// Takes the lock of the configuration's folder: the file
+/// `.deploy\<configuration>.lock` beside it, where no platform's cleanup
+/// reaches it. While another process holds it, waits (and says so once) or,
+/// without `wait`, stops. False when the run must stop: the lock is held
+/// elsewhere and not waited for, it can not be opened, or an interrupt came
+/// while waiting.
+bool LockConfigurationFolder(const PublishContext& context, const std::string& projectDir,
+                             const std::string& configuration, bool wait,
+                             std::unique_ptr<platform::FileLock>& lock) {
+  const std::string root = Deployer::publishRoot(projectDir);
+  if (!Deployer::createNonExistingFolder(context.fileSystem, root,
+                                         Deployer::LinkedFolder::Accepted)) {
+    return false;
+  }
+  const std::string folder =
+      root + "\\" +
+      (IsEmptyValue(std::string_view(configuration)) ? std::string("default") : configuration);
+  const std::string lockFile = folder + ".lock";
+  bool busy = false;
+  bool said = false;
+  for (;;) {
+    lock = context.fileSystem.tryLockFile(lockFile, busy);
+    if (lock) return true;
+    if (!busy) {
+      const std::uint32_t code = context.fileSystem.lastError();
+      PrintOutLine(context.printer, kMessageLockFailed, code, lockFile,
+                   context.fileSystem.errorText(code));
+      return false;
     }
+    if (!wait) {
+      PrintOutLine(context.printer, kMessageOtherRunPublishing, folder);
+      return false;
+    }
+    if (!said) {
+      PrintOutLine(context.printer, kMessageWaitingForOtherRun, folder);
+      said = true;
+    }
+    if (platform::CancelRequested()) return false;
+    std::this_thread::sleep_for(kLockRetryPause);
   }
 }
 
 /// Builds one platform destination per platform; false (no phase may run)
-/// when a destination folder cannot be made.
+/// when a destination folder cannot be made. The first destination to be
+/// made takes the lock of the configuration's folder first.
 bool CreateDestinations(const PublishContext& context, const std::string& projectDir,
                         const std::string& deployFilePath,
                         const std::vector<platform::XmlNode*>& platforms,
                         platform::ProjectModel* projectModel, const std::string& configuration,
+                        bool waitForOtherRuns, std::unique_ptr<platform::FileLock>& lock,
                         Destinations& destinations, std::vector<platform::Confinement>& confined) {
   // The publish folder is taken as it is reached (it may be the user's link
   // to a folder elsewhere); below it no link is followed. Confined before
@@ -100,6 +150,10 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
       PrintOutLine(context.printer, kMessagePlatformWithoutName, number, deployFilePath);
       return false;
     }
+    if (!lock &&
+        !LockConfigurationFolder(context, projectDir, configuration, waitForOtherRuns, lock)) {
+      return false;
+    }
     const std::optional<std::string> destinationDir =
         Deployer::ensureDestinationFolder(context.fileSystem, projectDir, configuration, name);
     confineRoot();
@@ -121,15 +175,21 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
   return ok;
 }
 
+/// An interrupt ends the run between phases. A walk that it stopped found
+/// only part of the files, so no cleanup may follow it: what it did not
+/// find would be deleted.
 bool RunPhases(Destinations& destinations) {
+  if (platform::CancelRequested()) return false;
   PrintDebugLine(Deployer::Printer(), kMessageAppliesConfiguration);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
   PrintDebugLine(Deployer::Printer(), kMessageCollectsFiles);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
     return false;
   }
+  if (platform::CancelRequested()) return false;
   PrintDebugLine(Deployer::Printer(), kMessagePlanExecution);
   for (auto& destination : destinations) destination->prepare();
+  if (platform::CancelRequested()) return false;
   PrintOutLine(Deployer::Printer(), kMessageCleanup);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;
@@ -205,7 +265,7 @@ std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& f
 bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProjectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
                    const std::string& configuration, const void* printer, ActionObserver* observer,
-                   unsigned workers) {
+                   unsigned workers, bool waitForOtherRuns) {
   const std::string lowered = ToLower(configuration);
   setPrinter(printer);
   if (!ConfigurationIsUsable(lowered, configuration)) return false;
@@ -249,14 +309,16 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProj
                                workers > 0 ? workers : DefaultWorkerCount()};
   // Below the project folder no link is followed for the length of the run,
   // whatever another program puts in place of a folder meanwhile. Declared
-  // before the destinations, so that it outlives them.
+  // first, so released last: after every destination is done with (the
+  // lock too).
   std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
+  std::unique_ptr<platform::FileLock> lock;
   Destinations destinations;
-  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered, destinations,
-                          confined)) {
+  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
+                          waitForOtherRuns, lock, destinations, confined)) {
     return false;
   }
-  ShareSameNamedDestinations(platforms, destinations);
+  ShareSameNamedDestinations(platforms, fileSystem.namesIgnoreCase(), destinations);
   return RunPhases(destinations);
 }
 

@@ -51,11 +51,16 @@ class Deployer {
   /// when given, is told what is planned and done. A run interrupted (see
   /// platform::RequestCancel) stops between files and answers false.
   /// `workers` threads list and copy (0: one per core); the lines and the
-  /// results are the same for any count.
+  /// results are the same for any count. A run holds the lock of its
+  /// configuration's folder (`.deploy\<configuration>.lock`) from before it
+  /// lists the destination to its end; while another process holds it, the
+  /// run waits (message 60), or with `waitForOtherRuns` false stops at once
+  /// (message 61).
   static bool run(platform::FileSystem& fileSystem, const std::string& projectDir,
                   const std::string& projectFile, platform::ProjectModel* projectModel,
                   const std::string& configuration, const void* printer,
-                  ActionObserver* observer = nullptr, unsigned workers = 0);
+                  ActionObserver* observer = nullptr, unsigned workers = 0,
+                  bool waitForOtherRuns = true);
   static bool prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
                       const std::string& projectFile, platform::DeploymentHost* host,
                       const std::string& configuration);

@@ -17,11 +17,11 @@ bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const s
   // A read-only, hidden or system folder is there all the same: making it
   // again could only fail, and the run with it.
   if (IsFolderAt(fileSystem, path, linked == LinkedFolder::Accepted)) return true;
-  if (fileSystem.createDirectory(path)) {
+  const std::uint32_t code = MakeFolder(fileSystem, path);
+  if (code == 0) {
     PrintVerboseLine(Printer(), kMessageCreateDirectory, path);
     return true;
   }
-  const std::uint32_t code = fileSystem.lastError();
   PrintOutLine(Printer(), kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code));
   return false;
 }

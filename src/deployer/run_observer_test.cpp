@@ -236,5 +236,45 @@ TEST_F(RunObserverTest, AnInterruptDuringACopyRemovesItsTemporaryFileAndStopsThe
   EXPECT_TRUE(folder.exists(dest + "t\\b.txt"));
 }
 
+/// An interrupt in each phase before the copy: the run stops there. One in
+/// a walk leaves the walk incomplete, so nothing may be deleted after it;
+/// one in the cleanup stops it between two deletions.
+TEST_F(RunObserverTest, AnInterruptStopsEveryPhaseAndNoCleanupFollowsAStoppedWalk) {
+  const std::string dest = ".deploy\\default\\app\\";
+  ASSERT_TRUE(folder.writeFile(dest + "old2.txt", "old"));
+  ASSERT_TRUE(folder.writeFile(dest + "sub\\old3.txt", "old"));
+  struct Case {
+    const char* when;
+    FileOperation operation;
+    std::string fragment;       ///< the interrupt comes with the first such call
+    std::size_t deletionsLeft;  ///< of the three stale files
+  };
+  const Case cases[] = {
+      {"listing the destination", FileOperation::ListDirectory, dest, 3},
+      {"walking the sources", FileOperation::ListDirectory, "\\t\\", 3},
+      {"deleting", FileOperation::DeleteFile, dest, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    platform::ResetCancel();
+    FaultInjectingFileSystem interrupting(platform::NativeFileSystem());
+    interrupting.failWhere(
+        c.operation,
+        [&c](const std::string& path) {
+          if (path.find(c.fragment) != std::string::npos) platform::RequestCancel();
+          return false;
+        },
+        0);
+    RecordingObserver observer(folder.path());
+    EXPECT_FALSE(run(interrupting, observer));
+    std::size_t left = 0;
+    for (const char* stale : {"old.txt", "old2.txt", "sub\\old3.txt"}) {
+      left += folder.exists(dest + stale) ? 1 : 0;
+    }
+    EXPECT_EQ(left, c.deletionsLeft);
+    EXPECT_EQ(interrupting.countOf(FileOperation::CopyFile), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace deploycore

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
+#include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "target/deploy_target.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/room_on_workers.h"
+#include "util/text.h"
 
 namespace deploycore {
 
@@ -140,6 +144,8 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
         continue;
       }
       if (kind == ListedKind::askKeeps && keep.keeps(entry->RelName())) continue;
+      // An interrupt stops the cleanup between two deletions.
+      if (platform::CancelRequested()) return;
       path.clear();
       entry->FQName().appendTo(path);
       if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
@@ -156,14 +162,48 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {
     return a->FQName().size() > b->FQName().size();
   });
+  // A folder that the copy puts a file into stays: removed, it would be made
+  // again at once, and counted as deleted though it is there.
+  const std::unordered_set<std::string> filled =
+      folders.empty() ? std::unordered_set<std::string>() : _foldersToBeFilled();
+  const bool ignoreCase = fileSystem.namesIgnoreCase();
   for (const FileItemPtr& folder : folders) {
+    if (platform::CancelRequested()) return;
     if (keep.keeps(folder->RelName())) continue;
+    if (!filled.empty()) {
+      const std::string name = folder->RelName().str();
+      if (filled.count(ignoreCase ? ToLower(name) : name) != 0) continue;
+    }
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
       _tellCleanup(folder->getFQName(), true, 0);
       PrintVerboseLine(printer, kMessageDelete, folder->getFQName());
     }
   }
+}
+
+std::unordered_set<std::string> PlatformDestination::_foldersToBeFilled() const {
+  const bool ignoreCase = _Context.fileSystem.namesIgnoreCase();
+  std::unordered_set<std::string> filled;
+  std::string name;
+  for (const PlatformDestination* member : _Group->members) {
+    for (const auto& target : member->_DeployTargets) {
+      for (const FileItemPtr& planned : target->getWhiteList().getFiles()) {
+        if (!planned->getMustCopy()) continue;
+        name = planned->RelName().str();
+        if (ignoreCase) name = ToLower(name);
+        // Each folder above it, deepest first; the rest is in once one is.
+        std::size_t end = name.size();
+        while (end > 0) {
+          const std::size_t split = name.rfind('\\', end - 1);
+          if (split == std::string::npos) break;
+          if (!filled.insert(name.substr(0, split + 1)).second) break;
+          end = split;
+        }
+      }
+    }
+  }
+  return filled;
 }
 
 void PlatformDestination::_tellCleanup(const std::string& path, bool folder,

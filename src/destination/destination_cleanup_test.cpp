@@ -118,6 +118,26 @@ TEST_F(DestinationCleanupTest, KeepsIncludeOnceFilesAndPlannedFolders) {
   EXPECT_TRUE(folder.exists(inDestination("data\\empty")));
 }
 
+/// A folder whose old files all go, while the copy puts a new file into it
+/// (or below it): it stays, rather than be deleted, counted and made again.
+TEST_F(DestinationCleanupTest, AFolderTheCopyFillsAgainStaysThoughEmptied) {
+  deployed({"bin\\old.dll", "lib\\deep\\old.dll", "gone\\old.dll"});
+  plan({"bin\\new.dll", "lib\\deep\\new\\x.dll"});
+  EXPECT_TRUE(destination->cleanDestination());
+  EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
+                                 deleted("bin\\old.dll"),
+                                 deleted("gone\\old.dll"),
+                                 deleted("lib\\deep\\old.dll"),
+                                 deleted("gone\\"),
+                             }));
+  EXPECT_TRUE(folder.exists(inDestination("bin")));
+  EXPECT_TRUE(folder.exists(inDestination("lib\\deep")));
+  printer.clear();
+  destination->copyFiles();
+  EXPECT_TRUE(folder.exists(inDestination("bin\\new.dll")));
+  EXPECT_TRUE(folder.exists(inDestination("lib\\deep\\new\\x.dll")));
+}
+
 TEST_F(DestinationCleanupTest, AnEmptyDestinationPrintsNothing) {
   plan({"app.dll"});
   EXPECT_TRUE(destination->cleanDestination());

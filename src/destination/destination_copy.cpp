@@ -50,9 +50,13 @@ class PlacesInFlight {
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   static constexpr std::size_t kMostPlaces = kSlots / 2;
 
-  PlacesInFlight() : _Slots(kSlots, kEmpty) { _Filled.reserve(kMostPlaces); }
-
   void add(std::string_view place) {
+    // The table is made with the first copy in flight: most targets of a
+    // deploy file of many platforms copy one file or none, on one thread.
+    if (_Slots.empty()) {
+      _Slots.assign(kSlots, kEmpty);
+      _Filled.reserve(kMostPlaces);
+    }
     const std::uint64_t hash = _hashOf(place);
     std::size_t slot = _firstSlot(hash);
     for (; _Slots[slot] != kEmpty; slot = _nextSlot(slot)) {
@@ -104,8 +108,8 @@ class PlacesInFlight {
     return false;
   }
 
-  std::vector<std::uint64_t> _Slots;
-  std::vector<std::size_t> _Filled;  ///< the slots in use, in no order
+  std::vector<std::uint64_t> _Slots;  ///< empty until the first add
+  std::vector<std::size_t> _Filled;   ///< the slots in use, in no order
 };
 
 }  // namespace
@@ -211,7 +215,17 @@ class UnreachedFoldersUndo {
 
 PlatformDestination& PlatformDestination::copyFiles() {
   _KnownFolders.clear();
-  const bool concurrent = _Context.workers > 1 && _Context.fileSystem.concurrentSafe();
+  // One copy or none needs no threads: a deploy file of thousands of small
+  // platforms would start a pool for each.
+  std::size_t copies = 0;
+  for (const auto& target : _DeployTargets) {
+    for (const FileItemPtr& entry : target->getWhiteList().getFiles()) {
+      if (entry->getMustCopy() && ++copies > 1) break;
+    }
+    if (copies > 1) break;
+  }
+  const bool concurrent =
+      _Context.workers > 1 && _Context.fileSystem.concurrentSafe() && copies > 1;
   OrderedWork work(concurrent ? _Context.workers : 1);
   for (const auto& target : _DeployTargets) {
     if (platform::CancelRequested()) break;
@@ -481,13 +495,13 @@ bool PlatformDestination::_ensureAllFoldersOfPath(const std::string& filePath,
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     FoldersAhead::Found* ahead = foldersAhead.find(*folder);
     if (ahead) ahead->reached = true;
-    const bool created = ahead ? ahead->error == 0 : fileSystem.createDirectory(*folder);
-    if (created) {
+    const std::uint32_t madeError = ahead ? ahead->error : MakeFolder(fileSystem, *folder);
+    if (madeError == 0) {
       work.add(
           [&printer, made = *folder] { PrintDebugLine(printer, kMessageCreateDirectory, made); });
       _KnownFolders.insert(*folder);
     } else {
-      const std::uint32_t code = ahead ? ahead->error : fileSystem.lastError();
+      const std::uint32_t code = madeError;
       work.add([&printer, &fileSystem, code, failed = *folder] {
         PrintOutLine(printer, kMessageCreateDirectoryFailed, code, failed,
                      fileSystem.errorText(code));

@@ -105,8 +105,7 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
         [&](std::size_t first, std::size_t last) {
           for (std::size_t i = level + first; i < level + last; ++i) {
             const std::size_t made = order[i];
-            results[made]->error =
-                fileSystem.createDirectory(_Made[made]) ? 0 : fileSystem.lastError();
+            results[made]->error = MakeFolder(fileSystem, _Made[made]);
           }
         },
         kFoldersPerBlock);

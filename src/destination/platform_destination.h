@@ -132,6 +132,10 @@ class PlatformDestination {
   /// Deletes the unkept files and then the unkept folders, deepest first;
   /// what each entry is, is found on the threads of `slices`.
   void _deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft, ParallelSlices& slices);
+  /// The folders (relative names ending with `\`, lower case where names
+  /// ignore it) that the copy phase puts a file into, so that the cleanup
+  /// leaves them even when it emptied them.
+  std::unordered_set<std::string> _foldersToBeFilled() const;
   /// Tells the observer one deletion (`error` 0) or failed deletion.
   void _tellCleanup(const std::string& path, bool folder, std::uint32_t error) const;
 

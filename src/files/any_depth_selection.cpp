@@ -1,4 +1,5 @@
 #include "files/any_depth_selection.h"
+#include "platform/cancellation.h"
 
 #include <deque>
 #include <string_view>
@@ -153,7 +154,9 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
   std::deque<PendingFolder> pending;
   pending.push_back({std::move(start), std::move(initial)});
   FileItems result;
-  while (!pending.empty()) {
+  // An interrupt stops the walk between folders; the run stops before it
+  // deletes anything on what it found.
+  while (!pending.empty() && !platform::CancelRequested()) {
     PendingFolder folder = std::move(pending.front());
     pending.pop_front();
     // Where the pattern has ended, at this folder or above it, everything

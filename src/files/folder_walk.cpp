@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cancellation.h"
 #include "util/parallel_slices.h"
 #include "util/room_on_workers.h"
 #include "util/worker_pool.h"
@@ -17,6 +18,9 @@ namespace deploycore {
 namespace {
 
 const std::string kFolderSelection = "D";
+
+/// Folders a walk lists on the calling thread before it takes workers.
+constexpr std::size_t kFoldersBeforeThreads = 8;
 
 template <typename T>
 void AppendAll(std::vector<T>& result, std::vector<T>& more) {
@@ -37,7 +41,7 @@ FileItems WalkOnThisThread(platform::FileSystem& fileSystem, std::string start,
                            const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked) {
   FileItems result;
   std::deque<std::string> folders{std::move(start)};
-  while (!folders.empty()) {
+  while (!folders.empty() && !platform::CancelRequested()) {
     FileItems entries =
         SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
@@ -72,8 +76,11 @@ class ParallelWalk {
     std::size_t entries = 0;
   };
 
-  Listings run(std::string start, CollectionGaps* gaps) {
-    std::deque<std::shared_ptr<FolderListing>> order{_listLater(std::move(start))};
+  /// Walks from `starts` on: the folders the calling thread found and left,
+  /// in the order of the walk.
+  Listings run(std::vector<std::string> starts, CollectionGaps* gaps) {
+    std::deque<std::shared_ptr<FolderListing>> order;
+    for (std::string& start : starts) order.push_back(_listLater(std::move(start)));
     Listings listings;
     while (!order.empty()) {
       std::unique_lock<std::mutex> lock(_Lock);
@@ -98,8 +105,12 @@ class ParallelWalk {
 
   void _list(FolderListing& listing, const std::string& folder) {
     CollectionGaps gaps;
+    // After an interrupt a folder is left unlisted: the walk ends within the
+    // folders already asked for, and the run stops before it deletes anything.
     FileItems entries =
-        SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
+        platform::CancelRequested()
+            ? FileItems()
+            : SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
     std::vector<std::shared_ptr<FolderListing>> subfolders;
     for (const FileItemPtr& entry : entries) {
       if (IsWalkedFolder(entry->Attr(), _Walked)) {
@@ -132,13 +143,33 @@ FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
   if (workers <= 1 || !fileSystem.concurrentSafe()) {
     return WalkOnThisThread(fileSystem, std::move(start), baseDir, gaps, walked);
   }
+  // The first folders on this thread, in the order of the walk: a small tree
+  // (a new destination, a target of a few files) needs no threads, and
+  // starting them for each of thousands of platforms took most of the run.
+  FileItems first;
+  std::deque<std::string> folders{std::move(start)};
+  for (std::size_t listed = 0; !folders.empty() && listed < kFoldersBeforeThreads; ++listed) {
+    if (platform::CancelRequested()) return first;
+    FileItems entries =
+        SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
+    folders.pop_front();
+    for (const FileItemPtr& entry : entries) {
+      if (IsWalkedFolder(entry->Attr(), walked)) folders.push_back(entry->getFQName());
+    }
+    AppendAll(first, entries);
+  }
+  if (folders.empty()) return first;
   ParallelWalk::Listings listings =
-      ParallelWalk(fileSystem, baseDir, walked, workers).run(std::move(start), gaps);
+      ParallelWalk(fileSystem, baseDir, walked, workers)
+          .run(std::vector<std::string>(std::make_move_iterator(folders.begin()),
+                                        std::make_move_iterator(folders.end())),
+               gaps);
   // Joined once the walk's threads are gone: the result is made at its size,
   // its room readied on the workers, and filled without growing on the way.
   ParallelSlices slices(workers);
   FileItems result;
-  ReserveOnWorkers(result, listings.entries, &slices);
+  ReserveOnWorkers(result, first.size() + listings.entries, &slices);
+  AppendAll(result, first);
   for (FileItems& listing : listings.each) {
     AppendAll(result, listing);
     FileItems().swap(listing);

@@ -104,10 +104,17 @@ TEST_F(FolderWalk, ListsOnTheCallingThreadOnlyUnlessTheFileSystemTakesConcurrent
   const FileItems one = Walk(serial, start, 8);
   EXPECT_EQ(serial.threads, std::set<std::thread::id>{std::this_thread::get_id()});
 
+  // The first few folders are listed on the calling thread (a small tree
+  // needs no threads), the rest by the workers.
   ListingThreads concurrent(platform::NativeFileSystem(), true);
   const FileItems many = Walk(concurrent, start, 8);
-  EXPECT_EQ(concurrent.threads.count(std::this_thread::get_id()), 0u) << "workers list";
+  EXPECT_GT(concurrent.threads.size(), 1u) << "workers list";
   EXPECT_EQ(EntriesOf(many), EntriesOf(one));
+
+  // A tree of a few folders is listed on the calling thread alone.
+  ListingThreads small(platform::NativeFileSystem(), true);
+  Walk(small, folder.pathOf("root\\b\\"), 8);
+  EXPECT_EQ(small.threads, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 }  // namespace

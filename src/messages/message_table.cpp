@@ -126,6 +126,11 @@ constexpr MessageEntry kEntries[] = {
      "The configuration file %1 is not deployed. The top element of its transform file %2 is <%3>, "
      "not <%4> as in the configuration file.",
      kPath1 | kPath2},
+    {kMessageWaitingForOtherRun,
+     "Another publish into %1 is running. This one waits until it has ended.", kPath1},
+    {kMessageOtherRunPublishing, "Another publish into %1 is running. Nothing was published.",
+     kPath1},
+    {kMessageLockFailed, "Error %1 when locking %2. Error message: %3", kPath2},
     {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1.", kNoPath},
 };
 

@@ -126,6 +126,15 @@ enum MessageNumber : int {
   /// deployed. %1 the configuration file, %2 the transform file, %3 the
   /// transform's top element, %4 the configuration's.
   kMessageTopElementDiffers = 55,
+  /// Another process publishes into the configuration's folder: the run
+  /// waits until it has ended. %1 the folder.
+  kMessageWaitingForOtherRun = 60,
+  /// Another process publishes into the configuration's folder, and the run
+  /// was asked not to wait: it stops. %1 the folder.
+  kMessageOtherRunPublishing = 61,
+  /// The lock file of the configuration's folder can not be opened: the run
+  /// stops. %1 the error code, %2 the lock file, %3 the system's text.
+  kMessageLockFailed = 62,
   /// A call of the C interface that an exception ended (no memory left, or
   /// a fault of the library's own): it answers false. %1 what happened.
   kMessageStoppedUnexpectedly = 75,

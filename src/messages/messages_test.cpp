@@ -20,6 +20,10 @@ namespace {
 TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
   EXPECT_EQ(MessageTableSize(), 75);
   const std::vector<std::pair<int, std::string>> cases = {
+      {kMessageWaitingForOtherRun,
+       "Another publish into %1 is running. This one waits until it has ended."},
+      {kMessageOtherRunPublishing, "Another publish into %1 is running. Nothing was published."},
+      {kMessageLockFailed, "Error %1 when locking %2. Error message: %3"},
       {kMessageCopy, "Copy %1 from %2"},
       {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
       {kMessageTargetWithoutName,

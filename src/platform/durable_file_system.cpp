@@ -21,6 +21,9 @@ std::string FolderOf(const std::string& path) {
 std::optional<FolderFlushFailure> DurableFileSystem::flushChangedFolders() {
   std::optional<FolderFlushFailure> failure;
   for (const std::string& folder : _ChangedFolders) {
+    // A folder removed since has no entries left to flush (its parent, noted
+    // by the removal, has); one noted twice is flushed once.
+    if (_Noted.erase(folder) == 0) continue;
     if (!_Inner.flushFolder(folder) && !failure) {
       failure = FolderFlushFailure{folder, _Inner.lastError()};
     }
@@ -60,6 +63,12 @@ bool DurableFileSystem::createDirectory(const std::string& path) {
 
 bool DurableFileSystem::removeDirectory(const std::string& path) {
   if (!_Inner.removeDirectory(path)) return false;
+  std::string removed = path;
+  while (removed.size() > 1 && removed.back() == '\\') removed.pop_back();
+  {
+    const std::lock_guard<std::mutex> lock(_NotedLock);
+    _Noted.erase(removed);
+  }
   changedIn(path);
   return true;
 }

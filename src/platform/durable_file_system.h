@@ -56,6 +56,9 @@ class DurableFileSystem : public FileSystem {
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool readAhead(const std::string& path) override { return _Inner.readAhead(path); }
+  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override {
+    return _Inner.tryLockFile(path, busy);
+  }
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;
@@ -71,7 +74,7 @@ class DurableFileSystem : public FileSystem {
   FileSystem& _Inner;
   std::mutex _NotedLock;                     ///< guards the two below
   std::vector<std::string> _ChangedFolders;  ///< in the order first changed
-  std::unordered_set<std::string> _Noted;
+  std::unordered_set<std::string> _Noted;    ///< the changed folders not flushed nor removed
 };
 
 }  // namespace platform

@@ -63,6 +63,13 @@ struct ListingGaps {
   std::vector<std::string> unnamable;
 };
 
+/// An exclusive lock on a lock file, held while the object lives. The
+/// operating system gives it up when the process ends, however it ends.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 /// The file-system services the core uses. Every path is a Windows path text
 /// (`\` separators, a path rooted at `\` is absolute); each backend maps it to
 /// what its operating system expects. An operation that fails returns false
@@ -192,6 +199,19 @@ class FileSystem {
   virtual Confinement confine(const std::string& folder) {
     static_cast<void>(folder);
     return {};
+  }
+
+  /// Takes an exclusive lock on the lock file `path` without waiting for it,
+  /// making the file when it is missing (it stays: removing it would let a
+  /// third process lock a new file while the second holds the old one).
+  /// Absent when another process holds it (`busy` is then true) or the file
+  /// cannot be opened (`lastError()` says why). A file system that only this
+  /// process sees (in memory, pretended) has no one to share with: its lock
+  /// locks nothing.
+  virtual std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) {
+    static_cast<void>(path);
+    busy = false;
+    return std::make_unique<FileLock>();
   }
 
   /// The error code of the last failed operation (a Windows error code on

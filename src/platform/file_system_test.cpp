@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -191,6 +192,27 @@ TEST_F(FileSystemTest, CreatesAndRemovesOneDirectoryLevel) {
   EXPECT_FALSE(folder.exists("absent"));
   EXPECT_TRUE(fs.removeDirectory(folder.pathOf("made")));
   EXPECT_FALSE(folder.exists("made"));
+}
+
+// Two runs of one configuration: the second finds the lock held (the lock
+// of another open file, as of another process), and takes it once it is free.
+TEST_F(FileSystemTest, ALockFileHasOneHolderAtATime) {
+  const std::string lockFile = folder.pathOf("release.lock");
+  bool busy = true;
+  std::unique_ptr<platform::FileLock> first = fs.tryLockFile(lockFile, busy);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(busy);
+  EXPECT_TRUE(folder.exists("release.lock")) << "made when missing";
+  std::unique_ptr<platform::FileLock> second = fs.tryLockFile(lockFile, busy);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_TRUE(busy);
+  first.reset();
+  second = fs.tryLockFile(lockFile, busy);
+  EXPECT_NE(second, nullptr);
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(fs.tryLockFile(folder.pathOf("absent\\release.lock"), busy), nullptr);
+  EXPECT_FALSE(busy) << "a lock file that can not be made is no other run";
+  EXPECT_NE(fs.lastError(), 0u);
 }
 
 TEST_F(FileSystemTest, RemoveDirectoryRefusesAFolderThatHoldsSomething) {

@@ -243,6 +243,12 @@ CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::strin
   return {};
 }
 
+std::uint32_t MakeFolder(platform::FileSystem& fileSystem, const std::string& path) {
+  if (fileSystem.createDirectory(path)) return 0;
+  const std::uint32_t error = fileSystem.lastError();
+  return IsFolderAt(fileSystem, path) ? 0 : error;
+}
+
 bool IsFolderAt(platform::FileSystem& fileSystem, const std::string& path, bool linkAccepted) {
   const std::string letters = fileSystem.attributes(path);
   if (letters.empty() || letters[0] != 'D') return false;

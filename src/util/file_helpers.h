@@ -20,6 +20,12 @@ struct CopyOutcome {
 bool IsFolderAt(platform::FileSystem& fileSystem, const std::string& path,
                 bool linkAccepted = false);
 
+/// Creates the folder `path` (one level; its parent must exist). A folder
+/// that stands there when the creation fails counts as made: another process
+/// (a second run, another configuration's run) made it meanwhile. 0, or the
+/// creation's error code.
+std::uint32_t MakeFolder(platform::FileSystem& fileSystem, const std::string& path);
+
 /// Copies `source` over `target`, keeping the source's last-write time. The
 /// copy is made beside the target and moved into place only when complete,
 /// so a failure leaves the old target (or none), never a partial one. Nor

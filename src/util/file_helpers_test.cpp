@@ -456,6 +456,34 @@ TEST_F(DurableFileHelpersTest, EveryFolderWhoseEntriesChangedIsFlushedAndAFailur
       << "the others are flushed still";
 }
 
+// Another run makes the folder between this run's look and its creation.
+TEST_F(FileHelpersTest, AFolderMadeMeanwhileByAnotherProcessCountsAsMade) {
+  const std::string made = folder.pathOf("out\\made");
+  faults.failWhere(
+      FileOperation::CreateDirectory,
+      [&](const std::string& path) { return path == made && folder.makeFolder("out\\made"); },
+      platform::FileExistsError());
+  EXPECT_EQ(deploycore::MakeFolder(faults, made), 0u);
+  EXPECT_EQ(faults.faultCount(), 1u);
+  ASSERT_TRUE(folder.writeFile("out\\file", "x"));
+  EXPECT_NE(deploycore::MakeFolder(faults, folder.pathOf("out\\file")), 0u)
+      << "a file in the folder's place is no folder";
+  EXPECT_NE(deploycore::MakeFolder(faults, folder.pathOf("absent\\child")), 0u);
+}
+
+// The cleanup deletes a folder's files, then the folder: the folder is gone,
+// its parent holds the change.
+TEST_F(DurableFileHelpersTest, ARemovedFolderIsNotFlushedButItsParentIs) {
+  ASSERT_TRUE(folder.writeFile("old\\deeper\\stale.txt", "x"));
+  ASSERT_TRUE(durable.deleteFile(folder.pathOf("old\\deeper\\stale.txt")));
+  ASSERT_TRUE(durable.removeDirectory(folder.pathOf("old\\deeper")));
+  ASSERT_TRUE(durable.removeDirectory(folder.pathOf("old\\")));
+  EXPECT_EQ(durable.flushChangedFolders(), std::nullopt);
+  std::string root = folder.path();
+  root.pop_back();
+  EXPECT_EQ(faults.pathsOf(FileOperation::FlushFolder), (std::vector<std::string>{root}));
+}
+
 }  // namespace
 
 /// Another program rewrites the source while it is copied: `before` runs as

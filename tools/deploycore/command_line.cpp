@@ -115,6 +115,9 @@ class CommandLine {
         "--progress", _Invocation.progress,
         "Show the progress of the copies even where it is off: on a terminal the live line "
         "(also with CI set or -q), elsewhere a plain line on standard error every few seconds");
+    publish.add_flag("--no-wait", _Invocation.noWait,
+                     "Fail at once (exit code 1) while another run publishes this configuration, "
+                     "instead of waiting for it to end");
     publish.add_flag("--bytes", _Invocation.rawBytes,
                      "Give the summary's sizes and rate in bytes (2003 bytes, not 2.0 KiB)");
     publish
@@ -124,7 +127,11 @@ class CommandLine {
         ->check(CLI::Range(1u, 256u));
     addReport(publish);
     CLI::Option* library = addLibrary(publish);
-    library->excludes("--dry-run")->excludes("--durable")->excludes("--jobs")->excludes(progress);
+    library->excludes("--dry-run")
+        ->excludes("--durable")
+        ->excludes("--jobs")
+        ->excludes("--no-wait")
+        ->excludes(progress);
     CLI::App& prepare = addProjectSubcommand(
         "prepare", "Run the prepare command of every target of the deploy file (from the model)",
         Subcommand::Prepare,

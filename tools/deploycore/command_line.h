@@ -47,6 +47,7 @@ struct Invocation {
   /// The command line as given, for the report.
   std::vector<std::string> arguments;
   bool durable = false;  ///< publish: flush every file before it is moved into place
+  bool noWait = false;   ///< publish: fail at once while another run publishes the configuration
   unsigned jobs = 0;     ///< publish: threads that list and copy (0: one per core)
   // transform
   std::string configFile;

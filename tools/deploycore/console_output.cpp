@@ -76,6 +76,9 @@ void ConsoleOutput::print(Level level, std::string_view text) {
   } else {
     write();
   }
+  // Out lines are few, and one may say that the run waits for another: it
+  // must show while the run waits, not when it ends.
+  if (level == Level::Out) _Out.flush();
 }
 
 }  // namespace deploycore::cli

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "default_configuration.h"
 #include "deploy_file_names.h"
 #include "deployer/deployer.h"
 #include "platform/file_system.h"
@@ -98,7 +99,9 @@ DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectMod
                                 const TargetFiles& files, const std::vector<std::string>& ignored) {
   const std::string path = platform::FromNativePath(project.deployFile.string());
   const std::string file = DisplayPath(project.deployFile);
-  if (!platform::NativeFileSystem().fileExists(path)) return Unreadable("no deploy file " + file);
+  if (!platform::NativeFileSystem().fileExists(path)) {
+    return Unreadable("no deploy file " + file + MissingDefaultDeployFileHint(project));
+  }
   // The library's own reading decides whether the file can be read at all.
   std::string error;
   const std::shared_ptr<platform::XmlNode> document =
@@ -130,6 +133,7 @@ DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectMod
                    [](const CheckWarning& a, const CheckWarning& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;
                    });
+  Append(check.warnings, CheckDefaultConfigurationFiles(project));
   CheckWarnings transformFiles = CheckTransformFiles(rules.configFiles, project);
   if (files.from != TargetFiles::From::Nowhere) {
     Append(transformFiles, CheckStalePlatformFolders(project));

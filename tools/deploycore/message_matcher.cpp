@@ -104,6 +104,9 @@ constexpr int kErrorMessages[] = {kMessageCopyFailed,
                                   kMessageProjectFolderUnreadable,
                                   kMessageProjectFolderIsAFile,
                                   kMessageNoProjectFolder,
+                                  kMessageTopElementDiffers,
+                                  kMessageOtherRunPublishing,
+                                  kMessageLockFailed,
                                   kMessageStoppedUnexpectedly};
 
 }  // namespace

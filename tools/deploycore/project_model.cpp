@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "command_files.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
@@ -49,7 +50,14 @@ class ModelReader {
   bool text(const json& value, const std::string& pointer, std::string& out) {
     if (!value.is_string()) return fault(pointer, "expected a string, " + Found(value));
     out = value.get<std::string>();
-    return true;
+    return holdsNoNul(out, pointer);
+  }
+
+  /// JSON may spell a NUL (\u0000), which no path or argument can hold: the
+  /// text would be cut short there and name another file.
+  bool holdsNoNul(const std::string& value, const std::string& pointer) {
+    if (value.find('\0') == std::string::npos) return true;
+    return fault(pointer, "the text holds a NUL character, which no file name or argument can");
   }
 
   bool texts(const json& value, const std::string& pointer, std::vector<std::string>& out) {
@@ -69,6 +77,7 @@ class ModelReader {
   bool command(const json& value, const std::string& pointer, TargetCommand& out) {
     if (value.is_string()) {
       out.shellText = value.get<std::string>();
+      if (!holdsNoNul(out.shellText, pointer)) return false;
       if (out.shellText.find_first_not_of(" \t\r\n") == std::string::npos) {
         return fault(pointer, "the command is empty");
       }
@@ -348,18 +357,13 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
 }
 
 bool ProjectModel::load(const fs::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = ShownName(file.string()) + ": can not be read";
+  std::string reason;
+  const std::optional<std::string> text = ReadInputFile(file.string(), reason);
+  if (!text) {
+    error = ShownName(file.string()) + ": can not be read: " + reason;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = ShownName(file.string()) + ": can not be read";
-    return false;
-  }
-  if (!parse(text.str(), error)) {
+  if (!parse(*text, error)) {
     // Each problem on a line of its own, each naming the file.
     const std::string shown = ShownName(file.string()) + ": ";
     std::string named = shown;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,6 +133,13 @@ TEST(ProjectModelTest, SaysWhereAModelFileIsWrong) {
       {R"({"targets": {"web": {"prepare": {"run": "x"}}}})",
        "/targets/web/prepare: expected a command: a string for the shell, or a list of a program "
        "and its arguments; found object"},
+      {R"({"targets": {"web": {"sourceFiles": ["a.txt\u0000.exe"]}}})",
+       "/targets/web/sourceFiles/0: the text holds a NUL character, which no file name or "
+       "argument can"},
+      {R"({"targets": {"web": {"baseFolder": "web\u0000"}}})",
+       "/targets/web/baseFolder: the text holds a NUL character"},
+      {R"({"targets": {"web": {"prepare": "make\u0000 all"}}})",
+       "/targets/web/prepare: the text holds a NUL character"},
       {R"({"targets": {"web": {"sourcefiles": []}}})",
        "/targets/web/sourcefiles: unknown key (known: baseFolder, sourceFiles, buildResult, "
        "prepare, finalize)"},
@@ -182,7 +193,18 @@ TEST(ProjectModelTest, LoadsAFileAndNamesItInErrors) {
                        ": /targets/web/baseFolder: expected a string, found number (line 1, "
                        "column 36)");
   EXPECT_FALSE(model.load(project.path() / "none.json", error));
-  EXPECT_EQ(error, (project.path() / "none.json").string() + ": can not be read");
+  EXPECT_EQ(error, (project.path() / "none.json").string() + ": can not be read: no such file");
+#if !defined(_WIN32)
+  // A pipe as the model file would wait for ever for a writer.
+  const fs::path pipe = project.path() / "pipe.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(model.load(pipe, error));
+  EXPECT_EQ(error, pipe.string() +
+                       ": can not be read: it is not a regular file (a device, a "
+                       "pipe or a socket)");
+#endif
+  EXPECT_FALSE(model.load(project.path(), error));
+  EXPECT_EQ(error, project.path().string() + ": can not be read: it is a folder");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "check_warning.h"
 #include "commands.h"
+#include "default_configuration.h"
 #include "deploy_file_check.h"
 #include "deployer/c_interface.h"
 #include "deployer_library.h"
@@ -84,7 +85,8 @@ void ExplainFailure(const Invocation& invocation, const ProjectLocation& project
   if (!std::filesystem::exists(project.deployFile, error)) {
     err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
         << " for the project file " << ShownName(project.fileName) << " and the configuration "
-        << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
+        << (project.configuration.empty() ? "default" : ShownName(project.configuration))
+        << MissingDefaultDeployFileHint(project) << "\n";
     return;
   }
   err << "deploycore: error: publishing failed; " << WhereTheLinesAre(invocation) << " say why\n";
@@ -104,7 +106,8 @@ bool ChecksEverythingFirst(const Invocation& invocation) {
 /// Checks the deploy file first and shows the findings on standard error;
 /// an exit code when they stop the run: an error always (1), a warning with
 /// --strict (4). Those that need the files wait for the run
-/// (ShowWarningsAboutFiles), which collects and plans them anyway. A deploy
+/// (ShowWarningsAboutFiles), which collects and plans them anyway; an
+/// interrupt during the check stops the run too. A deploy
 /// file that is not well-formed is left to the library to report.
 std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocation& project,
                                const ProjectModel& model, std::ostream& err,
@@ -124,7 +127,15 @@ std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocati
   std::size_t errors =
       check(ChecksEverythingFirst(invocation) ? TargetFiles::Walked() : TargetFiles::Nowhere());
   // Nothing is published then: the whole check is shown, files and all.
-  if (errors > 0 && !ChecksEverythingFirst(invocation)) errors = check(TargetFiles::Walked());
+  if (errors > 0 && !ChecksEverythingFirst(invocation) && !Interrupted()) {
+    errors = check(TargetFiles::Walked());
+  }
+  // An interrupt stopped the check's walks: what they missed is no finding,
+  // and the caller ends the run as interrupted.
+  if (Interrupted()) {
+    warnings.clear();
+    return int{kExitFailed};
+  }
   const bool stop = errors > 0 || (invocation.strict && !warnings.empty());
   if (!invocation.verbosity.quiet || stop) {
     for (const CheckWarning& warning : warnings) err << FormatWarning(warning) << "\n";
@@ -230,6 +241,19 @@ void FollowTheCore(RunRecord& record, ConsoleOutput& output, ProgressLine& progr
   });
 }
 
+/// The end of an interrupted run: the summary of what was done so far, and
+/// the exit code of the signal.
+int EndInterrupted(const Invocation& invocation, const PublishCounts& counts, double elapsed,
+                   std::ostream& out, std::ostream& err) {
+  if (!invocation.verbosity.quiet) {
+    const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, true};
+    out << PublishSummary::Format(counts, elapsed, style) << "\n";
+  }
+  err << "deploycore: error: interrupted; the files copied so far are in place, and the next "
+         "run copies the rest\n";
+  return InterruptExitCode();
+}
+
 int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
             ReportFacts& facts) {
   const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
@@ -240,7 +264,8 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   if (invocation.reportFile) facts.record.keepDetails();
   if (const std::optional<int> stopped =
           PassesCheck(invocation, project, model, err, facts.warnings)) {
-    return *stopped;
+    return Interrupted() ? EndInterrupted(invocation, facts.record.counts(), 0, out, err)
+                         : *stopped;
   }
   // A folder that can not be pruned ends the run before it changes more.
   if (invocation.prune && !Prune(invocation, project, err)) {
@@ -291,10 +316,6 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   PrinterBridge printer(output, invocation.verbosity.debug || loaded);
   ProjectModelBridge modelBridge(model);
 
-  // A loaded library has a core of its own, which an interrupt cannot reach:
-  // there it ends the process as it always does.
-  std::optional<InterruptGuard> interrupts;
-  if (!loaded) interrupts.emplace();
   library->setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
   const bool published =
@@ -302,7 +323,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
                                          modelBridge.get(), project.configuration.c_str(), nullptr)
               : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
                                 modelBridge.get(), project.configuration.c_str(), &facts.record,
-                                invocation.jobs)) != 0;
+                                invocation.jobs, !invocation.noWait)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
   progress.finish();
@@ -310,7 +331,6 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   const std::optional<platform::FolderFlushFailure> unflushed =
       durable ? durable->flushChangedFolders() : std::nullopt;
   const bool interrupted = Interrupted();
-  interrupts.reset();
   ShowWarningsAboutFiles(invocation, project, model, facts.record, interrupted, err,
                          facts.warnings);
 
@@ -320,14 +340,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   facts.totals = counts;
   facts.totalsFromLines = loaded;
   const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, interrupted};
-  if (interrupted) {
-    if (!invocation.verbosity.quiet) {
-      out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
-    }
-    err << "deploycore: error: interrupted; the files copied so far are in place, and the next "
-           "run copies the rest\n";
-    return InterruptExitCode();
-  }
+  if (interrupted) return EndInterrupted(invocation, counts, elapsed.count(), out, err);
   if (!published) {
     ExplainFailure(invocation, project, modelBridge, err);
     return kExitFailed;
@@ -353,6 +366,12 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
 }  // namespace
 
 int RunPublish(const Invocation& invocation, std::ostream& out, std::ostream& err) {
+  // Before anything else, so that an interrupt at any moment (the check
+  // before a --strict run too) ends with the summary and the report. A
+  // loaded library has a core of its own, which an interrupt cannot reach:
+  // there it ends the process as it always does.
+  std::optional<InterruptGuard> interrupts;
+  if (!invocation.libraryFile) interrupts.emplace();
   return ReportedRun(invocation, out, err, [&](std::ostream& lines, ReportFacts& facts) {
     return Publish(invocation, lines, err, facts);
   });

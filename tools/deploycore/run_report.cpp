@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "command_files.h"
 #include "interrupts.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
@@ -169,15 +170,13 @@ bool WriteReport(const std::string& where, const nlohmann::json& document, std::
   if (where == "-") {
     out << text;
     out.flush();
-    return true;
+    if (out) return true;
+    err << "deploycore: error: the report can not be written to standard output\n";
+    return false;
   }
-  std::error_code ignored;
-  const std::string absolute = std::filesystem::absolute(where, ignored).string();
-  platform::FileSystem& fileSystem = platform::NativeFileSystem();
-  std::uint32_t error = 0;
-  if (!WriteWholeFile(fileSystem, platform::FromNativePath(absolute), text, error)) {
+  if (const std::optional<std::string> reason = WriteOutputFile(where, text)) {
     err << "deploycore: error: the report " << ShownName(where)
-        << " can not be written: " << fileSystem.errorText(error) << "\n";
+        << " can not be written: " << *reason << "\n";
     return false;
   }
   return true;

@@ -14,6 +14,7 @@
 #include "files/file_item.h"
 #include "messages/host_printer_slot.h"
 #include "messages/std_out_printer.h"
+#include "platform/cancellation.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
@@ -245,8 +246,10 @@ class RulesChecker {
         _Files.from == TargetFiles::From::Run ? &(*_Files.found)[_Targets] : nullptr;
     ++_Targets;
     if (_Files.from != TargetFiles::From::Nowhere) {
+      const std::unordered_set<std::string> unmatched =
+          found ? UnmatchedKeys(*found) : std::unordered_set<std::string>();
       for (const PatternRule& rule : kPatternRules) {
-        checkPatterns(targetNode, rule, destinationDir, found);
+        checkPatterns(targetNode, rule, destinationDir, found ? &unmatched : nullptr);
       }
     }
     DeployTarget target(_Context, _ProjectDir, &targetNode, &_CoreModel, destinationDir,
@@ -364,15 +367,17 @@ class RulesChecker {
   }
 
   /// Each pattern alone, collected as the target's collector would collect
-  /// it, or as the run `found` it.
+  /// it, or as the run found it (the keys of its `unmatched` patterns).
   void checkPatterns(const platform::XmlNode& targetNode, const PatternRule& rule,
-                     const std::string& destinationDir, const TargetFindings* found) {
+                     const std::string& destinationDir,
+                     const std::unordered_set<std::string>* unmatched) {
     const std::optional<std::string> value = rule.anyCase ? targetNode.findAttribute(rule.attribute)
                                                           : targetNode.getAttribute(rule.attribute);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
-      if (found ? !FoundUnmatched(*found, rule.attribute, pattern)
-                : matchesAFile(pattern, destinationDir)) {
+      if (platform::CancelRequested()) return;  // an interrupt: no warning is sure now
+      if (unmatched ? unmatched->count(UnmatchedKey(rule.attribute, pattern)) == 0
+                    : matchesAFile(pattern, destinationDir)) {
         continue;
       }
       const std::optional<std::string> otherCase = inOtherCase(pattern);
@@ -432,12 +437,24 @@ class RulesChecker {
     return collector.addItem(pattern);
   }
 
-  static bool FoundUnmatched(const TargetFindings& found, std::string_view rule,
-                             const std::string& pattern) {
-    return std::any_of(found.unmatched.begin(), found.unmatched.end(),
-                       [&](const TargetFindings::Pattern& unmatched) {
-                         return unmatched.rule == rule && unmatched.pattern == pattern;
-                       });
+  /// A rule and a pattern as one key, split at the first line break, which
+  /// no rule name holds.
+  static std::string UnmatchedKey(std::string_view rule, const std::string& pattern) {
+    std::string key(rule);
+    key += '\n';
+    key += pattern;
+    return key;
+  }
+
+  /// The patterns a run found matching nothing, looked up once each: a list
+  /// searched for every pattern would take the square of their number.
+  static std::unordered_set<std::string> UnmatchedKeys(const TargetFindings& found) {
+    std::unordered_set<std::string> keys;
+    keys.reserve(found.unmatched.size());
+    for (const TargetFindings::Pattern& pattern : found.unmatched) {
+      keys.insert(UnmatchedKey(pattern.rule, pattern.pattern));
+    }
+    return keys;
   }
 
   static std::size_t TargetCount(const std::vector<platform::XmlNode*>& platforms) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "command_files.h"
 #include "commands.h"
 #include "configtransform/config_transform_node.h"
 #include "deployer_library.h"
@@ -24,15 +25,6 @@ namespace deploycore::cli {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
 /// A parsed document of the merge's node class: the document node is its root.
 struct Document {
   std::shared_ptr<platform::XmlNode> tree;
@@ -40,9 +32,10 @@ struct Document {
 };
 
 std::optional<Document> ReadDocument(const std::string& file, std::ostream& err) {
-  const std::optional<std::string> text = ReadWhole(file);
+  std::string reason;
+  const std::optional<std::string> text = ReadInputFile(file, reason);
   if (!text) {
-    err << "deploycore: error: " << ShownName(file) << " can not be read\n";
+    err << "deploycore: error: " << ShownName(file) << " can not be read: " << reason << "\n";
     return std::nullopt;
   }
   platform::XmlParseResult parsed =
@@ -71,16 +64,9 @@ std::string_view LocalNameOf(std::string_view name) {
 /// whole new one, never a part, so even the configuration file itself may be
 /// named as OUT.
 bool WriteOut(const std::string& outFile, const std::string& merged, std::ostream& err) {
-  std::error_code failure;
-  const std::filesystem::path absolute = std::filesystem::absolute(outFile, failure);
-  std::uint32_t error = 0;
-  if (!failure && WriteWholeFile(platform::NativeFileSystem(),
-                                 platform::FromNativePath(absolute.string()), merged, error)) {
-    return true;
-  }
-  const std::string reason =
-      failure ? failure.message() : platform::NativeFileSystem().errorText(error);
-  err << "deploycore: error: " << ShownName(outFile) << " can not be written: " << reason << "\n";
+  const std::optional<std::string> reason = WriteOutputFile(outFile, merged);
+  if (!reason) return true;
+  err << "deploycore: error: " << ShownName(outFile) << " can not be written: " << *reason << "\n";
   return false;
 }
 

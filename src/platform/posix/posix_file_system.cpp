@@ -41,6 +41,7 @@
 
 #include "platform/cancellation.h"
 #include "platform/copy_progress.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/native_path.h"
@@ -494,6 +495,16 @@ class PosixFileSystem final : public FileSystem {
                                 POSIX_FADV_WILLNEED) == 0;
     }
     return started;
+  }
+
+  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override {
+    busy = false;
+    std::string native;
+    if (!ToNative(path, native)) return fail<std::unique_ptr<FileLock>>(ENOENT, nullptr);
+    std::uint32_t error = 0;
+    std::unique_ptr<FileLock> lock = LockNativeFile(native, busy, error);
+    if (!lock) LastError() = error;
+    return lock;
   }
 
   bool moveFileReplacing(const std::string& source, const std::string& target) override {

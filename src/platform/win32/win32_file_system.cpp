@@ -23,6 +23,7 @@
 
 #include "platform/cancellation.h"
 #include "platform/copy_progress.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
@@ -437,6 +438,16 @@ class Win32FileSystem final : public FileSystem {
   bool flushFolder(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
     return flush(path, FILE_FLAG_BACKUP_SEMANTICS);
+  }
+
+  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override {
+    busy = false;
+    if (const DWORD refusal = RefusalOf(path))
+      return fail<std::unique_ptr<FileLock>>(refusal, nullptr);
+    std::uint32_t error = 0;
+    std::unique_ptr<FileLock> lock = LockNativeFile(path, busy, error);
+    if (!lock) fail(static_cast<DWORD>(error));
+    return lock;
   }
 
   std::uint32_t lastError() override { return LastError(); }
