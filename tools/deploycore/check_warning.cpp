@@ -66,6 +66,8 @@ const std::vector<FindingCode>& FindingCodes() {
       {"repeated-attribute", Severity::Warning,
        "an attribute that repeats an earlier one in other letters"},
       {"platform-without-targets", Severity::Warning, "a Platform without Target"},
+      {"unread-default-deploy-file", Severity::Warning,
+       "a <stem>.default.deploy that the command does not read (-c default is no -c)"},
       {"missing-listed-file", Severity::Warning,
        "a source file the model lists for all-files that is not on the disk"},
       {"unmatched-pattern", Severity::Warning,

@@ -6,44 +6,22 @@
 
 namespace deploycore::cli {
 
-namespace {
-
-bool IsDefaultConfiguration(const std::string& configuration) {
-  return configuration.empty() || configuration == "default";
-}
-
-/// The text that selects the other file: "-c default" or "no -c".
-std::string OtherChoice(const ProjectLocation& project) {
-  return project.configuration.empty() ? "-c default" : "no -c";
-}
-
-}  // namespace
-
-std::optional<std::string> OtherDefaultDeployFile(const ProjectLocation& project) {
-  if (!IsDefaultConfiguration(project.configuration)) return std::nullopt;
-  const std::string projectDir = platform::FromNativePath(project.projectDir);
-  const FileInAnyCase other =
-      Deployer::findDeployFile(platform::NativeFileSystem(), projectDir, project.fileName,
-                               project.configuration.empty() ? "default" : "");
-  if (!other.path) return std::nullopt;
-  return platform::ToNativePath(*other.path);
-}
-
 CheckWarnings CheckDefaultConfigurationFiles(const ProjectLocation& project) {
-  const std::optional<std::string> other = OtherDefaultDeployFile(project);
-  if (!other) return {};
-  return {{DisplayPath(project.deployFile), 0, 0,
-           "the deploy file " + DisplayPath(*other) + " (read with " + OtherChoice(project) +
-               ") publishes into the same folder " +
-               DisplayPath(project.projectDir + ".deploy/default") +
-               ": a run with either deletes what the other published"}};
-}
-
-std::string MissingDefaultDeployFileHint(const ProjectLocation& project) {
-  if (project.configuration != "default") return "";
-  const std::optional<std::string> other = OtherDefaultDeployFile(project);
-  if (!other) return "";
-  return "; without -c the configuration default reads " + DisplayPath(*other);
+  if (!project.configuration.empty()) return {};
+  const std::string projectDir = platform::FromNativePath(project.projectDir);
+  const FileInAnyCase unread = Deployer::findDeployFile(platform::NativeFileSystem(), projectDir,
+                                                        project.fileName, "default");
+  if (!unread.path) return {};
+  CheckWarning warning;
+  warning.file = DisplayPath(project.deployFile);
+  warning.text = "the deploy file " + DisplayPath(platform::ToNativePath(*unread.path)) +
+                 " is not read: -c default reads this one, as a run without -c does; a host "
+                 "that names the configuration \"default\" reads it and publishes into the same "
+                 "folder " +
+                 DisplayPath(project.projectDir + ".deploy/default");
+  warning.code = "unread-default-deploy-file";
+  warning.severity = Severity::Warning;
+  return {warning};
 }
 
 }  // namespace deploycore::cli

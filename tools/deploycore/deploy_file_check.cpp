@@ -100,7 +100,7 @@ DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectMod
   const std::string path = platform::FromNativePath(project.deployFile.string());
   const std::string file = DisplayPath(project.deployFile);
   if (!platform::NativeFileSystem().fileExists(path)) {
-    return Unreadable("no deploy file " + file + MissingDefaultDeployFileHint(project));
+    return Unreadable("no deploy file " + file);
   }
   // The library's own reading decides whether the file can be read at all.
   std::string error;

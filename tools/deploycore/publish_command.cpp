@@ -85,8 +85,7 @@ void ExplainFailure(const Invocation& invocation, const ProjectLocation& project
   if (!std::filesystem::exists(project.deployFile, error)) {
     err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
         << " for the project file " << ShownName(project.fileName) << " and the configuration "
-        << (project.configuration.empty() ? "default" : ShownName(project.configuration))
-        << MissingDefaultDeployFileHint(project) << "\n";
+        << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
     return;
   }
   err << "deploycore: error: publishing failed; " << WhereTheLinesAre(invocation) << " say why\n";

@@ -254,27 +254,25 @@ case "$case_name" in
     ;;
 
   default-configuration)
-    # No -c and -c default publish into one folder from two deploy files.
+    # -c default is the configuration of a run without -c: one deploy file
+    # for one folder. A <stem>.default.deploy beside it is read by no run of
+    # the command, only by a host that names "default", into the same folder.
     plain=$(shown "$shop/shop.deploy")
     named=$(shown "$shop/shop.default.deploy")
     folder=$(shown "$shop/.deploy/default")
     run publish "$project" -c default
-    expect_status 1
-    expect_err "no deploy file $named for the project file Shop.proj and the configuration default; without -c the configuration default reads $plain"
+    expect_status 0
+    expect_out "Configuration: default ------"
     run check "$project" -c DEFAULT
-    expect_status 2
-    expect_err "; without -c the configuration default reads $plain"
-    run check "$project"
     expect_status 0
     cp "$shop/shop.deploy" "$shop/shop.default.deploy"
-    run check "$project"
-    expect_status 4
-    cat "$work/err" >>"$work/out"
-    expect_out "$plain: warning: the deploy file $named (read with -c default) publishes into the same folder $folder: a run with either deletes what the other published"
-    run check "$project" -c default
-    expect_status 4
-    cat "$work/err" >>"$work/out"
-    expect_out "$named: warning: the deploy file $plain (read with no -c) publishes"
+    for configuration in "" "-c default"; do
+      # shellcheck disable=SC2086
+      run check "$project" $configuration
+      expect_status 4
+      cat "$work/err" >>"$work/out"
+      expect_out "$plain: warning[unread-default-deploy-file]: the deploy file $named is not read: -c default reads this one, as a run without -c does; a host that names the configuration \"default\" reads it and publishes into the same folder $folder"
+    done
     run check "$project" -c release
     expect_status 0
     ;;
