@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ class ParallelWalk {
     while (!order.empty()) {
       std::unique_lock<std::mutex> lock(_Lock);
       _Listed.wait(lock, [&] { return order.front()->listed; });
+      // A listing that failed ends the walk; the pool's remaining tasks find
+      // the failure and do nothing.
+      if (_Failure) std::rethrow_exception(_Failure);
       const std::shared_ptr<FolderListing> front = std::move(order.front());
       lock.unlock();
       order.pop_front();
@@ -103,7 +107,31 @@ class ParallelWalk {
     return listing;
   }
 
+  /// Lists on a worker: an exception there (no memory left, a fault of the
+  /// file system) is kept for the calling thread, and the listing is given
+  /// as done so that the calling thread does not wait for it.
   void _list(FolderListing& listing, const std::string& folder) {
+    try {
+      {
+        const std::lock_guard<std::mutex> lock(_Lock);
+        if (_Failure) listing.listed = true;
+      }
+      if (listing.listed) {
+        _Listed.notify_one();
+        return;
+      }
+      _listNow(listing, folder);
+    } catch (...) {
+      {
+        const std::lock_guard<std::mutex> lock(_Lock);
+        if (!_Failure) _Failure = std::current_exception();
+        listing.listed = true;
+      }
+      _Listed.notify_one();
+    }
+  }
+
+  void _listNow(FolderListing& listing, const std::string& folder) {
     CollectionGaps gaps;
     // After an interrupt a folder is left unlisted: the walk ends within the
     // folders already asked for, and the run stops before it deletes anything.
@@ -132,7 +160,8 @@ class ParallelWalk {
   WalkedFolders _Walked;
   std::mutex _Lock;
   std::condition_variable _Listed;
-  WorkerPool _Pool;  ///< last: its threads end before the rest goes
+  std::exception_ptr _Failure;  ///< the first exception of a listing
+  WorkerPool _Pool;             ///< last: its threads end before the rest goes
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -47,6 +48,24 @@ class ListingThreads : public platform::testing::SwitchableFileSystem {
  private:
   bool _Concurrent;
   std::mutex _Lock;
+};
+
+/// The native file system, but the listing of one folder throws, as a
+/// listing that runs out of memory does.
+class ThrowingListing : public platform::testing::SwitchableFileSystem {
+ public:
+  ThrowingListing(platform::FileSystem& inner, std::string fragment)
+      : SwitchableFileSystem(inner), _Fragment(std::move(fragment)) {}
+  bool concurrentSafe() const override { return true; }
+  std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
+                                                    const std::optional<std::string>& selection,
+                                                    platform::ListingGaps& gaps) override {
+    if (mask.find(_Fragment) != std::string::npos) throw std::runtime_error("listing " + mask);
+    return SwitchableFileSystem::listDirectory(mask, selection, gaps);
+  }
+
+ private:
+  std::string _Fragment;
 };
 
 FileItems Walk(platform::FileSystem& fileSystem, const std::string& start, unsigned workers) {
@@ -115,6 +134,18 @@ TEST_F(FolderWalk, ListsOnTheCallingThreadOnlyUnlessTheFileSystemTakesConcurrent
   ListingThreads small(platform::NativeFileSystem(), true);
   Walk(small, folder.pathOf("root\\b\\"), 8);
   EXPECT_EQ(small.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+// A worker's listing that throws ends the walk with its exception on the
+// calling thread, instead of leaving it waiting for that folder for ever.
+TEST_F(FolderWalk, AListingThatThrowsOnAWorkerEndsTheWalkWithItsException) {
+  // Far in the walk's order: past the folders the calling thread lists.
+  ThrowingListing throwing(platform::NativeFileSystem(), "\\wide\\w17\\");
+  EXPECT_THROW(Walk(throwing, folder.pathOf("root\\"), 8), std::runtime_error);
+  // Each time, however the workers meet it.
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_THROW(Walk(throwing, folder.pathOf("root\\"), 4), std::runtime_error) << round;
+  }
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST(UnexpectedFailureTest, AFaultThrownOnAWorkerGivesMessage75AndFalse) {
        "out of memory"},
       {"a folder probed ahead throws", FileOperation::Attributes, "\\site\\web\\sub\\d",
        FaultMode::Throws, "injected fault on "},
+      {"a listing of the walk throws", FileOperation::ListDirectory, "\\web\\sub\\d",
+       FaultMode::Throws, "injected fault on "},
       {"a folder made ahead runs out of memory", FileOperation::CreateDirectory,
        "\\site\\web\\sub\\d", FaultMode::OutOfMemory, "out of memory"},
   };
