@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
+#include "configtransform/top_element.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
@@ -53,18 +54,6 @@ std::optional<ConfigDocument> ReadConfigDocument(platform::FileSystem& fileSyste
     return std::nullopt;
   }
   return ConfigDocument{std::move(parsed.document), root};
-}
-
-/// The name of the document's top element as written; "" when it has none.
-std::string TopElementName(const platform::XmlNode& document) {
-  const std::vector<platform::XmlNode*> elements = document.getChilds();
-  return elements.empty() ? std::string() : elements.front()->getName();
-}
-
-/// The name without its namespace prefix.
-std::string_view LocalNameOf(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 /// True when the file `path` holds exactly `text`; false too when it can not
@@ -206,7 +195,7 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
   // whose top element is named otherwise would merge nothing at all.
   const std::string configTop = TopElementName(*config->root);
   const std::string transformTop = TopElementName(*transform->root);
-  if (LocalNameOf(configTop) != LocalNameOf(transformTop)) {
+  if (!TopElementsAgree(configTop, transformTop)) {
     sayTransform();
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,

@@ -12,6 +12,7 @@
 #include "command_files.h"
 #include "commands.h"
 #include "configtransform/config_transform_node.h"
+#include "configtransform/top_element.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "platform/file_system.h"
@@ -49,17 +50,6 @@ std::optional<Document> ReadDocument(const std::string& file, std::ostream& err)
   return Document{std::move(parsed.document), root};
 }
 
-/// The name of the document's top element as written; "" when it has none.
-std::string TopElementName(const platform::XmlNode& document) {
-  const std::vector<platform::XmlNode*> elements = document.getChilds();
-  return elements.empty() ? std::string() : elements.front()->getName();
-}
-
-std::string_view LocalNameOf(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 /// Writes the merged document in one step: OUT is either the old file or the
 /// whole new one, never a part, so even the configuration file itself may be
 /// named as OUT.
@@ -84,7 +74,7 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   // named otherwise would merge nothing.
   const std::string configTop = TopElementName(*config->tree);
   const std::string transformTop = TopElementName(*transform->tree);
-  if (LocalNameOf(configTop) != LocalNameOf(transformTop)) {
+  if (!TopElementsAgree(configTop, transformTop)) {
     err << "deploycore: error: the top element <" << transformTop << "> of "
         << invocation.transformFile << " differs from <" << configTop << "> of "
         << invocation.configFile << ": the transform would change nothing\n";

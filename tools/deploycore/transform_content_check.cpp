@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
+#include "configtransform/top_element.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
@@ -20,12 +21,6 @@ namespace deploycore::cli {
 namespace {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
-
-/// The name without its namespace prefix.
-std::string_view LocalNameOf(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
 
 /// How many of `transform`'s attributes, from the first on, `candidate`
 /// carries with exactly the same value (as the merge rates a match).
@@ -242,7 +237,7 @@ CheckWarnings CheckTransformContent(const std::string& configFile,
   platform::XmlNode* configTop = TopElement(*config.document);
   auto* transformTop = dynamic_cast<ConfigTransformNode*>(TopElement(*transform.document));
   if (configTop == nullptr || transformTop == nullptr) return {};
-  if (LocalNameOf(configTop->getName()) != LocalNameOf(transformTop->getName())) {
+  if (!TopElementsAgree(configTop->getName(), transformTop->getName())) {
     const platform::XmlSourcePosition position = transform.map.elements.empty()
                                                      ? platform::XmlSourcePosition{}
                                                      : transform.map.elements.front().position;

@@ -726,7 +726,8 @@ PY
     in_terminal publish "$project" -c release -v
     status=$?
     expect_status 0
-    grep -q $'\rCopying: 1/14 files, ' "$work/terminal.raw" || fail "no progress line on the terminal"
+    # How many files are done when a line is drawn depends on the workers.
+    grep -qE $'\rCopying: [0-9]+/14 files, ' "$work/terminal.raw" || fail "no progress line on the terminal"
     python3 - "$work/terminal.raw" <<'PY' || fail "the progress line is not drawn again below the lines"
 import re, sys
 raw = open(sys.argv[1], "rb").read().decode()
@@ -746,7 +747,7 @@ PY
     rm -rf "$shop/.deploy"
     run publish "$project" -c release --progress
     expect_status 0
-    expect_err "Copying: 1/14 files, "
+    grep -qE '^Copying: [0-9]+/14 files, ' "$work/err" || fail "no plain progress line on standard error"
     expect_no_out "Copying: "
     if grep -q $'\r' "$work/err.raw"; then fail "the plain progress lines hold a carriage return"; fi
     # On a terminal in CI only when asked for.
