@@ -79,8 +79,8 @@ class Layers:
                         continue  # a library from outside (threads, pugixml)
                     if dep not in folder_of:
                         self.findings.append(
-                            f"{LAYERS_FILE}: the {field} of {name} name {dep}, which is no layer "
-                            f"below it (the layers are listed lowest first)")
+                            f"{LAYERS_FILE}: {name} names {dep} in its {field}, which is no "
+                            f"layer listed before it (the layers are listed lowest first)")
                         continue
                     into[folder].add(folder_of[dep])
             folder_of[name] = folder
