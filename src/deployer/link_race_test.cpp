@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "deployer/deployer.h"
+#include "destination/pipeline_test_support.h"
 #include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
-#include "target/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {

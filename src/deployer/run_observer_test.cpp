@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deployer/deployer.h"
+#include "destination/pipeline_test_support.h"
 #include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/cancellation.h"
@@ -19,7 +20,6 @@
 #include "platform/testing/temp_folder.h"
 #include "target/action_observer.h"
 #include "target/destination_place.h"
-#include "target/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {

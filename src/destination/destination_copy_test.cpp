@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "destination/pipeline_test_support.h"
 #include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "target/action_observer.h"
-#include "target/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "destination/pipeline_test_support.h"
 #include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
-#include "target/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {

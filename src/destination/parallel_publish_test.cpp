@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "destination/pipeline_test_support.h"
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "target/action_observer.h"
-#include "target/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace deploycore {
 
@@ -147,8 +148,8 @@ inline constexpr std::string_view kNoDeployElementText = "Xml node deploy not fo
 inline constexpr std::string_view kNoPlatformElementText = "Xml node platform not found in ";
 inline constexpr std::string_view kNoTargetElementText = "No targets found in ";
 
-/// The template of message `number` (1 to the table's size); the empty text for
-/// any other number. The table is built on the first call and kept.
+/// The template of message `number`; the empty text for a number without one
+/// (the numbers have gaps). The table is built on the first call and kept.
 const std::string& GetMessageTemplate(int number);
 
 /// Which placeholders of message `number` take a file or folder path: bit k-1
@@ -156,8 +157,17 @@ const std::string& GetMessageTemplate(int number);
 /// value is shown as it is, whatever characters it holds.
 unsigned PathPlaceholders(int number);
 
-/// The highest message number of the table (a number below it may have no
-/// template).
+/// The levels a message is printed at (MessageLevels): a set of these bits,
+/// none for a template that is never printed.
+inline constexpr unsigned kPrintedOut = 1u << 0;
+inline constexpr unsigned kPrintedVerbose = 1u << 1;
+inline constexpr unsigned kPrintedDebug = 1u << 2;
+unsigned MessageLevels(int number);
+
+/// The numbers that have a template, lowest first.
+const std::vector<int>& MessageNumbers();
+
+/// How many templates the table holds (fewer than the highest number).
 int MessageTableSize();
 
 }  // namespace deploycore

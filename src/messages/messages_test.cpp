@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,61 +21,103 @@
 namespace deploycore {
 namespace {
 
-TEST(MessageTable, HoldsTheTemplatesCharacterForCharacter) {
-  EXPECT_EQ(MessageTableSize(), 75);
-  const std::vector<std::pair<int, std::string>> cases = {
-      {kMessageWaitingForOtherRun,
-       "Another publish into %1 is running. This one waits until it has ended."},
-      {kMessageOtherRunPublishing, "Another publish into %1 is running. Nothing was published."},
-      {kMessageLockFailed, "Error %1 when locking %2. Error message: %3"},
-      {kMessageCopy, "Copy %1 from %2"},
-      {kMessageCopyFailed, "Error %1 when copying file %2 to %3. Error message: %4."},
-      {kMessageTargetWithoutName,
-       "The target %1 can not be deployed. The required attribute \"name\" is missing in the "
-       "deploy file."},
-      {kMessageBadDeployValue,
-       "The attribute \"deploy\" can not have the value %1. Expected values are \"all-files\", "
-       "\"build-result\" or \"all\""},
-      {kMessageBadIgnoreAssetsValue,
-       "The attribute \"ignore-assets\" can not have the value %1. Expected values are \"yes\" "
-       "or \"no\""},
-      {kMessageCleanup, "Cleanup reference location for publishing process"},
-      {kMessageInclude, "Include for deployment:  %1"},
-      {kMessageNoTransformation, "No transofrmation. Reason: up to date %1"},
-      {kMessageSeveralInOtherCase,
-       "No file is named %1, and several files have that name in other letter case: %2. None of "
-       "them is used."},
-      {kMessagePathTooLong,
-       "The file %1 is not deployed. The path %2 would be %3 characters long, more than the limit "
-       "of %4."},
-      {kMessagePlatformWithoutName,
-       "The platform number %1 in the deploy file %2 can not be deployed. The required attribute "
-       "\"name\" is missing."},
-      {kMessageDeployRuleFindsNoFile,
-       "The target %1 of the platform %2 can not be deployed. Its deploy rule \"%3\" finds no "
-       "file in %4."},
-      {kMessageDeployRuleFileMissing,
-       "The target %1 of the platform %2 can not be deployed. The file %3 of its deploy rule "
-       "\"%4\" is missing or is a folder."},
-      {kMessageBuildResultMissing,
-       "The build result %1 of the target %2 of the platform %3 is missing or is a folder. Its "
-       "published copy is kept."},
-      {kMessageProjectFolderUnreadable,
-       "Error %1 when reading the project folder %2. Error message: %3. Nothing is done."},
-      {kMessageProjectFolderIsAFile, "The project folder %1 is a file. Nothing is done."},
-      {kMessageNoProjectFolder,
-       "No project folder is given for the project file %1. Nothing is done."},
-      {kMessageStoppedUnexpectedly, "The deployment stopped on an unexpected error: %1."},
-      {kMessageNameDiffersInCase,
-       "The file %1 is not deployed. Its name differs only in letter case from %2, which is "
-       "deployed."},
-      {kMessageTopElementDiffers,
-       "The configuration file %1 is not deployed. The top element of its transform file %2 is "
-       "<%3>, not <%4> as in the configuration file."},
-  };
-  for (const auto& [number, text] : cases) EXPECT_EQ(GetMessageTemplate(number), text) << number;
-  EXPECT_EQ(GetMessageTemplate(0), "");
-  EXPECT_EQ(GetMessageTemplate(MessageTableSize() + 1), "");
+/// One row of the table in docs/messages.md.
+struct DocumentedMessage {
+  int number = 0;
+  std::string text;
+  std::string levels;
+};
+
+/// The rows of the message table in docs/messages.md, as written: a row is
+/// "| No. | `Text` | Level | When |".
+std::vector<DocumentedMessage> DocumentedMessages() {
+  std::ifstream in(std::string(DEPLOYCORE_SOURCE_DIR) + "/docs/messages.md", std::ios::binary);
+  EXPECT_TRUE(in) << "docs/messages.md not found";
+  std::vector<DocumentedMessage> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t at = 2;
+    if (line.rfind("| ", 0) != 0 || line.size() <= at ||
+        std::isdigit(static_cast<unsigned char>(line[at])) == 0) {
+      continue;
+    }
+    DocumentedMessage row;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])) != 0) {
+      row.number = row.number * 10 + (line[at++] - '0');
+    }
+    const std::size_t textStart = line.find(" | `", at);
+    const std::size_t textEnd = line.find("` | ", textStart == std::string::npos ? 0 : textStart);
+    EXPECT_EQ(textStart, at) << "a row without its text: " << line;
+    if (textStart != at || textEnd == std::string::npos) continue;
+    row.text = line.substr(textStart + 4, textEnd - textStart - 4);
+    const std::size_t levelsEnd = line.find(" | ", textEnd + 4);
+    EXPECT_NE(levelsEnd, std::string::npos) << "a row without its level: " << line;
+    if (levelsEnd == std::string::npos) continue;
+    row.levels = line.substr(textEnd + 4, levelsEnd - textEnd - 4);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// The doc's levels ("out", "verbose, debug", "-" for never printed) as the
+/// table's bits; nullopt for a word that is no level.
+std::optional<unsigned> LevelsOf(const std::string& written) {
+  if (written == "-") return 0u;
+  unsigned levels = 0;
+  std::size_t start = 0;
+  while (start <= written.size()) {
+    const std::size_t end = std::min(written.find(", ", start), written.size());
+    const std::string level = written.substr(start, end - start);
+    if (level == "out") {
+      levels |= kPrintedOut;
+    } else if (level == "verbose") {
+      levels |= kPrintedVerbose;
+    } else if (level == "debug") {
+      levels |= kPrintedDebug;
+    } else {
+      return std::nullopt;
+    }
+    start = end + 2;
+  }
+  return levels;
+}
+
+TEST(MessageTable, IsTheTableOfTheMessagesDocument) {
+  const std::vector<DocumentedMessage> documented = DocumentedMessages();
+  std::set<int> inDocument;
+  int previous = 0;
+  for (const DocumentedMessage& row : documented) {
+    EXPECT_TRUE(inDocument.insert(row.number).second) << row.number << " is documented twice";
+    EXPECT_GT(row.number, previous) << "the document lists " << row.number << " out of order";
+    previous = row.number;
+    EXPECT_EQ(GetMessageTemplate(row.number), row.text) << row.number;
+    const std::optional<unsigned> levels = LevelsOf(row.levels);
+    EXPECT_TRUE(levels) << row.number << ": \"" << row.levels << "\" is no level";
+    if (levels) {
+      EXPECT_EQ(MessageLevels(row.number), *levels) << row.number;
+    }
+  }
+  for (const int number : MessageNumbers()) {
+    EXPECT_EQ(inDocument.count(number), 1u) << "message " << number << " is not documented";
+  }
+  EXPECT_EQ(MessageTableSize(), static_cast<int>(documented.size()));
+  EXPECT_EQ(MessageTableSize(), static_cast<int>(MessageNumbers().size()));
+}
+
+TEST(MessageTable, ANumberInAGapOrBeyondHasNoTemplate) {
+  const std::vector<int>& numbers = MessageNumbers();
+  ASSERT_FALSE(numbers.empty());
+  const std::set<int> used(numbers.begin(), numbers.end());
+  ASSERT_LT(static_cast<int>(used.size()), numbers.back()) << "the numbers have gaps";
+  for (int number = -1; number <= numbers.back() + 2; ++number) {
+    const bool hasOne = used.count(number) != 0;
+    EXPECT_EQ(GetMessageTemplate(number).empty(), !hasOne) << number;
+    if (!hasOne) {
+      EXPECT_EQ(MessageLevels(number), 0u) << number;
+      EXPECT_EQ(PathPlaceholders(number), 0u) << number;
+    }
+  }
 }
 
 TEST(CreateMessage, FillsPlaceholdersInOrder) {

@@ -4,25 +4,6 @@
 
 namespace deploycore {
 
-namespace {
-
-/// A step made of two functions.
-class FunctionTask final : public OrderedWork::Task {
- public:
-  FunctionTask(std::function<void()> work, std::function<void()> report)
-      : _Work(std::move(work)), _Report(std::move(report)) {}
-  void run() override {
-    if (_Work) _Work();
-  }
-  void report() override { _Report(); }
-
- private:
-  std::function<void()> _Work;
-  std::function<void()> _Report;
-};
-
-}  // namespace
-
 OrderedWork::OrderedWork(unsigned workers)
     : _UncaughtAtStart(std::uncaught_exceptions()), _Pool(workers > 1 ? workers : 0) {}
 
@@ -38,31 +19,6 @@ OrderedWork::~OrderedWork() {
   _abandon();
   const std::lock_guard<std::mutex> lock(_Lock);
   _Failure = nullptr;
-}
-
-void OrderedWork::add(std::function<void()> work, std::function<void()> report) {
-  if (_Pool.threadCount() == 0) {
-    work();
-    report();
-    return;
-  }
-  _guarded([&] {
-    _stopOnFailure();
-    _handOutBatch();
-    Step& step = _addStep(std::make_unique<FunctionTask>(std::move(work), std::move(report)));
-    try {
-      _Pool.submit([this, &step] { _runStep(step); });
-    } catch (...) {
-      step.done.store(true);  // never handed out: nothing waits for it
-      throw;
-    }
-    _reportSome();
-  });
-}
-
-void OrderedWork::add(std::function<void()> work, std::function<void()> report,
-                      std::string_view group, std::uint64_t bytes) {
-  add(std::make_unique<FunctionTask>(std::move(work), std::move(report)), group, bytes);
 }
 
 void OrderedWork::add(std::unique_ptr<Task> task, std::string_view group, std::uint64_t bytes) {

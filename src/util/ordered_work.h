@@ -32,7 +32,7 @@ namespace deploycore {
 /// dropped unreported. The work then starts afresh.
 ///
 ///   OrderedWork work(8);
-///   work.add([&] { result = copy(); }, [&] { print(result); });
+///   work.add(std::make_unique<CopyTask>(file), folderOf(file), sizeOf(file));
 ///   work.add([&] { print("nothing to do"); });
 ///   work.finish();
 class OrderedWork {
@@ -62,15 +62,12 @@ class OrderedWork {
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
 
-  /// Hands `work` to a worker; `report` follows it in order.
-  void add(std::function<void()> work, std::function<void()> report);
-  /// As `add`, but consecutive steps of one `group` go to one worker, which
-  /// runs them one after another: steps that all write into one folder then
-  /// do not contend with each other for its lock. A batch ends after
-  /// kMostInBatch steps or once it holds kMostBytesInBatch `bytes`, so that
-  /// large files still spread over the workers.
-  void add(std::function<void()> work, std::function<void()> report, std::string_view group,
-           std::uint64_t bytes);
+  /// Hands `task` to a worker; its report follows in order. Consecutive
+  /// steps of one `group` go to one worker, which runs them one after
+  /// another: steps that all write into one folder then do not contend with
+  /// each other for its lock. A batch ends after kMostInBatch steps or once
+  /// it holds kMostBytesInBatch `bytes`, so that large files still spread
+  /// over the workers.
   void add(std::unique_ptr<Task> task, std::string_view group, std::uint64_t bytes);
   /// A report without work: it runs right after the reports before it (at
   /// once when none is waiting). Whatever it refers to must outlive it.

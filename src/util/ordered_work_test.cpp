@@ -38,6 +38,31 @@ struct Door {
   }
 };
 
+/// A step of two functions, as the copy hands in its copies.
+class FunctionStep final : public OrderedWork::Task {
+ public:
+  FunctionStep(std::function<void()> work, std::function<void()> report)
+      : _Work(std::move(work)), _Report(std::move(report)) {}
+  void run() override { _Work(); }
+  void report() override { _Report(); }
+
+ private:
+  std::function<void()> _Work;
+  std::function<void()> _Report;
+};
+
+std::unique_ptr<OrderedWork::Task> Step(std::function<void()> work, std::function<void()> report) {
+  return std::make_unique<FunctionStep>(std::move(work), std::move(report));
+}
+
+/// Large enough that a step is handed out the moment it is added.
+constexpr std::uint64_t kWholeBatch = std::uint64_t{1} << 30;
+
+/// Adds a step that is handed out alone, the moment it is added.
+void AddAlone(OrderedWork& work, std::function<void()> run, std::function<void()> report) {
+  work.add(Step(std::move(run), std::move(report)), "alone", kWholeBatch);
+}
+
 TEST(OrderedWork, ReportsInTheOrderAddedOnTheCallingThreadWhateverFinishesFirst) {
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<std::string> reports;
@@ -52,10 +77,14 @@ TEST(OrderedWork, ReportsInTheOrderAddedOnTheCallingThreadWhateverFinishesFirst)
   {
     OrderedWork work(4);
     ASSERT_TRUE(work.concurrent());
-    work.add([&] { door.wait(); }, report("first, finished last"));
+    AddAlone(
+        work, [&] { door.wait(); }, report("first, finished last"));
     work.add(report("a report alone"));
-    for (int i = 0; i < 20; ++i) work.add([] {}, report(std::to_string(i)));
-    work.add([&] { door.openIt(); }, report("opens the door"));
+    for (int i = 0; i < 20; ++i)
+      AddAlone(
+          work, [] {}, report(std::to_string(i)));
+    AddAlone(
+        work, [&] { door.openIt(); }, report("opens the door"));
     work.finish();
     EXPECT_EQ(reports.size(), 23u) << "finish runs every report";
     work.add(report("nothing waits: at once"));
@@ -76,7 +105,8 @@ TEST(OrderedWork, IsCaughtUpOnlyOnceNoStepWaitsForItsReport) {
   std::vector<std::string> reports;
   OrderedWork work(4);
   EXPECT_TRUE(work.caughtUp());
-  work.add([&] { door.wait(); }, [&] { reports.emplace_back("work"); });
+  AddAlone(
+      work, [&] { door.wait(); }, [&] { reports.emplace_back("work"); });
   EXPECT_FALSE(work.caughtUp()) << "a step's work is still running";
   work.add([&] { reports.emplace_back("behind it"); });
   EXPECT_FALSE(work.caughtUp());
@@ -91,7 +121,9 @@ TEST(OrderedWork, ManyReportsBehindUnfinishedWorkNeitherWaitForeverNorLoseTheirO
   OrderedWork work(4);
   // Far more steps than are kept waiting, most of them reports alone behind
   // a little work: the work must be handed out before anything waits for it.
-  for (int i = 0; i < 3; ++i) work.add([] {}, [&, i] { reports.push_back(i); });
+  for (int i = 0; i < 3; ++i)
+    AddAlone(
+        work, [] {}, [&, i] { reports.push_back(i); });
   for (int i = 3; i < 20000; ++i) work.add([&, i] { reports.push_back(i); });
   work.finish();
   ASSERT_EQ(reports.size(), 20000u);
@@ -116,15 +148,18 @@ TEST(OrderedWork, StepsOfOneGroupRunOnOneWorkerInOrderAndReportInTheOrderAdded) 
       const std::string name =
           std::string(1, static_cast<char>('a' + group % 2)) + std::to_string(step);
       work.add(
-          [&, group, step] {
-            const std::lock_guard<std::mutex> guard(lock);
-            ran[static_cast<std::size_t>(group)].push_back({std::this_thread::get_id(), step});
-          },
-          [&, name] { reports.push_back(name); }, group == 1 ? "b" : "a", 100);
+          Step(
+              [&, group, step] {
+                const std::lock_guard<std::mutex> guard(lock);
+                ran[static_cast<std::size_t>(group)].push_back({std::this_thread::get_id(), step});
+              },
+              [&, name] { reports.push_back(name); }),
+          group == 1 ? "b" : "a", 100);
       expected.push_back(name);
       if (step % 10 == 9) {
         work.add([&] { reports.push_back("alone"); });
-        work.add([] {}, [&] { reports.push_back("ungrouped"); });
+        AddAlone(
+            work, [] {}, [&] { reports.push_back("ungrouped"); });
         expected.insert(expected.end(), {"alone", "ungrouped"});
       }
     }
@@ -146,10 +181,10 @@ TEST(OrderedWork, ABatchNotYetHandedOutIsHandedOutWhenAnythingWaitsForIt) {
     // Reports alone behind a batch still open: more of them than are kept
     // waiting, then a finish; either would wait for ever on the batch.
     for (int i = 0; i < steps; ++i) {
-      work.add([] {}, [&, i] { reports.push_back(i); }, "one folder", 0);
+      work.add(Step([] {}, [&, i] { reports.push_back(i); }), "one folder", 0);
     }
     for (int i = steps; i < steps + 5000; ++i) work.add([&, i] { reports.push_back(i); });
-    work.add([] {}, [&, i = steps + 5000] { reports.push_back(i); }, "one folder", 0);
+    work.add(Step([] {}, [&, i = steps + 5000] { reports.push_back(i); }), "one folder", 0);
     work.finish();
     ASSERT_EQ(reports.size(), static_cast<std::size_t>(steps + 5001)) << steps;
     for (int i = 0; i < steps + 5001; ++i) ASSERT_EQ(reports[static_cast<std::size_t>(i)], i);
@@ -167,17 +202,18 @@ TEST(OrderedWork, LargeStepsOfOneGroupStillRunOnSeveralWorkersAtOnce) {
   {
     OrderedWork work(kSteps);
     for (int i = 0; i < kSteps; ++i) {
-      work.add(
-          [&] {
-            std::unique_lock<std::mutex> guard(lock);
-            ++running;
-            started.notify_all();
-            if (started.wait_for(guard, std::chrono::seconds(5),
-                                 [&] { return running == kSteps; })) {
-              ++metTheOthers;
-            }
-          },
-          [] {}, "one folder", std::uint64_t{200} << 20);
+      work.add(Step(
+                   [&] {
+                     std::unique_lock<std::mutex> guard(lock);
+                     ++running;
+                     started.notify_all();
+                     if (started.wait_for(guard, std::chrono::seconds(5),
+                                          [&] { return running == kSteps; })) {
+                       ++metTheOthers;
+                     }
+                   },
+                   [] {}),
+               "one folder", std::uint64_t{200} << 20);
     }
   }
   EXPECT_EQ(metTheOthers, kSteps);
@@ -287,33 +323,14 @@ TEST(OrderedWork, WithOneWorkerRunsTheWorkAndItsReportInsideAdd) {
     OrderedWork work(workers);
     EXPECT_FALSE(work.concurrent());
     std::vector<std::string> done;
-    work.add([&] { done.push_back("work"); }, [&] { done.push_back("report"); });
-    work.add([&] { done.push_back("grouped work"); }, [&] { done.push_back("its report"); }, "g",
-             0);
+    AddAlone(
+        work, [&] { done.push_back("work"); }, [&] { done.push_back("report"); });
+    work.add(Step([&] { done.push_back("grouped work"); }, [&] { done.push_back("its report"); }),
+             "g", 0);
     EXPECT_EQ(done, (std::vector<std::string>{"work", "report", "grouped work", "its report"}))
         << workers;
   }
 }
-
-/// A step of two functions, as the copy hands in its copies.
-class FunctionStep final : public OrderedWork::Task {
- public:
-  FunctionStep(std::function<void()> work, std::function<void()> report)
-      : _Work(std::move(work)), _Report(std::move(report)) {}
-  void run() override { _Work(); }
-  void report() override { _Report(); }
-
- private:
-  std::function<void()> _Work;
-  std::function<void()> _Report;
-};
-
-std::unique_ptr<OrderedWork::Task> Step(std::function<void()> work, std::function<void()> report) {
-  return std::make_unique<FunctionStep>(std::move(work), std::move(report));
-}
-
-/// Large enough that a step is handed out the moment it is added.
-constexpr std::uint64_t kWholeBatch = std::uint64_t{1} << 30;
 
 TEST(OrderedWork, WhatAStepsWorkThrowsComesOutOnceTheWorkStoppedAndAfterTheReportsBeforeIt) {
   // One folder's steps run as one batch on one worker, others one each.

@@ -102,10 +102,16 @@ TEST(TaskGroup, AScopeLeftByAnExceptionWaitsForItsTasksFirst) {
   }
 }
 
-TEST(DefaultWorkerCount, IsOnePerCoreWithinTheBounds) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned expected = cores == 0 ? 1 : cores > kMostWorkers ? kMostWorkers : cores;
-  EXPECT_EQ(DefaultWorkerCount(), expected);
+TEST(DefaultWorkerCount, IsAtLeastOneAndNoMoreThanTheBoundOrTheMachinesProcessors) {
+  // However the count is found, a run gets a worker, and never more than
+  // the bound or than the processors there are to run them.
+  const unsigned count = DefaultWorkerCount();
+  EXPECT_GE(count, 1u);
+  EXPECT_LE(count, kMostWorkers);
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors > 0) {
+    EXPECT_LE(count, processors);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_table.h"
+
 namespace {
 
 using deploycore::cli::Invocation;
@@ -100,6 +102,14 @@ TEST(CommandLineTest, HelpAndVersionEndTheCommandWithSuccess) {
   Parsed version = Parse({"--version"});
   EXPECT_EQ(version.done, 0);
   EXPECT_EQ(version.out.rfind("deploycore ", 0), 0u) << version.out;
+  // The count of templates, not the highest number: the numbers have gaps.
+  int templates = 0;
+  for (int number = 1; number < 1000; ++number) {
+    if (!deploycore::GetMessageTemplate(number).empty()) ++templates;
+  }
+  EXPECT_NE(version.out.find(", " + std::to_string(templates) + " message templates)"),
+            std::string::npos)
+      << version.out;
 }
 
 TEST(CommandLineTest, EachSubcommandsHelpEndsWithExamplesOfIt) {

@@ -38,9 +38,8 @@ TemplatePieces PiecesOf(int number, const std::string& text) {
 const std::vector<TemplatePieces>& Templates() {
   static const std::vector<TemplatePieces> templates = [] {
     std::vector<TemplatePieces> all;
-    for (int number = 1; number <= MessageTableSize(); ++number) {
-      const std::string& text = GetMessageTemplate(number);
-      if (!text.empty()) all.push_back(PiecesOf(number, text));
+    for (const int number : MessageNumbers()) {
+      all.push_back(PiecesOf(number, GetMessageTemplate(number)));
     }
     std::stable_sort(all.begin(), all.end(), [](const TemplatePieces& a, const TemplatePieces& b) {
       return a.fixedLength > b.fixedLength;

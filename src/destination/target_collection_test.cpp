@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "destination/pipeline_test_support.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "platform/testing/fault_injecting_file_system.h"
-#include "target/pipeline_test_support.h"
 #include "util/path_operations.h"
 
 namespace deploycore {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "target/pipeline_test_support.h"
+#include "destination/pipeline_test_support.h"
 
 namespace deploycore {
 namespace {
