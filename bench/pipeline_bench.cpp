@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
           "Target");
 
   start = Clock::now();
-  deploycore::StdOutPrinter printer;
+  deploycore::StdOutPrinter printer(nullptr);  // lines dropped: the phases are timed
   const deploycore::PublishContext context{platform::NativeFileSystem(), printer};
   deploycore::PlatformDestination platform(context, folder.pathOf("proj\\"), targets, &model, "",
                                            folder.pathOf("proj\\.deploy\\default\\win32"));

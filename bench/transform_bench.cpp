@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "configtransform/config_transform_node.h"
-#include "messages/host_printer_slot.h"
+#include "messages/std_out_printer.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
 
@@ -110,7 +110,8 @@ struct Timings {
   bool ok = false;
 };
 
-Timings Merge(const std::string& config, const std::string& transform) {
+Timings Merge(const std::string& config, const std::string& transform,
+              deploycore::StdOutPrinter& printer) {
   Timings timings;
   const platform::XmlNodeFactory nodeClass = deploycore::ConfigTransformNode::Register();
   Clock::time_point start = Clock::now();
@@ -126,7 +127,7 @@ Timings Merge(const std::string& config, const std::string& transform) {
   auto* transformRoot =
       dynamic_cast<deploycore::ConfigTransformNode*>(transformDocument.document.get());
   start = Clock::now();
-  configRoot->transform(*transformRoot);
+  configRoot->transform(*transformRoot, printer);
   timings.merge = SecondsSince(start);
   start = Clock::now();
   timings.outputBytes = configRoot->toXml().size();
@@ -136,7 +137,8 @@ Timings Merge(const std::string& config, const std::string& transform) {
 }
 
 /// The text merging `config` with `transform` writes.
-std::string MergedText(const std::string& config, const std::string& transform) {
+std::string MergedText(const std::string& config, const std::string& transform,
+                       deploycore::StdOutPrinter& printer) {
   const platform::XmlNodeFactory nodeClass = deploycore::ConfigTransformNode::Register();
   platform::XmlParseResult configDocument = platform::XmlSimpleParser(config, nodeClass);
   platform::XmlParseResult transformDocument = platform::XmlSimpleParser(transform, nodeClass);
@@ -144,7 +146,7 @@ std::string MergedText(const std::string& config, const std::string& transform) 
   auto* configRoot = dynamic_cast<deploycore::ConfigTransformNode*>(configDocument.document.get());
   auto* transformRoot =
       dynamic_cast<deploycore::ConfigTransformNode*>(transformDocument.document.get());
-  configRoot->transform(*transformRoot);
+  configRoot->transform(*transformRoot, printer);
   return configRoot->toXml();
 }
 
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) levels.push_back(std::strtoul(argv[i], nullptr, 10));
   if (levels.empty()) levels = {2000, 4000, 8000, 10000, 16000, 100000};
 
-  deploycore::SetHostPrinter(std::make_shared<CountingPrinter>(false));
+  deploycore::StdOutPrinter quiet(std::make_shared<CountingPrinter>(false));
 
   bool ok = true;
   for (const std::size_t depth : levels) {
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
     const std::string config = Nested(depth, "<leaf mode=\"debug\"/>");
     const std::string transform =
         Nested(depth, "<leaf mode=\"release\" trace=\"off\"><new/></leaf>");
-    const Timings timings = Merge(config, transform);
+    const Timings timings = Merge(config, transform, quiet);
     ok = ok && timings.ok;
     Report("nesting " + std::to_string(depth) + " levels", timings);
   }
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     const std::string config = Nested(depth, "<leaf mode=\"debug\"/>");
     const std::string transform =
         Nested(depth, "<leaf mode=\"release\" trace=\"off\"><new/></leaf>", "<added/>");
-    const Timings timings = Merge(config, transform);
+    const Timings timings = Merge(config, transform, quiet);
     ok = ok && timings.ok;
     Report("nesting " + std::to_string(depth) + ", one added each", timings);
   }
@@ -188,8 +190,8 @@ int main(int argc, char** argv) {
   const std::string config = LargeConfig(5 * 1000 * 1000, settings);
   const std::string transform = LargeTransform(1000, settings);
   const auto verbose = std::make_shared<CountingPrinter>(true);
-  deploycore::SetHostPrinter(verbose);
-  const Timings timings = Merge(config, transform);
+  deploycore::StdOutPrinter verbosePrinter(verbose);
+  const Timings timings = Merge(config, transform, verbosePrinter);
   ok = ok && timings.ok;
   Report(std::to_string(config.size() / 1000) + " kB config, 1000 elements", timings);
   std::printf("  (%zu settings, %zu verbose lines)\n", settings, verbose->lines);
@@ -197,7 +199,6 @@ int main(int argc, char** argv) {
   // A publication that finds the merged copy current merges in memory and
   // compares the result with the published bytes; against it, what copying
   // the file costs, which a changed configuration file takes anyway.
-  deploycore::SetHostPrinter(std::make_shared<CountingPrinter>(false));
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
       ("dc-transform-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
@@ -206,14 +207,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path copied = folder / "copy.config";
   {
     std::ofstream out(published, std::ios::binary);
-    out << MergedText(config, transform);
+    out << MergedText(config, transform, quiet);
   }
   constexpr int kRounds = 5;
   std::vector<double> compares;
   std::vector<double> copies;
   for (int round = 0; round < kRounds; ++round) {
     Clock::time_point start = Clock::now();
-    const std::string merged = MergedText(config, transform);
+    const std::string merged = MergedText(config, transform, quiet);
     std::ifstream in(published, std::ios::binary);
     const std::string onDisk((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
@@ -231,6 +232,5 @@ int main(int argc, char** argv) {
               compares[kRounds / 2], copies[kRounds / 2], kRounds);
   std::filesystem::remove_all(folder);
 
-  deploycore::SetHostPrinter(nullptr);
   return ok ? 0 : 1;
 }

@@ -14,12 +14,13 @@
 
 #include "deployer/deployer.h"
 #include "fuzz_check.h"
-#include "messages/host_printer_slot.h"
+#include "messages/std_out_printer.h"
 #include "platform/dry_run_file_system.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
+#include "target/publish_context.h"
 
 namespace {
 
@@ -97,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   static EmptyProjectDisk disk;
   platform::DryRunFileSystem dryRun(disk);
-  deploycore::SetHostPrinter(std::make_shared<DroppingPrinter>());
 
   const std::string deployFile =
       deploycore::Deployer::calcDeployFilePath(ProjectDir(), "Shop.proj", "release");
@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::optional<std::string>> names =
       deploycore::Deployer::getTargetNames(dryRun, ProjectDir(), "Shop.proj", "release");
   FixedModel model;
-  deploycore::Deployer::run(dryRun, ProjectDir(), "Shop.proj", &model, "release", nullptr);
-  deploycore::SetHostPrinter(nullptr);
+  deploycore::StdOutPrinter printer(std::make_shared<DroppingPrinter>());
+  deploycore::Deployer::run(deploycore::PublishContext{dryRun, printer}, ProjectDir(), "Shop.proj",
+                            &model, "release");
   return 0;
 }

@@ -16,7 +16,6 @@
 
 #include "configtransform/config_transform_node.h"
 #include "fuzz_check.h"
-#include "messages/host_printer_slot.h"
 #include "messages/print_line.h"
 #include "messages/std_out_printer.h"
 #include "platform/host_objects.h"
@@ -35,8 +34,8 @@ class RecordingPrinter : public platform::HostPrinter {
 };
 
 /// The merge as the matching pass describes it, every child rated.
-void ReferenceMerge(ConfigTransformNode& config, const ConfigTransformNode& transform) {
-  deploycore::StdOutPrinter printer;
+void ReferenceMerge(ConfigTransformNode& config, const ConfigTransformNode& transform,
+                    deploycore::StdOutPrinter& printer) {
   struct Level {
     ConfigTransformNode* configNode;
     std::vector<platform::XmlNode*> transformChildren;
@@ -60,7 +59,7 @@ void ReferenceMerge(ConfigTransformNode& config, const ConfigTransformNode& tran
       }
     }
     if (ConfigTransformNode* match = transformChild->getChildMaxAffinity()) {
-      match->updateAttributes(*transformChild);
+      match->updateAttributes(*transformChild, printer);
       levels.push_back({match, transformChild->getChilds(), 0});
     } else if (configNode->getParent() != nullptr || !configNode->getLocalName().empty()) {
       deploycore::PrintVerboseLine(printer, 22, transformChild->getLocalPath());
@@ -82,15 +81,14 @@ Merged Merge(std::string_view config, std::string_view transform, bool reference
   auto* configRoot = dynamic_cast<ConfigTransformNode*>(configDocument.document.get());
   auto* transformRoot = dynamic_cast<ConfigTransformNode*>(transformDocument.document.get());
   Require(configRoot && transformRoot, "documents are read as the merge's class");
-  const auto printer = std::make_shared<RecordingPrinter>();
-  deploycore::SetHostPrinter(printer);
+  const auto recorded = std::make_shared<RecordingPrinter>();
+  deploycore::StdOutPrinter printer(recorded);
   if (reference) {
-    ReferenceMerge(*configRoot, *transformRoot);
+    ReferenceMerge(*configRoot, *transformRoot, printer);
   } else {
-    configRoot->transform(*transformRoot);
+    configRoot->transform(*transformRoot, printer);
   }
-  deploycore::SetHostPrinter(nullptr);
-  return {configRoot->toXml(), printer->lines};
+  return {configRoot->toXml(), recorded->lines};
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host_library.h"
@@ -334,6 +336,90 @@ TEST_F(HostInterfaceTest, ANullPrinterMemberDropsItsLevel) {
                        ".deploy\\default\\web\\app\\app.exe from .\\app\\app.exe"}),
             printer.linesOf("verbose"));
   EXPECT_TRUE(printer.linesOf("debug").empty());
+}
+
+/// A host model whose base-folder answer first lets `during` run, once: for
+/// a run in the middle of another one.
+struct InterruptingModel {
+  explicit InterruptingModel(const FixtureModel& answering) : inner(answering.get()) {
+    model.context = this;
+    model.getTargetBaseDirByTarget = &BaseDir;
+    model.getSourceFilesByTarget = &SourceFiles;
+    model.getBuildResultByTarget = &BuildResult;
+  }
+  static const char* DEPLOYER_CALL BaseDir(void* context, const char* target) {
+    auto* self = static_cast<InterruptingModel*>(context);
+    if (self->during) std::exchange(self->during, nullptr)();
+    return self->inner->getTargetBaseDirByTarget(self->inner->context, target);
+  }
+  static void DEPLOYER_CALL SourceFiles(void* context, const char* target, DeployerNameList* list,
+                                        DeployerAddName add) {
+    const DeployerProjectModel* inner = static_cast<InterruptingModel*>(context)->inner;
+    inner->getSourceFilesByTarget(inner->context, target, list, add);
+  }
+  static void DEPLOYER_CALL BuildResult(void* context, const char* target, DeployerNameList* list,
+                                        DeployerAddName add) {
+    const DeployerProjectModel* inner = static_cast<InterruptingModel*>(context)->inner;
+    inner->getBuildResultByTarget(inner->context, target, list, add);
+  }
+
+  const DeployerProjectModel* inner;
+  std::function<void()> during;
+  DeployerProjectModel model{};
+};
+
+/// A project publishing its one file `file`, and its model.
+struct OneFileProject {
+  explicit OneFileProject(const char* file) {
+    EXPECT_TRUE(project.write("Shop.proj", "project"));
+    EXPECT_TRUE(project.write(
+        "shop.deploy",
+        R"(<Deploy><Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+    EXPECT_TRUE(project.write(std::string("app\\") + file, "x"));
+    model.targets["app"] = {project.hostPath("app\\"), {}, {}};
+  }
+  int run(const DeployerProjectModel* with = nullptr) const {
+    return Deployer().run(project.hostDir().c_str(), "Shop.proj", with ? with : model.get(),
+                          nullptr, nullptr);
+  }
+  FixtureProject project;
+  FixtureModel model;
+};
+
+/// A run prints to the printer registered when it began, to its end: a host
+/// that registers another printer and runs another project in the middle of
+/// it (while answering its model) gets each run's transcript, as it is when
+/// the run is alone, on that run's printer only.
+TEST_F(HostInterfaceTest, EachRunPrintsToThePrinterRegisteredWhenItBegan) {
+  const HostLibrary& library = HostLibrary::Get();
+  const OneFileProject oneAlone("a.txt");
+  const OneFileProject twoAlone("b.txt");
+  RecordingPrinter expectedOne;
+  RecordingPrinter expectedTwo;
+  library.setPrinter(expectedOne.get());
+  ASSERT_EQ(1, oneAlone.run());
+  library.setPrinter(expectedTwo.get());
+  ASSERT_EQ(1, twoAlone.run());
+  ASSERT_FALSE(expectedOne.linesOf("verbose").empty());
+
+  const OneFileProject one("a.txt");
+  const OneFileProject two("b.txt");
+  RecordingPrinter second;
+  InterruptingModel interrupting(one.model);
+  int inner = 0;
+  interrupting.during = [&] {
+    library.setPrinter(second.get());
+    inner = two.run();
+  };
+  library.setPrinter(printer.get());
+  EXPECT_EQ(1, one.run(&interrupting.model));
+  EXPECT_EQ(1, inner);
+  EXPECT_EQ(library.setPrinter(DEPLOYER_PRINTER_UNCHANGED), second.get());
+  library.setPrinter(nullptr);
+  EXPECT_EQ(InNotation(printer.transcript(), one.project),
+            InNotation(expectedOne.transcript(), oneAlone.project));
+  EXPECT_EQ(InNotation(second.transcript(), two.project),
+            InNotation(expectedTwo.transcript(), twoAlone.project));
 }
 
 }  // namespace

@@ -217,9 +217,8 @@ ConfigTransformNode* ConfigTransformNode::getChildMaxAffinity() const {
   return _ChildWithMaxAffinity;
 }
 
-ConfigTransformNode& ConfigTransformNode::updateAttributes(
-    const ConfigTransformNode& transformNode) {
-  StdOutPrinter printer;
+ConfigTransformNode& ConfigTransformNode::updateAttributes(const ConfigTransformNode& transformNode,
+                                                           StdOutPrinter& printer) {
   const std::string path = printer.takesVerbose() ? transformNode.getLocalPath() : std::string();
   _mergeAttributes(transformNode.getAttributes(), path, nullptr, printer);
   return *this;
@@ -281,11 +280,6 @@ ConfigTransformNode* ConfigTransformNode::_applyChild(ConfigTransformNode& trans
 
 bool ConfigTransformNode::_isDocumentNode() const {
   return getParent() == nullptr && getLocalName().empty();
-}
-
-ConfigTransformNode& ConfigTransformNode::transform(const ConfigTransformNode& transformNode) {
-  StdOutPrinter printer;
-  return transform(transformNode, printer);
 }
 
 ConfigTransformNode& ConfigTransformNode::transform(const ConfigTransformNode& transformNode,

@@ -64,8 +64,10 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
 
   /// Merges the attributes of `transformNode` into this configuration node:
   /// added when missing, replaced when the values differ other than in letter
-  /// case, otherwise kept; prints messages 24, 23 or 25 for each.
-  ConfigTransformNode& updateAttributes(const ConfigTransformNode& transformNode);
+  /// case, otherwise kept; prints messages 24, 23 or 25 for each through
+  /// `printer`.
+  ConfigTransformNode& updateAttributes(const ConfigTransformNode& transformNode,
+                                        StdOutPrinter& printer);
 
   /// A copy of this node with its attributes and descendants, made by parsing
   /// its XML text with its own node class; the element itself, not a document
@@ -75,8 +77,7 @@ class ConfigTransformNode : public platform::XmlValTypeNode {
   /// Applies the children of `transformNode` to the children of this
   /// configuration node, depth first, changing this tree in place; copies in
   /// (message 22) each transform element whose local name no child carries.
-  ConfigTransformNode& transform(const ConfigTransformNode& transformNode);
-  /// The same, printing the merge's lines through `printer`.
+  /// The merge's lines go to `printer`.
   ConfigTransformNode& transform(const ConfigTransformNode& transformNode, StdOutPrinter& printer);
 
  private:

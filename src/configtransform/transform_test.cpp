@@ -123,7 +123,7 @@ TEST_F(Transform, MergesAsTheCasesShow) {
     ParsedDocument transform = Parse(c.transform);
     ASSERT_TRUE(config.root && transform.root);
 
-    EXPECT_EQ(&config.root->transform(*transform.root), config.root);
+    EXPECT_EQ(&config.root->transform(*transform.root, printer.printer()), config.root);
 
     std::vector<std::string> expected;
     for (const std::string& message : c.messages) expected.push_back(message + "\r\n");
@@ -134,6 +134,24 @@ TEST_F(Transform, MergesAsTheCasesShow) {
   }
 }
 
+/// A merge prints to the printer it is given, and only there: two merges
+/// with two printers, the second one's lines made while the first one's
+/// printer lives on.
+TEST_F(Transform, PrintsToThePrinterItIsGiven) {
+  testing_support::RecordingPrinter other;
+  ParsedDocument first = Parse(R"(<c><a x="1"/></c>)");
+  ParsedDocument second = Parse(R"(<c><a x="1"/></c>)");
+  ParsedDocument transform = Parse(R"(<c><a x="2"/><b/></c>)");
+  first.root->transform(*transform.root, printer.printer());
+  ChildAt(second.root, {0, 0})->updateAttributes(*ChildAt(transform.root, {0, 0}), other.printer());
+  const std::vector<std::string> firstLines = {"Change attribute /c/a/x from 1 to 2\r\n",
+                                               "Add node /c/b\r\n"};
+  EXPECT_EQ(verboseLines(), firstLines);
+  EXPECT_EQ(other.at("verbose"),
+            std::vector<std::string>{"Change attribute /c/a/x from 1 to 2\r\n"});
+  EXPECT_TRUE(otherLines().empty());
+}
+
 TEST_F(Transform, EmptyTransformLeavesTheDocumentTextAsItWas) {
   const std::string text =
       "<?xml version=\"1.0\"?>\n<configuration>\n  <!-- keep -->\n  <a  x='1'/>\n"
@@ -142,7 +160,7 @@ TEST_F(Transform, EmptyTransformLeavesTheDocumentTextAsItWas) {
        {"<configuration/>", "<configuration>\n  <!-- x -->\n</configuration>"}) {
     ParsedDocument config = Parse(text);
     ParsedDocument transform = Parse(transformText);
-    config.root->transform(*transform.root);
+    config.root->transform(*transform.root, printer.printer());
     EXPECT_EQ(config.root->toXml(), text);
   }
   EXPECT_TRUE(verboseLines().empty());
@@ -152,7 +170,7 @@ TEST_F(Transform, AMisnamedTransformRootIsNotAddedAsASecondDocumentElement) {
   const std::string text = "<configuration><a x=\"1\"/></configuration>";
   ParsedDocument config = Parse(text);
   ParsedDocument transform = Parse("<transform><a x=\"2\"/></transform>");
-  config.root->transform(*transform.root);
+  config.root->transform(*transform.root, printer.printer());
   EXPECT_EQ(config.root->toXml(), text);
   EXPECT_EQ(config.root->getChilds().size(), 1u);
   EXPECT_TRUE(verboseLines().empty());
@@ -165,7 +183,7 @@ TEST_F(Transform, CopiedElementIsWrittenIntoTheDocument) {
   ParsedDocument transform = Parse(
       R"(<configuration><system.web><customErrors mode="On"><error code="404" redirect="nf.htm"/>)"
       R"(</customErrors></system.web></configuration>)");
-  config.root->transform(*transform.root);
+  config.root->transform(*transform.root, printer.printer());
   const std::string merged = config.root->toXml();
   ParsedDocument reread = Parse(merged);
   ASSERT_NE(ChildAt(reread.root, {0}), nullptr);
@@ -182,7 +200,7 @@ TEST_F(Transform, ShortCommentsInBothDocumentsStayComments) {
   ParsedDocument transform = Parse(
       "<configuration><appSettings><add key=\"Mode\" value=\"Live\"/>"
       "<new><!---></new><add key=\"Hidden\"/>--></new></appSettings></configuration>");
-  merged.root->transform(*transform.root);
+  merged.root->transform(*transform.root, printer.printer());
   EXPECT_EQ(merged.root->toXml(),
             "<configuration>\n  <appSettings>\n    <add key=\"Mode\" value=\"Live\"/>\n"
             "    <!--></appSettings><appSettings>-->\n"
@@ -209,7 +227,7 @@ TEST_F(Transform, TenThousandLevelsOfNestingInBothDocuments) {
   // in a new chain as deep again.
   const std::string newChain = Nested(kDepth, "<n>", "</n>", "<end/>");
   ParsedDocument transform = Parse(Nested(kDepth, "<a>", "</a>", "<leaf x=\"2\"/>" + newChain));
-  config.root->transform(*transform.root);
+  config.root->transform(*transform.root, printer.printer());
 
   std::string path;
   for (int i = 0; i < kDepth; ++i) path += "/a";
@@ -253,7 +271,7 @@ TEST_F(Transform, RealisticWebConfigChangesOnlyTheMergedLines) {
   ParsedDocument config = Parse(ReadTestData("web.config"));
   ParsedDocument transform = Parse(ReadTestData("web.config.deploy"));
   ASSERT_TRUE(config.root && transform.root);
-  config.root->transform(*transform.root);
+  config.root->transform(*transform.root, printer.printer());
   EXPECT_EQ(config.root->toXml(), ReadTestData("web.config.expected"));
 
   std::vector<std::string> messages;

@@ -1,5 +1,7 @@
 // The C interface: DEPLOYER and SETDEPLOYERPRINTER, and the adapters from the
-// host's C structs to the project model and host objects of the core. Nothing
+// host's C structs to the project model and host objects of the core. It
+// alone keeps the printer the host registered: each call makes its printer
+// from it and hands it down (a run in its PublishContext). Nothing
 // thrown inside the library crosses it: an exception that ends a call, on
 // the calling thread or a worker, becomes message 75 and a false answer.
 // Every text crosses it in the host's encoding (platform/host_text.h):
@@ -14,7 +16,6 @@
 #include "deployer/c_interface.h"
 
 #include "deployer/deployer.h"
-#include "messages/host_printer_slot.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"
@@ -22,6 +23,8 @@
 #include "platform/host_text.h"
 #include "platform/native_path.h"
 #include "platform/project_folder.h"
+#include "target/publish_context.h"
+#include "util/worker_pool.h"
 
 #if defined(_WIN32)
 // The .def file names the exports.
@@ -71,17 +74,6 @@ std::string DescriptionOf(const std::exception_ptr& failure) {
   } catch (...) {
     return "an exception of unknown type";
   }
-}
-
-/// The answer of a call that an exception ended: false, and message 75 to
-/// the printer of the run. The work has unwound by now and given back its
-/// memory; should even the line fail, the answer is false all the same.
-int Stopped(const std::exception_ptr& failure) noexcept {
-  try {
-    PrintOutLine(Deployer::Printer(), kMessageStoppedUnexpectedly, DescriptionOf(failure));
-  } catch (...) {
-  }
-  return 0;
 }
 
 /// A text (a target name) handed to the host for the length of one call.
@@ -183,11 +175,32 @@ class CHostPrinter : public platform::HostPrinter {
 
 /// The printer struct the host registered last; SETDEPLOYERPRINTER yields it.
 const DeployerHostPrinter* g_RegisteredPrinter = nullptr;
+/// The core's view of it (nullptr while none is registered). A printer made
+/// from it keeps the view it was made with, so a call prints to the printer
+/// registered when it began.
+std::shared_ptr<platform::HostPrinter> g_HostPrinter;
 
 void RegisterHostPrinter(const DeployerHostPrinter* printer) {
   g_RegisteredPrinter = printer;
   // A new view per registration: a printer made earlier keeps the old one.
-  SetHostPrinter(printer ? std::make_shared<CHostPrinter>(*printer) : nullptr);
+  g_HostPrinter = printer ? std::make_shared<CHostPrinter>(*printer) : nullptr;
+}
+
+/// The answer of a call that an exception ended: false, and message 75 to
+/// the printer of the call (when it got as far as making one, else to the
+/// registered printer). The work has unwound by now and given back its
+/// memory; should even the line fail, the answer is false all the same.
+int Stopped(const std::exception_ptr& failure, StdOutPrinter* printer) noexcept {
+  try {
+    if (printer != nullptr) {
+      PrintOutLine(*printer, kMessageStoppedUnexpectedly, DescriptionOf(failure));
+    } else {
+      StdOutPrinter registered(g_HostPrinter);
+      PrintOutLine(registered, kMessageStoppedUnexpectedly, DescriptionOf(failure));
+    }
+  } catch (...) {
+  }
+  return 0;
 }
 
 std::string ConfigurationOf(const char* configuration) {
@@ -203,57 +216,71 @@ std::string ProjectFolderOf(const char* projectDir) {
 }
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
-          const DeployerProjectModel* model, const char* configuration, const void* printer,
+          const DeployerProjectModel* model, const char* configuration,
           ActionObserver* observer = nullptr, unsigned workers = 0, bool waitForOtherRuns = true) {
+  // The run's own hold on its printer: the host may make another the
+  // class-level one (setPrinter) while the run prints.
+  std::shared_ptr<StdOutPrinter> printer;
   try {
     if (projectFile == nullptr) return 0;
+    // Every run becomes the class-level printer, made from the printer
+    // registered now.
+    Deployer::setPrinter(g_HostPrinter);
+    printer = Deployer::Printer();
     CProjectModel projectModel(model);
-    return Deployer::run(fileSystem, ProjectFolderOf(projectDir),
+    const PublishContext context{fileSystem, *printer, observer,
+                                 workers > 0 ? workers : DefaultWorkerCount()};
+    return Deployer::run(context, ProjectFolderOf(projectDir),
                          platform::FromHostEncoding(projectFile), &projectModel,
-                         ConfigurationOf(configuration), printer, observer, workers,
-                         waitForOtherRuns)
+                         ConfigurationOf(configuration), waitForOtherRuns)
                ? 1
                : 0;
   } catch (...) {
-    return Stopped(std::current_exception());
+    return Stopped(std::current_exception(), printer.get());
   }
 }
 
+/// The host's fifth argument is not used: a run prints to the registered
+/// printer.
 int DEPLOYER_CALL Run(const char* projectDir, const char* projectFile,
                       const DeployerProjectModel* model, const char* configuration,
-                      const void* printer) {
-  return RunOn(platform::NativeFileSystem(), projectDir, projectFile, model, configuration,
-               printer);
+                      const void* /*printer*/) {
+  return RunOn(platform::NativeFileSystem(), projectDir, projectFile, model, configuration);
+}
+
+/// prepare and finalize print (only about arguments they can not use) to the
+/// printer registered when they are called; the class-level printer stays.
+template <typename Ask>
+int AskHost(const char* projectDir, const char* projectFile, const DeployerHost* host,
+            const char* configuration, Ask ask) {
+  std::unique_ptr<StdOutPrinter> printer;
+  try {
+    if (projectFile == nullptr) return 0;
+    if (host == nullptr) return 0;
+    printer = std::make_unique<StdOutPrinter>(g_HostPrinter);
+    CDeploymentHost deploymentHost(*host);
+    return ask(platform::NativeFileSystem(), *printer, ProjectFolderOf(projectDir),
+               platform::FromHostEncoding(projectFile), &deploymentHost,
+               ConfigurationOf(configuration))
+               ? 1
+               : 0;
+  } catch (...) {
+    return Stopped(std::current_exception(), printer.get());
+  }
 }
 
 int DEPLOYER_CALL Prepare(const char* projectDir, const char* projectFile, const DeployerHost* host,
                           const char* configuration) {
-  try {
-    if (projectFile == nullptr) return 0;
-    if (host == nullptr || host->prepareDeployment == nullptr) return 0;
-    CDeploymentHost deploymentHost(*host);
-    return Deployer::prepare(ProjectFolderOf(projectDir), platform::FromHostEncoding(projectFile),
-                             &deploymentHost, ConfigurationOf(configuration))
-               ? 1
-               : 0;
-  } catch (...) {
-    return Stopped(std::current_exception());
-  }
+  if (host != nullptr && host->prepareDeployment == nullptr) return 0;
+  return AskHost(projectDir, projectFile, host, configuration,
+                 [](auto&&... arguments) { return Deployer::prepare(arguments...); });
 }
 
 int DEPLOYER_CALL Finalize(const char* projectDir, const char* projectFile,
                            const DeployerHost* host, const char* configuration) {
-  try {
-    if (projectFile == nullptr) return 0;
-    if (host == nullptr || host->finalizeDeployment == nullptr) return 0;
-    CDeploymentHost deploymentHost(*host);
-    return Deployer::finalize(ProjectFolderOf(projectDir), platform::FromHostEncoding(projectFile),
-                              &deploymentHost, ConfigurationOf(configuration))
-               ? 1
-               : 0;
-  } catch (...) {
-    return Stopped(std::current_exception());
-  }
+  if (host != nullptr && host->finalizeDeployment == nullptr) return 0;
+  return AskHost(projectDir, projectFile, host, configuration,
+                 [](auto&&... arguments) { return Deployer::finalize(arguments...); });
 }
 
 const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored);
@@ -268,9 +295,11 @@ const void* DEPLOYER_CALL GetPrinter() {
 
 const DeployerClass kDeployerClass = {&Run, &Prepare, &Finalize, &SetPrinter, &GetPrinter};
 
-const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
+/// The host's argument is not used: the new printer prints to the registered
+/// one.
+const DeployerClass* DEPLOYER_CALL SetPrinter(const void* /*ignored*/) {
   try {
-    Deployer::setPrinter(ignored);
+    Deployer::setPrinter(g_HostPrinter);
   } catch (...) {
   }
   return &kDeployerClass;
@@ -278,12 +307,16 @@ const DeployerClass* DEPLOYER_CALL SetPrinter(const void* ignored) {
 
 }  // namespace
 
+std::shared_ptr<platform::HostPrinter> HostPrinterOf(const DeployerHostPrinter& printer) {
+  return std::make_shared<CHostPrinter>(printer);
+}
+
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
                     const char* configuration, ActionObserver* observer, unsigned workers,
                     bool waitForOtherRuns) {
-  return RunOn(fileSystem, projectDir, projectFile, model, configuration, nullptr, observer,
-               workers, waitForOtherRuns);
+  return RunOn(fileSystem, projectDir, projectFile, model, configuration, observer, workers,
+               waitForOtherRuns);
 }
 
 }  // namespace deploycore

@@ -5,9 +5,12 @@
 
 #include <deployer.h>
 
+#include <memory>
+
 namespace platform {
 class FileSystem;
-}
+class HostPrinter;
+}  // namespace platform
 
 namespace deploycore {
 
@@ -23,5 +26,10 @@ int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
                     const char* configuration, ActionObserver* observer = nullptr,
                     unsigned workers = 0, bool waitForOtherRuns = true);
+
+/// The core's view of a host's printer struct, as a registered one is seen:
+/// texts in the host's encoding, a NULL member drops its level. It keeps
+/// `printer`'s address, which must outlive it.
+std::shared_ptr<platform::HostPrinter> HostPrinterOf(const DeployerHostPrinter& printer);
 
 }  // namespace deploycore

@@ -17,11 +17,10 @@
 #include "platform/xml/xml_node.h"
 #include "util/file_helpers.h"
 #include "util/text.h"
-#include "util/worker_pool.h"
 
 namespace deploycore {
 
-std::unique_ptr<StdOutPrinter> Deployer::_Printer;
+std::shared_ptr<StdOutPrinter> Deployer::_Printer;
 
 namespace {
 
@@ -35,9 +34,10 @@ std::string ConfigurationLabel(const std::string& configuration) {
 /// folder name below .deploy: one that is no single folder name (..\x, a/b)
 /// would lead elsewhere, so it is refused before any path is made of it.
 /// An empty or blank name is the default configuration.
-bool ConfigurationIsUsable(const std::string& lowered, const std::string& asPassed) {
+bool ConfigurationIsUsable(StdOutPrinter& printer, const std::string& lowered,
+                           const std::string& asPassed) {
   if (IsEmptyValue(std::string_view(lowered)) || IsUsableFolderName(lowered)) return true;
-  PrintOutLine(Deployer::Printer(), kMessageBadConfigurationName, asPassed);
+  PrintOutLine(printer, kMessageBadConfigurationName, asPassed);
   return false;
 }
 
@@ -45,11 +45,12 @@ bool ConfigurationIsUsable(const std::string& lowered, const std::string& asPass
 /// the destination elsewhere is reported (first one only) before any folder
 /// is made. A platform without a name stops the run where its destination
 /// would be made (message 42).
-bool PlatformNamesAreUsable(const std::vector<platform::XmlNode*>& platforms) {
+bool PlatformNamesAreUsable(StdOutPrinter& printer,
+                            const std::vector<platform::XmlNode*>& platforms) {
   for (const platform::XmlNode* platformNode : platforms) {
     const std::optional<std::string> name = platformNode->findAttribute("name");
     if (name && !IsUsableFolderName(*name)) {
-      PrintOutLine(Deployer::Printer(), kMessageBadPlatformName, *name);
+      PrintOutLine(printer, kMessageBadPlatformName, *name);
       return false;
     }
   }
@@ -85,7 +86,7 @@ bool LockConfigurationFolder(const PublishContext& context, const std::string& p
                              const std::string& configuration, bool wait,
                              std::unique_ptr<platform::FileLock>& lock) {
   const std::string root = Deployer::publishRoot(projectDir);
-  if (!Deployer::createNonExistingFolder(context.fileSystem, root,
+  if (!Deployer::createNonExistingFolder(context.fileSystem, context.printer, root,
                                          Deployer::LinkedFolder::Accepted)) {
     return false;
   }
@@ -142,8 +143,9 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
     ++number;
     const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
     if (targets.empty())
-      Deployer::deployfileIsUnexpectedXml(std::string(kNoTargetElementText) +
-                                          platform::ToHostText(deployFilePath));
+      Deployer::deployfileIsUnexpectedXml(
+          context.printer,
+          std::string(kNoTargetElementText) + platform::ToHostText(deployFilePath));
     const std::optional<std::string> name = platformNode->findAttribute("name");
     if (!name) {
       // Named by its place, the only thing that tells it from the others.
@@ -154,8 +156,8 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
         !LockConfigurationFolder(context, projectDir, configuration, waitForOtherRuns, lock)) {
       return false;
     }
-    const std::optional<std::string> destinationDir =
-        Deployer::ensureDestinationFolder(context.fileSystem, projectDir, configuration, name);
+    const std::optional<std::string> destinationDir = Deployer::ensureDestinationFolder(
+        context.fileSystem, context.printer, projectDir, configuration, name);
     confineRoot();
     if (!destinationDir) return false;
     destinations.push_back(std::make_unique<PlatformDestination>(
@@ -178,37 +180,37 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
 /// An interrupt ends the run between phases. A walk that it stopped found
 /// only part of the files, so no cleanup may follow it: what it did not
 /// find would be deleted.
-bool RunPhases(Destinations& destinations) {
+bool RunPhases(StdOutPrinter& printer, Destinations& destinations) {
   if (platform::CancelRequested()) return false;
-  PrintDebugLine(Deployer::Printer(), kMessageAppliesConfiguration);
+  PrintDebugLine(printer, kMessageAppliesConfiguration);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
-  PrintDebugLine(Deployer::Printer(), kMessageCollectsFiles);
+  PrintDebugLine(printer, kMessageCollectsFiles);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.collectFiles(); })) {
     return false;
   }
   if (platform::CancelRequested()) return false;
-  PrintDebugLine(Deployer::Printer(), kMessagePlanExecution);
+  PrintDebugLine(printer, kMessagePlanExecution);
   for (auto& destination : destinations) destination->prepare();
   if (platform::CancelRequested()) return false;
-  PrintOutLine(Deployer::Printer(), kMessageCleanup);
+  PrintOutLine(printer, kMessageCleanup);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
     return false;
   }
   if (platform::CancelRequested()) return false;
-  PrintOutLine(Deployer::Printer(), kMessageCopyingAllFiles);
+  PrintOutLine(printer, kMessageCopyingAllFiles);
   for (auto& destination : destinations) destination->copyFiles();
   return !platform::CancelRequested();
 }
 
 /// Hands every target name to the host; the first false answer ends it.
 template <typename Ask>
-bool AskHostForEveryTarget(platform::FileSystem& fileSystem, const std::string& projectDir,
-                           const std::string& projectFile, const std::string& configuration,
-                           Ask ask) {
+bool AskHostForEveryTarget(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                           const std::string& projectDir, const std::string& projectFile,
+                           const std::string& configuration, Ask ask) {
   const std::string lowered = ToLower(configuration);
-  if (!ConfigurationIsUsable(lowered, configuration)) return false;
+  if (!ConfigurationIsUsable(printer, lowered, configuration)) return false;
   const std::optional<std::string> folder =
-      Deployer::usableProjectFolder(fileSystem, projectDir, projectFile);
+      Deployer::usableProjectFolder(fileSystem, printer, projectDir, projectFile);
   if (!folder) return false;
   const auto names = Deployer::getTargetNames(fileSystem, *folder, projectFile, lowered);
   for (const auto& name : names) {
@@ -219,28 +221,12 @@ bool AskHostForEveryTarget(platform::FileSystem& fileSystem, const std::string& 
 
 }  // namespace
 
-bool Deployer::run(const std::string& projectDir, const std::string& projectFile,
-                   platform::ProjectModel* projectModel, const std::string& configuration,
-                   const void* printer) {
-  return run(platform::NativeFileSystem(), projectDir, projectFile, projectModel, configuration,
-             printer);
-}
-
-bool Deployer::prepare(const std::string& projectDir, const std::string& projectFile,
-                       platform::DeploymentHost* host, const std::string& configuration) {
-  return prepare(platform::NativeFileSystem(), projectDir, projectFile, host, configuration);
-}
-
-bool Deployer::finalize(const std::string& projectDir, const std::string& projectFile,
-                        platform::DeploymentHost* host, const std::string& configuration) {
-  return finalize(platform::NativeFileSystem(), projectDir, projectFile, host, configuration);
-}
-
 std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& fileSystem,
+                                                         StdOutPrinter& printer,
                                                          const std::string& projectDir,
                                                          const std::string& projectFile) {
   if (IsEmptyValue(std::string_view(projectDir))) {
-    PrintOutLine(Printer(), kMessageNoProjectFolder, projectFile);
+    PrintOutLine(printer, kMessageNoProjectFolder, projectFile);
     return std::nullopt;
   }
   std::string folder = projectDir;
@@ -251,33 +237,33 @@ std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& f
     // up for publishing, which is nothing to say.
     const std::uint32_t code = fileSystem.lastError();
     if (platform::IsNotFoundError(code)) return folder;
-    PrintOutLine(Printer(), kMessageProjectFolderUnreadable, code, folder,
+    PrintOutLine(printer, kMessageProjectFolderUnreadable, code, folder,
                  fileSystem.errorText(code));
     return std::nullopt;
   }
   if (letters.find('D') == std::string::npos) {
-    PrintOutLine(Printer(), kMessageProjectFolderIsAFile, projectDir);
+    PrintOutLine(printer, kMessageProjectFolderIsAFile, projectDir);
     return std::nullopt;
   }
   return folder;
 }
 
-bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProjectDir,
+bool Deployer::run(const PublishContext& context, const std::string& hostProjectDir,
                    const std::string& projectFile, platform::ProjectModel* projectModel,
-                   const std::string& configuration, const void* printer, ActionObserver* observer,
-                   unsigned workers, bool waitForOtherRuns) {
+                   const std::string& configuration, bool waitForOtherRuns) {
+  platform::FileSystem& fileSystem = context.fileSystem;
+  StdOutPrinter& printer = context.printer;
   const std::string lowered = ToLower(configuration);
-  setPrinter(printer);
-  if (!ConfigurationIsUsable(lowered, configuration)) return false;
+  if (!ConfigurationIsUsable(printer, lowered, configuration)) return false;
   const std::optional<std::string> usableDir =
-      usableProjectFolder(fileSystem, hostProjectDir, projectFile);
+      usableProjectFolder(fileSystem, printer, hostProjectDir, projectFile);
   if (!usableDir) return false;
   const std::string& projectDir = *usableDir;
   const FileInAnyCase deployFile = findDeployFile(fileSystem, projectDir, projectFile, lowered);
   if (!deployFile.path) {
     // No deploy file is a project not set up for publishing: nothing to say.
     if (!deployFile.several.empty()) {
-      PrintOutLine(Printer(), kMessageSeveralInOtherCase,
+      PrintOutLine(printer, kMessageSeveralInOtherCase,
                    calcDeployFilePath(projectDir, projectFile, lowered),
                    JoinedNames(deployFile.several));
     }
@@ -287,26 +273,26 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProj
   std::string error;
   const std::shared_ptr<platform::XmlNode> document = readDeployFile(fileSystem, path, &error);
   if (!document) {
-    PrintOutLine(Printer(), kMessageDeployFileUnreadable, path, error);
+    PrintOutLine(printer, kMessageDeployFileUnreadable, path, error);
     return false;
   }
-  PrintOutLine(Printer(), kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
-  PrintDebugLine(Printer(), kMessageVerifies, path);
+  PrintOutLine(printer, kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
+  PrintDebugLine(printer, kMessageVerifies, path);
 
   const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
   if (deploy.empty()) {
-    deployfileIsUnexpectedXml(std::string(kNoDeployElementText) + platform::ToHostText(path));
+    deployfileIsUnexpectedXml(printer,
+                              std::string(kNoDeployElementText) + platform::ToHostText(path));
     return false;
   }
   const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
   if (platforms.empty()) {
-    deployfileIsUnexpectedXml(std::string(kNoPlatformElementText) + platform::ToHostText(path));
+    deployfileIsUnexpectedXml(printer,
+                              std::string(kNoPlatformElementText) + platform::ToHostText(path));
     return false;
   }
-  if (!PlatformNamesAreUsable(platforms)) return false;
+  if (!PlatformNamesAreUsable(printer, platforms)) return false;
 
-  const PublishContext context{fileSystem, Printer(), observer,
-                               workers > 0 ? workers : DefaultWorkerCount()};
   // Below the project folder no link is followed for the length of the run,
   // whatever another program puts in place of a folder meanwhile. Declared
   // first, so released last: after every destination is done with (the
@@ -319,34 +305,37 @@ bool Deployer::run(platform::FileSystem& fileSystem, const std::string& hostProj
     return false;
   }
   ShareSameNamedDestinations(platforms, fileSystem.namesIgnoreCase(), destinations);
-  return RunPhases(destinations);
+  return RunPhases(printer, destinations);
 }
 
-bool Deployer::prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
-                       const std::string& projectFile, platform::DeploymentHost* host,
-                       const std::string& configuration) {
+bool Deployer::prepare(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                       const std::string& projectDir, const std::string& projectFile,
+                       platform::DeploymentHost* host, const std::string& configuration) {
   if (host == nullptr) return false;
-  return AskHostForEveryTarget(fileSystem, projectDir, projectFile, configuration,
+  return AskHostForEveryTarget(fileSystem, printer, projectDir, projectFile, configuration,
                                [host](const auto& name) { return host->prepareDeployment(name); });
 }
 
-bool Deployer::finalize(platform::FileSystem& fileSystem, const std::string& projectDir,
-                        const std::string& projectFile, platform::DeploymentHost* host,
-                        const std::string& configuration) {
+bool Deployer::finalize(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                        const std::string& projectDir, const std::string& projectFile,
+                        platform::DeploymentHost* host, const std::string& configuration) {
   if (host == nullptr) return false;
-  return AskHostForEveryTarget(fileSystem, projectDir, projectFile, configuration,
+  return AskHostForEveryTarget(fileSystem, printer, projectDir, projectFile, configuration,
                                [host](const auto& name) { return host->finalizeDeployment(name); });
 }
 
-void Deployer::setPrinter(const void* /*ignored*/) { _Printer = std::make_unique<StdOutPrinter>(); }
+// The class-level printer is kept for the host (its getPrinter and
+// setPrinter); the C interface sets it and hands each run its printer.
+void Deployer::setPrinter(std::shared_ptr<platform::HostPrinter> hostPrinter) {
+  _Printer = std::make_shared<StdOutPrinter>(std::move(hostPrinter));
+}
 
 StdOutPrinter* Deployer::getPrinter() { return _Printer.get(); }
 
-StdOutPrinter& Deployer::Printer() {
-  if (!_Printer) setPrinter(nullptr);
-  return *_Printer;
-}
+std::shared_ptr<StdOutPrinter> Deployer::Printer() { return _Printer; }
 
-void Deployer::deployfileIsUnexpectedXml(const std::string& text) { Printer().outLine(text); }
+void Deployer::deployfileIsUnexpectedXml(StdOutPrinter& printer, const std::string& text) {
+  printer.outLine(text);
+}
 
 }  // namespace deploycore

@@ -10,6 +10,7 @@
 
 namespace platform {
 class FileSystem;
+class HostPrinter;
 class XmlNode;
 class ProjectModel;
 class DeploymentHost;
@@ -17,56 +18,48 @@ class DeploymentHost;
 
 namespace deploycore {
 
-class ActionObserver;
+struct PublishContext;
 
 /// The library's entry point: class-level operations only.
 class Deployer {
  public:
   Deployer() = delete;
 
-  /// Publishes every platform and target of the project's deploy file.
-  /// Paths are library path texts; the project folder ends with `\` or
-  /// stands without it for the same folder. These three work on the native
-  /// file system.
-  static bool run(const std::string& projectDir, const std::string& projectFile,
-                  platform::ProjectModel* projectModel, const std::string& configuration,
-                  const void* printer);
-  static bool prepare(const std::string& projectDir, const std::string& projectFile,
-                      platform::DeploymentHost* host, const std::string& configuration);
-  static bool finalize(const std::string& projectDir, const std::string& projectFile,
-                       platform::DeploymentHost* host, const std::string& configuration);
-  /// Makes a new StdOutPrinter the class-level printer; the argument is not used.
-  static void setPrinter(const void* ignored);
-  /// The current printer, nullptr until the first run or setPrinter.
-  static StdOutPrinter* getPrinter();
-  /// The current printer; components print through it during a run. Before
-  /// the first run it makes one (so printing never fails).
-  static StdOutPrinter& Printer();
-
-  // Operations of the driver itself; the host never reaches them (the C
-  // interface offers only the ones above).
-
-  /// run, prepare and finalize on `fileSystem`: every part of the run reads
-  /// and changes that one (a dry run hands in a pretending one). `observer`,
-  /// when given, is told what is planned and done. A run interrupted (see
-  /// platform::RequestCancel) stops between files and answers false.
-  /// `workers` threads list and copy (0: one per core); the lines and the
-  /// results are the same for any count. A run holds the lock of its
+  /// Publishes every platform and target of the project's deploy file, on
+  /// the file system of `context` (a dry run hands in a pretending one) and
+  /// printing through its printer only. Paths are library path texts; the
+  /// project folder ends with `\` or stands without it for the same folder.
+  /// The context's observer, when given, is told what is planned and done.
+  /// A run interrupted (see platform::RequestCancel) stops between files and
+  /// answers false. `context.workers` threads list and copy; the lines and
+  /// the results are the same for any count. A run holds the lock of its
   /// configuration's folder (`.deploy\<configuration>.lock`) from before it
   /// lists the destination to its end; while another process holds it, the
   /// run waits (message 60), or with `waitForOtherRuns` false stops at once
-  /// (message 61).
-  static bool run(platform::FileSystem& fileSystem, const std::string& projectDir,
+  /// (message 61). The class-level printer is the C interface's, for the
+  /// host: a run never reads it.
+  static bool run(const PublishContext& context, const std::string& projectDir,
                   const std::string& projectFile, platform::ProjectModel* projectModel,
-                  const std::string& configuration, const void* printer,
-                  ActionObserver* observer = nullptr, unsigned workers = 0,
-                  bool waitForOtherRuns = true);
-  static bool prepare(platform::FileSystem& fileSystem, const std::string& projectDir,
-                      const std::string& projectFile, platform::DeploymentHost* host,
-                      const std::string& configuration);
-  static bool finalize(platform::FileSystem& fileSystem, const std::string& projectDir,
-                       const std::string& projectFile, platform::DeploymentHost* host,
-                       const std::string& configuration);
+                  const std::string& configuration, bool waitForOtherRuns = true);
+  /// Hands every target name to the host; what they print goes to `printer`.
+  static bool prepare(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                      const std::string& projectDir, const std::string& projectFile,
+                      platform::DeploymentHost* host, const std::string& configuration);
+  static bool finalize(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                       const std::string& projectDir, const std::string& projectFile,
+                       platform::DeploymentHost* host, const std::string& configuration);
+  /// Makes a new StdOutPrinter, forwarding to `hostPrinter`, the class-level
+  /// printer (the one the host's getPrinter yields).
+  static void setPrinter(std::shared_ptr<platform::HostPrinter> hostPrinter);
+  /// The class-level printer, nullptr until the first run or setPrinter.
+  static StdOutPrinter* getPrinter();
+  /// The same, shared: whoever prints through it keeps it although a later
+  /// setPrinter replaces it.
+  static std::shared_ptr<StdOutPrinter> Printer();
+
+  // Operations of the driver itself; the host never reaches them (the C
+  // interface offers only the ones above). Each prints through the printer
+  // it is given.
 
   /// The deploy file of a project: project folder + the project file's name in
   /// lower case without its last extension [+ "." + configuration] + ".deploy".
@@ -101,6 +94,7 @@ class Deployer {
   /// after an out line that says why, for an empty text, a file, or a folder
   /// that can not be read.
   static std::optional<std::string> usableProjectFolder(platform::FileSystem& fileSystem,
+                                                        StdOutPrinter& printer,
                                                         const std::string& projectDir,
                                                         const std::string& projectFile);
   /// The folder that holds every configuration's destinations: project
@@ -110,20 +104,21 @@ class Deployer {
   /// and returns it (no trailing `\`); absent when the platform has no name or
   /// a level cannot be created.
   static std::optional<std::string> ensureDestinationFolder(
-      platform::FileSystem& fileSystem, const std::string& projectDir,
+      platform::FileSystem& fileSystem, StdOutPrinter& printer, const std::string& projectDir,
       const std::string& configuration, const std::optional<std::string>& platformName);
   /// Whether a folder to be made may already be there as a link to a folder.
   enum class LinkedFolder { Refused, Accepted };
   /// Creates the last level of `path` unless it is a plain folder already (or,
   /// where accepted, a link to a folder).
-  static bool createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
+  static bool createNonExistingFolder(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                                      const std::string& path,
                                       LinkedFolder linked = LinkedFolder::Refused);
   /// Reports a deploy file whose structure is not what is expected; `text`
   /// is the line as the host receives it (its path in the host's form).
-  static void deployfileIsUnexpectedXml(const std::string& text);
+  static void deployfileIsUnexpectedXml(StdOutPrinter& printer, const std::string& text);
 
  private:
-  static std::unique_ptr<StdOutPrinter> _Printer;
+  static std::shared_ptr<StdOutPrinter> _Printer;
 };
 
 }  // namespace deploycore

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,7 +10,6 @@
 
 #include "deployer/folder_name.h"
 #include "files/memory_file_system_test_support.h"
-#include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/host_objects.h"
@@ -17,6 +17,8 @@
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
+#include "target/pipeline_test_support.h"
+#include "target/publish_context.h"
 
 namespace deploycore {
 namespace {
@@ -25,15 +27,12 @@ using platform::testing::FaultInjectingFileSystem;
 using platform::testing::FileOperation;
 using platform::testing::TempFolder;
 
-/// Registers a host printer for one test and records what reaches it, each
-/// line as "<level> <text>" without its line end.
+/// A host printer for one test that records what reaches it, each line as
+/// "<level> <text>" without its line end.
 class RecordedLines {
  public:
-  RecordedLines() { Deployer::setPrinter(nullptr); }
-  ~RecordedLines() {
-    SetHostPrinter(nullptr);
-    Deployer::setPrinter(nullptr);
-  }
+  /// The library's printer that prints to it.
+  StdOutPrinter& printer() { return _Printer.printer(); }
   std::vector<std::string> lines() const {
     std::vector<std::string> lines;
     for (const auto& [level, text] : _Printer.lines()) {
@@ -49,6 +48,12 @@ class RecordedLines {
  private:
   testing_support::RecordingPrinter _Printer;
 };
+
+/// A printer for calls whose lines a test does not look at.
+StdOutPrinter& Dropped() {
+  static StdOutPrinter dropped(nullptr);
+  return dropped;
+}
 
 /// Expected lines written with library paths, as the host receives them.
 std::vector<std::string> HostLines(std::vector<std::string> lines) {
@@ -114,17 +119,15 @@ TEST(DeployerPrinter, EachNewPrinterForwardsToTheHostPrinterOfItsMaking) {
   testing_support::RecordingPrinter one;
   testing_support::RecordingPrinter two;
 
-  one.registerAsHost();
-  Deployer::setPrinter(nullptr);
+  Deployer::setPrinter(one.host());
   ASSERT_NE(nullptr, Deployer::getPrinter());
-  EXPECT_EQ(Deployer::getPrinter(), &Deployer::Printer());
-  two.registerAsHost();
-  Deployer::Printer().outLine("a");
+  EXPECT_EQ(Deployer::getPrinter(), Deployer::Printer().get());
+  const std::shared_ptr<StdOutPrinter> kept = Deployer::Printer();
+  Deployer::setPrinter(two.host());
+  kept->outLine("a");
+  Deployer::Printer()->debugLine("b");
   Deployer::setPrinter(nullptr);
-  Deployer::Printer().debugLine("b");
-  SetHostPrinter(nullptr);
-  Deployer::setPrinter(nullptr);
-  Deployer::Printer().outLine("dropped");
+  Deployer::Printer()->outLine("dropped");
 
   EXPECT_EQ(one.lines(), std::vector{testing_support::Line("out", "a")});
   EXPECT_EQ(two.lines(), std::vector{testing_support::Line("debug", "b")});
@@ -138,8 +141,8 @@ class DestinationFolderTest : public ::testing::Test {
 
 TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
   ASSERT_TRUE(folder.makeFolder(".deploy"));
-  const auto destination = Deployer::ensureDestinationFolder(platform::NativeFileSystem(),
-                                                             folder.path(), "release", "win32");
+  const auto destination = Deployer::ensureDestinationFolder(
+      platform::NativeFileSystem(), printed.printer(), folder.path(), "release", "win32");
   ASSERT_TRUE(destination);
   EXPECT_EQ(folder.path() + ".deploy\\release\\win32", *destination);
   EXPECT_EQ("D", platform::NativeFileSystem().attributes(*destination));
@@ -151,19 +154,19 @@ TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
 }
 
 TEST_F(DestinationFolderTest, BlankConfigurationIsTheDefaultFolder) {
-  EXPECT_EQ(
-      folder.path() + ".deploy\\default\\x64",
-      Deployer::ensureDestinationFolder(platform::NativeFileSystem(), folder.path(), " ", "x64"));
-  EXPECT_EQ(
-      folder.path() + ".deploy\\default\\x64",
-      Deployer::ensureDestinationFolder(platform::NativeFileSystem(), folder.path(), "", "x64"));
+  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
+            Deployer::ensureDestinationFolder(platform::NativeFileSystem(), printed.printer(),
+                                              folder.path(), " ", "x64"));
+  EXPECT_EQ(folder.path() + ".deploy\\default\\x64",
+            Deployer::ensureDestinationFolder(platform::NativeFileSystem(), printed.printer(),
+                                              folder.path(), "", "x64"));
   EXPECT_EQ(3u, printed.lines().size());  // the second call finds every level
 }
 
 TEST_F(DestinationFolderTest, AbsentPlatformNameTouchesNothing) {
   FaultInjectingFileSystem recorder(platform::NativeFileSystem());
-  EXPECT_EQ(std::nullopt,
-            Deployer::ensureDestinationFolder(recorder, folder.path(), "", std::nullopt));
+  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(recorder, printed.printer(),
+                                                            folder.path(), "", std::nullopt));
   EXPECT_TRUE(recorder.calls().empty());
   EXPECT_TRUE(printed.lines().empty());
 }
@@ -171,7 +174,8 @@ TEST_F(DestinationFolderTest, AbsentPlatformNameTouchesNothing) {
 TEST_F(DestinationFolderTest, FailedCreationIsReportedWithTheSystemError) {
   FaultInjectingFileSystem faults(platform::NativeFileSystem());
   faults.failOn(FileOperation::CreateDirectory, folder.path() + ".deploy\\default", 5);
-  EXPECT_EQ(std::nullopt, Deployer::ensureDestinationFolder(faults, folder.path(), "", "web"));
+  EXPECT_EQ(std::nullopt,
+            Deployer::ensureDestinationFolder(faults, printed.printer(), folder.path(), "", "web"));
   EXPECT_EQ(HostLines({
                 "verbose Create directory " + folder.path() + ".deploy.",
                 "out Error 5 when creating the directory " + folder.path() +
@@ -183,8 +187,8 @@ TEST_F(DestinationFolderTest, FailedCreationIsReportedWithTheSystemError) {
 
 TEST_F(DestinationFolderTest, SomethingElseThanAPlainFolderCountsAsMissing) {
   ASSERT_TRUE(folder.writeFile("taken", "a file"));
-  EXPECT_FALSE(
-      Deployer::createNonExistingFolder(platform::NativeFileSystem(), folder.pathOf("taken")));
+  EXPECT_FALSE(Deployer::createNonExistingFolder(platform::NativeFileSystem(), printed.printer(),
+                                                 folder.pathOf("taken")));
   ASSERT_EQ(1u, printed.lines().size());
   EXPECT_EQ(0u, printed.lines()[0].rfind("out Error ", 0)) << printed.lines()[0];
   EXPECT_NE(std::string::npos, printed.lines()[0].find(platform::ToHostText(
@@ -208,7 +212,8 @@ TEST_F(DestinationFolderTest, AnyFolderCountsAsThereAndALinkOnlyWhereAccepted) {
     testing::MemoryFileSystem disk;  // makes no folder: what is not there fails
     if (*c.attr != '\0') disk.addFolder("C:\\proj\\.deploy", c.attr);
     printed.clear();
-    EXPECT_EQ(c.there, Deployer::createNonExistingFolder(disk, "C:\\proj\\.deploy", c.linked))
+    EXPECT_EQ(c.there, Deployer::createNonExistingFolder(disk, printed.printer(),
+                                                         "C:\\proj\\.deploy", c.linked))
         << c.attr;
     EXPECT_EQ(c.there, printed.lines().empty()) << c.attr;
   }
@@ -216,8 +221,8 @@ TEST_F(DestinationFolderTest, AnyFolderCountsAsThereAndALinkOnlyWhereAccepted) {
 
 TEST_F(DestinationFolderTest, ExistingFolderIsNotReported) {
   ASSERT_TRUE(folder.makeFolder("there"));
-  EXPECT_TRUE(
-      Deployer::createNonExistingFolder(platform::NativeFileSystem(), folder.pathOf("there")));
+  EXPECT_TRUE(Deployer::createNonExistingFolder(platform::NativeFileSystem(), printed.printer(),
+                                                folder.pathOf("there")));
   EXPECT_TRUE(printed.lines().empty());
 }
 
@@ -293,19 +298,23 @@ TEST(PrepareAndFinalize, HandEveryTargetNameToTheHostUntilOneFails) {
     </Deploy>)"));
   Host host;
   // The configuration names the deploy file in lower case, as in run.
-  EXPECT_TRUE(Deployer::prepare(folder.path(), "Shop.proj", &host, "Release"));
+  EXPECT_TRUE(Deployer::prepare(platform::NativeFileSystem(), Dropped(), folder.path(), "Shop.proj",
+                                &host, "Release"));
   EXPECT_EQ(
       std::vector<std::string>({"prepare web", "prepare (absent)", "prepare web", "prepare api"}),
       host.asked);
 
   host.asked.clear();
   host.refuse = "web";
-  EXPECT_FALSE(Deployer::finalize(folder.path(), "Shop.proj", &host, "release"));
+  EXPECT_FALSE(Deployer::finalize(platform::NativeFileSystem(), Dropped(), folder.path(),
+                                  "Shop.proj", &host, "release"));
   EXPECT_EQ(std::vector<std::string>({"finalize web"}), host.asked);
 
   host.asked.clear();
-  EXPECT_TRUE(Deployer::prepare(folder.path(), "Shop.proj", &host, ""));  // no shop.deploy
-  EXPECT_FALSE(Deployer::prepare(folder.path(), "Shop.proj", nullptr, "release"));
+  EXPECT_TRUE(Deployer::prepare(platform::NativeFileSystem(), Dropped(), folder.path(), "Shop.proj",
+                                &host, ""));  // no shop.deploy
+  EXPECT_FALSE(Deployer::prepare(platform::NativeFileSystem(), Dropped(), folder.path(),
+                                 "Shop.proj", nullptr, "release"));
   EXPECT_TRUE(host.asked.empty());
 }
 
@@ -324,9 +333,89 @@ TEST(PrepareAndFinalize, AConfigurationThatIsNoFolderNameReadsNothing) {
       1u)
       << "the deploy file lies where the name leads";
   Host host;
-  EXPECT_FALSE(Deployer::prepare(projectDir, "Shop.proj", &host, configuration));
-  EXPECT_FALSE(Deployer::finalize(projectDir, "Shop.proj", &host, configuration));
+  EXPECT_FALSE(Deployer::prepare(platform::NativeFileSystem(), Dropped(), projectDir, "Shop.proj",
+                                 &host, configuration));
+  EXPECT_FALSE(Deployer::finalize(platform::NativeFileSystem(), Dropped(), projectDir, "Shop.proj",
+                                  &host, configuration));
   EXPECT_TRUE(host.asked.empty());
+}
+
+}  // namespace
+}  // namespace deploycore
+
+namespace deploycore {
+namespace {
+
+/// A project model that, when the run asks it for a base folder, first lets
+/// `during` do its work: another run in the middle of this one.
+class InterruptingModel : public testing_support::TestProjectModel {
+ public:
+  std::function<void()> during;
+  std::optional<std::string> getTargetBaseDirByTarget(
+      const std::optional<std::string>& target) override {
+    if (during) std::exchange(during, nullptr)();
+    return TestProjectModel::getTargetBaseDirByTarget(target);
+  }
+};
+
+/// The projects one\ and two\, each publishing its one file.
+void WriteTwoProjects(const TempFolder& folder) {
+  for (const std::string project : {"one", "two"}) {
+    ASSERT_TRUE(folder.writeFile(
+        project + "\\shop.deploy",
+        R"(<Deploy><Platform name="web"><Target name="app" deploy="all"/></Platform></Deploy>)"));
+    ASSERT_TRUE(folder.writeFile(project + "\\app\\" + project + ".txt", "x"));
+  }
+}
+
+/// What a printer received, with the folder's path as {F}.
+std::vector<std::string> Transcript(const testing_support::RecordingPrinter& printer,
+                                    const TempFolder& folder) {
+  const std::string path = platform::ToHostText(folder.path());
+  std::vector<std::string> lines;
+  for (auto [level, text] : printer.lines()) {
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at)) {
+      text.replace(at, path.size(), "{F}");
+    }
+    lines.push_back(level + " " + text);
+  }
+  return lines;
+}
+
+bool Publish(const TempFolder& folder, const std::string& project, StdOutPrinter& printer,
+             testing_support::TestProjectModel& model) {
+  model.baseDirs["app"] = folder.pathOf(project + "\\app\\");
+  const PublishContext context{platform::NativeFileSystem(), printer};
+  return Deployer::run(context, folder.pathOf(project + "\\"), "Shop.proj", &model, "");
+}
+
+/// Two runs handed two printers, one run inside the other: each printer gets
+/// just the transcript its run prints when it runs alone.
+TEST(TwoRuns, EachPrintsOnlyToItsOwnPrinter) {
+  TempFolder alone;
+  WriteTwoProjects(alone);
+  testing_support::RecordingPrinter oneAlone;
+  testing_support::RecordingPrinter twoAlone;
+  testing_support::TestProjectModel model;
+  ASSERT_TRUE(Publish(alone, "one", oneAlone.printer(), model));
+  ASSERT_TRUE(Publish(alone, "two", twoAlone.printer(), model));
+  const std::vector<std::string> expectedOne = Transcript(oneAlone, alone);
+  const std::vector<std::string> expectedTwo = Transcript(twoAlone, alone);
+  ASSERT_FALSE(oneAlone.containing("Copy ").empty());
+  ASSERT_NE(expectedOne, expectedTwo);
+
+  TempFolder nested;
+  WriteTwoProjects(nested);
+  testing_support::RecordingPrinter one;
+  testing_support::RecordingPrinter two;
+  testing_support::TestProjectModel twoModel;
+  InterruptingModel oneModel;
+  bool inner = false;
+  oneModel.during = [&] { inner = Publish(nested, "two", two.printer(), twoModel); };
+  EXPECT_TRUE(Publish(nested, "one", one.printer(), oneModel));
+  EXPECT_TRUE(inner);
+  EXPECT_EQ(Transcript(one, nested), expectedOne);
+  EXPECT_EQ(Transcript(two, nested), expectedTwo);
 }
 
 }  // namespace

@@ -12,33 +12,34 @@ namespace deploycore {
 
 std::string Deployer::publishRoot(const std::string& projectDir) { return PublishRoot(projectDir); }
 
-bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, const std::string& path,
-                                       LinkedFolder linked) {
+bool Deployer::createNonExistingFolder(platform::FileSystem& fileSystem, StdOutPrinter& printer,
+                                       const std::string& path, LinkedFolder linked) {
   // A read-only, hidden or system folder is there all the same: making it
   // again could only fail, and the run with it.
   if (IsFolderAt(fileSystem, path, linked == LinkedFolder::Accepted)) return true;
   const std::uint32_t code = MakeFolder(fileSystem, path);
   if (code == 0) {
-    PrintVerboseLine(Printer(), kMessageCreateDirectory, path);
+    PrintVerboseLine(printer, kMessageCreateDirectory, path);
     return true;
   }
-  PrintOutLine(Printer(), kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code));
+  PrintOutLine(printer, kMessageCreateDirectoryFailed, code, path, fileSystem.errorText(code));
   return false;
 }
 
 std::optional<std::string> Deployer::ensureDestinationFolder(
-    platform::FileSystem& fileSystem, const std::string& projectDir,
+    platform::FileSystem& fileSystem, StdOutPrinter& printer, const std::string& projectDir,
     const std::string& configuration, const std::optional<std::string>& platformName) {
   if (!platformName) return std::nullopt;
   // The project's .deploy may be the user's link to a folder elsewhere (on
   // another disk); the folders below it are the library's own and stay plain.
   std::string path = publishRoot(projectDir);
-  if (!createNonExistingFolder(fileSystem, path, LinkedFolder::Accepted)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, printer, path, LinkedFolder::Accepted))
+    return std::nullopt;
   path += IsEmptyValue(std::string_view(configuration)) ? std::string("\\default")
                                                         : "\\" + configuration;
-  if (!createNonExistingFolder(fileSystem, path)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, printer, path)) return std::nullopt;
   path += "\\" + *platformName;
-  if (!createNonExistingFolder(fileSystem, path)) return std::nullopt;
+  if (!createNonExistingFolder(fileSystem, printer, path)) return std::nullopt;
   return path;
 }
 

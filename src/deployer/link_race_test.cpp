@@ -12,12 +12,13 @@
 
 #include "deployer/deployer.h"
 #include "destination/pipeline_test_support.h"
-#include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
+#include "target/publish_context.h"
+#include "util/worker_pool.h"
 
 namespace deploycore {
 namespace {
@@ -32,7 +33,6 @@ using platform::testing::TempFolder;
 class LinkRaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Deployer::setPrinter(nullptr);
     folder = std::make_unique<TempFolder>();
     ASSERT_TRUE(folder->valid());
     ASSERT_TRUE(folder->writeFile("proj\\shop.deploy", R"(<Deploy><Platform name="app">
@@ -49,11 +49,6 @@ class LinkRaceTest : public ::testing::Test {
       ASSERT_TRUE(folder->writeFile(name, "theirs"));
     }
   }
-  void TearDown() override {
-    SetHostPrinter(nullptr);
-    Deployer::setPrinter(nullptr);
-  }
-
   /// A name in the published copy of t\.
   static std::string published(const std::string& name) {
     return "proj\\.deploy\\default\\app\\t\\" + name;
@@ -84,7 +79,8 @@ class LinkRaceTest : public ::testing::Test {
   bool run(platform::FileSystem& fileSystem) {
     testing_support::TestProjectModel model;
     model.baseDirs["t"] = folder->pathOf("proj\\t\\");
-    return Deployer::run(fileSystem, folder->pathOf("proj\\"), "Shop.proj", &model, "", nullptr);
+    const PublishContext context{fileSystem, printer.printer(), nullptr, DefaultWorkerCount()};
+    return Deployer::run(context, folder->pathOf("proj\\"), "Shop.proj", &model, "");
   }
 
   std::unique_ptr<TempFolder> folder;
@@ -150,8 +146,9 @@ TEST_F(LinkRaceTest, APublishFolderLinkedIntoABaseFolderIsNotPublishedIntoItself
   model.baseDirs["t"] = folder->pathOf("proj\\t\\");
   model.sourceFiles["t"] = {"out/default/app/t/a.txt", "a.txt"};
   for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(Deployer::run(platform::NativeFileSystem(), folder->pathOf("proj\\"), "Shop.proj",
-                              &model, "", nullptr));
+    const PublishContext context{platform::NativeFileSystem(), printer.printer(), nullptr,
+                                 DefaultWorkerCount()};
+    ASSERT_TRUE(Deployer::run(context, folder->pathOf("proj\\"), "Shop.proj", &model, ""));
   }
   EXPECT_EQ(folder->readFile("proj\\t\\out\\default\\app\\t\\a.txt"), "source");
   for (const std::string& entry : folder->listTree()) {

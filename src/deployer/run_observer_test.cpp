@@ -11,7 +11,6 @@
 
 #include "deployer/deployer.h"
 #include "destination/pipeline_test_support.h"
-#include "messages/host_printer_slot.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/cancellation.h"
 #include "platform/file_system.h"
@@ -20,6 +19,8 @@
 #include "platform/testing/temp_folder.h"
 #include "target/action_observer.h"
 #include "target/destination_place.h"
+#include "target/publish_context.h"
+#include "util/worker_pool.h"
 
 namespace deploycore {
 namespace {
@@ -71,7 +72,6 @@ struct RecordingObserver : ActionObserver {
 class RunObserverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Deployer::setPrinter(nullptr);
     platform::ResetCancel();
     ASSERT_TRUE(folder.writeFile("shop.deploy", R"(<Deploy><Platform name="app">
       <Target name="t" deploy="all" exclude="t\notes.md; t\web.config.deploy" include-once="t\once.txt"/>
@@ -86,16 +86,13 @@ class RunObserverTest : public ::testing::Test {
     ASSERT_TRUE(folder.writeFile(".deploy\\default\\app\\t\\once.txt", "edited"));
     ASSERT_TRUE(folder.writeFile(".deploy\\default\\app\\old.txt", "old"));
   }
-  void TearDown() override {
-    platform::ResetCancel();
-    SetHostPrinter(nullptr);
-    Deployer::setPrinter(nullptr);
-  }
+  void TearDown() override { platform::ResetCancel(); }
 
   bool run(platform::FileSystem& fileSystem, RecordingObserver& observer) {
     testing_support::TestProjectModel model;
     model.baseDirs["t"] = folder.path() + "t\\";
-    return Deployer::run(fileSystem, folder.path(), "Shop.proj", &model, "", nullptr, &observer);
+    const PublishContext context{fileSystem, printer.printer(), &observer, DefaultWorkerCount()};
+    return Deployer::run(context, folder.path(), "Shop.proj", &model, "");
   }
 
   /// The lines of one message number, as recorded.
@@ -194,8 +191,9 @@ TEST_F(RunObserverTest, TellsEachCollectedTargetInOrderWithThePatternsThatMatche
   model.baseDirs["t"] = folder.path() + "t\\";
   model.baseDirs["u"] = folder.path() + "t\\";
   // Target x's deploy rule finds no file: no event for it, and the run ends there.
-  EXPECT_FALSE(Deployer::run(platform::NativeFileSystem(), folder.path(), "Shop.proj", &model, "",
-                             nullptr, &observer));
+  const PublishContext context{platform::NativeFileSystem(), printer.printer(), &observer,
+                               DefaultWorkerCount()};
+  EXPECT_FALSE(Deployer::run(context, folder.path(), "Shop.proj", &model, ""));
   EXPECT_EQ(observer.collected, (std::vector<std::string>{
                                     "t in .deploy\\default\\app: include=t\\none.txt exclude=*.zip",
                                     "u in .deploy\\default\\app: include-once=t\\gone.txt",

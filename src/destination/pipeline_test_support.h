@@ -133,8 +133,8 @@ class PipelineTest : public ::testing::Test {
  protected:
   platform::testing::TempFolder folder;
   RecordingPrinter printer;
-  /// The library's printer, made after the recording one was registered.
-  StdOutPrinter libraryPrinter;
+  /// The library's printer: it prints to the recording one.
+  StdOutPrinter& libraryPrinter = printer.printer();
   /// The file system the pipeline works on: the native one unless the test
   /// calls foldCase(); a test puts a recording or fault-injecting one in its
   /// place for a step with fileSystem.use(...).

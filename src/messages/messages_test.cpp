@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "messages/create_message.h"
-#include "messages/host_printer_slot.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "messages/recording_printer_test_support.h"
@@ -176,31 +175,26 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 /// A host printer that takes no debug lines.
 constexpr PrinterLevels kNoDebug{true, true, false};
 
-class StdOutPrinterTest : public ::testing::Test {
- protected:
-  void TearDown() override { SetHostPrinter(nullptr); }
-};
-
-TEST_F(StdOutPrinterTest, ForwardsEachLevelWithLineEnds) {
+TEST(StdOutPrinterTest, ForwardsEachLevelWithLineEnds) {
   RecordingPrinter host(kNoDebug);
-  StdOutPrinter printer;
+  StdOutPrinter printer(host.host());
   printer.outLine("a").verbose("b").verboseLine("c").debugLine("dropped: no debug level");
   const Lines expected = {{"out", "a\r\n"}, {"verbose", "b"}, {"verbose", "c\r\n"}};
   EXPECT_EQ(host.lines(), expected);
 }
 
-TEST_F(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
-  EXPECT_FALSE(StdOutPrinter().takesOut()) << "no host printer yet";
+TEST(StdOutPrinterTest, TellsWhichLevelsTheHostTakes) {
+  EXPECT_FALSE(StdOutPrinter(nullptr).takesOut()) << "no host printer";
   RecordingPrinter host(kNoDebug);
-  StdOutPrinter printer;
+  StdOutPrinter printer(host.host());
   EXPECT_TRUE(printer.takesOut());
   EXPECT_TRUE(printer.takesVerbose());
   EXPECT_FALSE(printer.takesDebug()) << "it takes no debug lines";
 }
 
-TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
+TEST(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
   RecordingPrinter all;
-  StdOutPrinter printer;
+  StdOutPrinter printer(all.host());
   printer.outLine(CreateHostMessage(kMessageCreateDirectoryFailed, 5, "\\d\\x", "denied"));
   printer.verboseLine(CreateHostMessage(kMessageUpToDate, "\\d\\a.txt", ".\\a.txt"));
   printer.debugLine(CreateHostMessage(kMessageRuleFound, "existing", "\\d\\a.txt"));
@@ -218,28 +212,31 @@ TEST_F(StdOutPrinterTest, PrintLineHelpersPrintWhatTheLineOperationsPrint) {
 #endif
 
   RecordingPrinter host(kNoDebug);
-  StdOutPrinter withoutDebug;
+  StdOutPrinter withoutDebug(host.host());
   PrintDebugLine(withoutDebug, kMessageRuleFound, "existing", "\\d\\a.txt");
   PrintVerboseLine(withoutDebug, kMessageNothingToPublish);
   const Lines expected = {{"verbose", "Nothing to publish\r\n"}};
   EXPECT_EQ(host.lines(), expected);
 }
 
-TEST_F(StdOutPrinterTest, KeepsTheHostPrinterOfItsConstruction) {
-  StdOutPrinter early;
-  RecordingPrinter host;
-  early.outLine("lost");
-  EXPECT_TRUE(host.lines().empty());
-  StdOutPrinter later;
-  SetHostPrinter(nullptr);
-  later.outLine("kept");
-  ASSERT_EQ(host.lines().size(), 1u);
-  EXPECT_EQ(host.lines()[0].second, "kept\r\n");
+TEST(StdOutPrinterTest, PrintsOnlyToTheHostPrinterItWasMadeWith) {
+  RecordingPrinter one;
+  RecordingPrinter two;
+  StdOutPrinter first(one.host());
+  StdOutPrinter second(two.host());
+  first.outLine("a");
+  second.verboseLine("b");
+  first.debugLine("c");
+  StdOutPrinter(nullptr).outLine("dropped");
+  const Lines toOne = {{"out", "a\r\n"}, {"debug", "c\r\n"}};
+  const Lines toTwo = {{"verbose", "b\r\n"}};
+  EXPECT_EQ(one.lines(), toOne);
+  EXPECT_EQ(two.lines(), toTwo);
 }
 
-TEST_F(StdOutPrinterTest, SendsTheTextAsItIs) {
+TEST(StdOutPrinterTest, SendsTheTextAsItIs) {
   RecordingPrinter host;
-  StdOutPrinter().out("Change attribute add/value from C:\\a to D:\\b");
+  StdOutPrinter(host.host()).out("Change attribute add/value from C:\\a to D:\\b");
   ASSERT_EQ(host.lines().size(), 1u);
   EXPECT_EQ(host.lines()[0].second, "Change attribute add/value from C:\\a to D:\\b");
 }

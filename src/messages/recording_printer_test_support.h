@@ -1,7 +1,7 @@
 #pragma once
 
 // The host printer of the tests: records every text it is sent, with its
-// level, and registers itself as the host's printer for its lifetime.
+// level. The library's printers are made from it (printer()).
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "messages/host_printer_slot.h"
+#include "messages/std_out_printer.h"
 #include "platform/host_objects.h"
 #include "platform/native_path.h"
 
@@ -36,18 +36,15 @@ struct PrinterLevels {
 
 class RecordingPrinter {
  public:
-  /// Registered as the host's printer until destroyed (or another is).
-  explicit RecordingPrinter(PrinterLevels levels = {}) : _Host(std::make_shared<Host>(levels)) {
-    registerAsHost();
-  }
-  ~RecordingPrinter() {
-    if (GetHostPrinter() == _Host) SetHostPrinter(nullptr);
-  }
+  explicit RecordingPrinter(PrinterLevels levels = {})
+      : _Host(std::make_shared<Host>(levels)), _Printer(_Host) {}
   RecordingPrinter(const RecordingPrinter&) = delete;
   RecordingPrinter& operator=(const RecordingPrinter&) = delete;
 
-  /// Makes this the host's printer again (after another one was registered).
-  void registerAsHost() const { SetHostPrinter(_Host); }
+  /// The host printer that records.
+  std::shared_ptr<platform::HostPrinter> host() const { return _Host; }
+  /// A library printer that prints to this one.
+  StdOutPrinter& printer() { return _Printer; }
 
   const std::vector<PrintedLine>& lines() const { return _Host->lines; }
   /// The texts of one level, in order.
@@ -86,6 +83,7 @@ class RecordingPrinter {
   };
 
   std::shared_ptr<Host> _Host;
+  StdOutPrinter _Printer;
 };
 
 }  // namespace testing_support

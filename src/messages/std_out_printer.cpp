@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "messages/host_printer_slot.h"
-
 namespace deploycore {
 
 namespace {
@@ -19,8 +17,6 @@ std::string WithLineEnd(std::string_view text) {
 }
 
 }  // namespace
-
-StdOutPrinter::StdOutPrinter() : _Printer(GetHostPrinter()) {}
 
 StdOutPrinter::StdOutPrinter(std::shared_ptr<platform::HostPrinter> printer)
     : _Printer(std::move(printer)) {}

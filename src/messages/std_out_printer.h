@@ -10,13 +10,12 @@
 
 namespace deploycore {
 
-/// The library's printer: forwards each level to the host printer that was
-/// registered when it was made (never to one registered later). Printing never
-/// fails; without a host printer the text is dropped.
+/// The library's printer: forwards each level to the host printer it was made
+/// with, for as long as it lives. Printing never fails; without a host printer
+/// (nullptr) the text is dropped. There is no default: every printer of a run
+/// is made from the printer the run was handed.
 class StdOutPrinter {
  public:
-  StdOutPrinter();
-  /// Forwards to `printer` instead (nullptr: drops every text).
   explicit StdOutPrinter(std::shared_ptr<platform::HostPrinter> printer);
 
   StdOutPrinter& out(std::string_view text);

@@ -100,16 +100,14 @@ DeployTarget& DeployTarget::transformConfFiles() {
     const auto published = _PublishedCopies.find(&entry);
     if (published == _PublishedCopies.end()) {
       PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
-      StdOutPrinter mergePrinter;
       // A file that can not be merged is not deployed at all in this run: an
       // untransformed copy must never take the place of the transformed one.
-      if (!_transformConfFile(entry, *transformFile, mergePrinter)) holdBack(entry);
+      if (!_transformConfFile(entry, *transformFile, printer)) holdBack(entry);
       continue;
     }
     // Merged in memory first: the published copy is up to date when it holds
     // just what merging would write, and then nothing of the merge is shown.
-    StdOutPrinter hostPrinter;
-    const auto held = std::make_shared<HeldLines>(hostPrinter);
+    const auto held = std::make_shared<HeldLines>(printer);
     StdOutPrinter heldPrinter(held);
     std::optional<std::string> merged;
     if (_transformConfFile(entry, *transformFile, heldPrinter, &merged)) {
@@ -120,7 +118,7 @@ DeployTarget& DeployTarget::transformConfFiles() {
         continue;
       }
       PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
-      held->handOn(hostPrinter);
+      held->handOn(printer);
     } else {
       holdBack(entry);
     }

@@ -12,7 +12,6 @@
 #include "deployer/folder_name.h"
 #include "files/file_collector.h"
 #include "files/file_item.h"
-#include "messages/host_printer_slot.h"
 #include "messages/std_out_printer.h"
 #include "platform/cancellation.h"
 #include "platform/host_objects.h"
@@ -69,15 +68,9 @@ class CoreProjectModel : public platform::ProjectModel {
 /// nothing to the host.
 class LibraryLines {
  public:
-  LibraryLines() : _Keeper(std::make_shared<Keeper>()) {
-    // A printer takes the host printer it finds in the slot when it is made.
-    const std::shared_ptr<platform::HostPrinter> host = GetHostPrinter();
-    SetHostPrinter(_Keeper);
-    _Printer = std::make_unique<StdOutPrinter>();
-    SetHostPrinter(host);
-  }
+  LibraryLines() : _Keeper(std::make_shared<Keeper>()), _Printer(_Keeper) {}
 
-  StdOutPrinter& printer() { return *_Printer; }
+  StdOutPrinter& printer() { return _Printer; }
 
   /// The out lines printed since the last call, joined by blanks.
   std::string take() {
@@ -105,7 +98,7 @@ class LibraryLines {
   };
 
   std::shared_ptr<Keeper> _Keeper;
-  std::unique_ptr<StdOutPrinter> _Printer;
+  StdOutPrinter _Printer;
 };
 
 /// Keeps what the library's targets tell of the files they could not take:

@@ -10,8 +10,8 @@
 #include "check_test_project.h"
 #include "deployer/c_interface.h"
 #include "deployer/deployer.h"
+#include "deployer/registered_printer_test_support.h"
 #include "host_bridges.h"
-#include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "run_record.h"
@@ -221,11 +221,10 @@ TEST(TargetRulesCheckTest, TheLibraryPrintsNothingToTheHostDuringTheCheck) {
   project.write(
       "shop.deploy",
       R"(<Deploy><Platform name="p"><Target name="web" deploy="x"/></Platform></Deploy>)");
-  const deploycore::testing_support::RecordingPrinter printer;
-  deploycore::Deployer::setPrinter(nullptr);  // as a run does: the library prints to `printer`
-  const std::shared_ptr<platform::HostPrinter> host = deploycore::GetHostPrinter();
+  const deploycore::testing_support::RegisteredPrinter printer;
+  DEPLOYER()->setPrinter(nullptr);  // as a run does: the library prints to `printer`
   EXPECT_EQ(project.check().warnings.size(), 1u);
-  EXPECT_EQ(deploycore::GetHostPrinter(), host);  // given back
+  EXPECT_EQ(SETDEPLOYERPRINTER(DEPLOYER_PRINTER_UNCHANGED), printer.get());  // still registered
   EXPECT_TRUE(printer.lines().empty());
 }
 

@@ -13,8 +13,9 @@
 #include "commands.h"
 #include "configtransform/config_transform_node.h"
 #include "configtransform/top_element.h"
-#include "deployer_library.h"
+#include "deployer/c_interface.h"
 #include "host_bridges.h"
+#include "messages/std_out_printer.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
@@ -86,11 +87,9 @@ int RunTransform(const Invocation& invocation, std::ostream& out, std::ostream& 
   Verbosity verbosity = invocation.verbosity;
   verbosity.verbose = true;
   ConsoleOutput messages(outFile ? out : err, verbosity);
-  PrinterBridge printer(messages);
-  std::unique_ptr<DeployerLibrary> library = LinkedDeployerLibrary();
-  library->setPrinter(printer.get());
-  config->root->transform(*transform->root);
-  library->setPrinter(nullptr);
+  const PrinterBridge bridge(messages);
+  StdOutPrinter printer(HostPrinterOf(*bridge.get()));
+  config->root->transform(*transform->root, printer);
 
   const std::string merged = config->root->toXml();
   if (outFile) {

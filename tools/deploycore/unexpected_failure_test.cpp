@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "deployer/c_interface.h"
-#include "messages/recording_printer_test_support.h"
+#include "deployer/registered_printer_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
@@ -97,7 +97,7 @@ TEST(UnexpectedFailureTest, AFaultThrownOnAWorkerGivesMessage75AndFalse) {
   };
   const std::thread::id caller = std::this_thread::get_id();
   for (const Case& c : cases) {
-    deploycore::testing_support::RecordingPrinter printer;
+    deploycore::testing_support::RegisteredPrinter printer;
     std::unique_ptr<Project> fresh;
     std::unique_ptr<FaultInjectingFileSystem> fresher;
     std::atomic<bool> onAWorker = false;
