@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deployer/folder_name.h"
+#include "destination/pipeline_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"
@@ -17,7 +18,6 @@
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/xml/xml_node.h"
-#include "target/pipeline_test_support.h"
 #include "target/publish_context.h"
 
 namespace deploycore {
