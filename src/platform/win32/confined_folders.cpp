@@ -85,8 +85,11 @@ struct Root {
   std::string path;  ///< Normal
   HANDLE handle;
   BY_HANDLE_FILE_INFORMATION identity;
-  Root(std::string normal, HANDLE opened, const BY_HANDLE_FILE_INFORMATION& info)
-      : path(std::move(normal)), handle(opened), identity(info) {}
+  /// Its name was a link, which another program may change while the folder
+  /// it led to is held.
+  bool linked;
+  Root(std::string normal, HANDLE opened, const BY_HANDLE_FILE_INFORMATION& info, bool link)
+      : path(std::move(normal)), handle(opened), identity(info), linked(link) {}
   ~Root() { ::CloseHandle(handle); }
   Root(const Root&) = delete;
   Root& operator=(const Root&) = delete;
@@ -345,10 +348,13 @@ Confinement ConfineBelow(const std::string& folder) {
   std::string path = Normal(folder);
   const std::wstring native = LongPathOf(path);
   if (native.empty()) return {};
-  // Taken as it is now, through the links of its own path.
-  const HANDLE handle = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // Taken as it is now, through the links of its own path, and held as the
+  // folders below it are.
+  const DWORD own = ::GetFileAttributesW(native.c_str());
+  const bool linked = own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT);
+  const HANDLE handle =
+      ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(handle, &info) ||
@@ -356,7 +362,7 @@ Confinement ConfineBelow(const std::string& folder) {
     ::CloseHandle(handle);
     return {};
   }
-  auto root = std::make_shared<const Root>(std::move(path), handle, info);
+  auto root = std::make_shared<const Root>(std::move(path), handle, info, linked);
   Change(root, nullptr);
   return std::make_shared<const Token>(std::move(root));
 }
@@ -371,10 +377,12 @@ std::uint32_t CheckFoldersAbove(const std::string& path) {
   const Root* root = view.rootOf(normal);
   if (root == nullptr) return 0;
   const std::vector<std::string_view> steps = FoldersBelow(normal, *root);
+  // Directly in the confined folder, which is held itself.
+  if (steps.empty()) return HandlesFollowLinks() || root->linked ? CheckRoot(*root) : 0;
   std::size_t same = 0;
   Chain& chain = view.chainFor(root, steps, same);
   chain.keep(same);
-  if (chain.root != root || (same == 0 && !steps.empty()) || HandlesFollowLinks()) {
+  if (chain.root != root || same == 0 || HandlesFollowLinks() || root->linked) {
     // Opening the first step again (under Wine, on every call): the confined
     // folder must still be itself.
     chain.root = nullptr;
