@@ -327,6 +327,19 @@ DWORD CheckRoot(const Root& root) {
   return SameFile(info, root.identity) ? 0 : LinkOnTheWayError();
 }
 
+/// 0 when the confined folder is still itself, as far as a call between two
+/// checks by CheckRoot needs to know: where it is held and was reached by
+/// no link, nothing to do; under Wine, where it is not held, its name must
+/// still be no link; a link may have been changed, so there it is opened.
+DWORD RecheckRoot(const Root& root) {
+  if (root.linked) return CheckRoot(root);
+  if (!HandlesFollowLinks()) return 0;
+  const std::wstring native = LongPathOf(root.path);
+  const DWORD flags =
+      native.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(native.c_str());
+  return flags == INVALID_FILE_ATTRIBUTES ? OnTheWay(::GetLastError()) : FolderError(flags);
+}
+
 /// The steps of `normal` below `root`, without its last one.
 std::vector<std::string_view> FoldersBelow(std::string_view normal, const Root& root) {
   std::vector<std::string_view> steps;
@@ -378,16 +391,17 @@ std::uint32_t CheckFoldersAbove(const std::string& path) {
   if (root == nullptr) return 0;
   const std::vector<std::string_view> steps = FoldersBelow(normal, *root);
   // Directly in the confined folder, which is held itself.
-  if (steps.empty()) return HandlesFollowLinks() || root->linked ? CheckRoot(*root) : 0;
+  if (steps.empty()) return RecheckRoot(*root);
   std::size_t same = 0;
   Chain& chain = view.chainFor(root, steps, same);
   chain.keep(same);
-  if (chain.root != root || same == 0 || HandlesFollowLinks() || root->linked) {
-    // Opening the first step again (under Wine, on every call): the confined
-    // folder must still be itself.
+  if (chain.root != root || same == 0) {
+    // Opening the first step again: the confined folder must still be itself.
     chain.root = nullptr;
     if (const DWORD error = CheckRoot(*root)) return error;
     chain.root = root;
+  } else if (const DWORD error = RecheckRoot(*root)) {
+    return error;
   }
   std::string folder = root->path;
   for (std::size_t i = 0; i < steps.size(); ++i) {
