@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "platform/native_path.h"
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+#endif
 
 namespace platform::testing {
 
@@ -38,6 +53,53 @@ void MakeRemovable(const fs::path& root) {
   }
 }
 
+#if defined(_WIN32)
+/// Wine's own way from a Windows path to the POSIX one; nullptr outside Wine.
+using UnixFileName = char*(__cdecl*)(const wchar_t*);
+
+UnixFileName WineUnixFileName() {
+  const FARPROC found =
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+  UnixFileName function = nullptr;
+  static_assert(sizeof function == sizeof found);
+  std::memcpy(&function, &found, sizeof function);
+  return function;
+}
+
+/// The POSIX path of `path` under Wine; empty outside it.
+std::string UnixPathOf(const fs::path& path) {
+  const UnixFileName convert = WineUnixFileName();
+  if (convert == nullptr) return {};
+  char* unix = convert(path.wstring().c_str());
+  if (unix == nullptr) return {};
+  std::string text(unix);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return text;
+}
+
+/// Runs a POSIX program under Wine (which starts ELF programs it is handed)
+/// and waits until `done` holds, for at most 10 s: the process handle Wine
+/// gives for such a program does not tell its end.
+bool RunPosix(std::wstring commandLine, const std::function<bool()>& done) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  for (int wait = 0; wait < 1000; ++wait) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::wstring Quoted(const std::string& text) { return L"\"" + fs::path(text).wstring() + L"\""; }
+#endif
+
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -60,6 +122,17 @@ TempFolder::~TempFolder() {
   if (!valid()) return;
   const fs::path root = NativeOf(_Path);
   std::error_code error;
+#if defined(_WIN32)
+  if (_Linked) {
+    // Wine removes no POSIX link to a folder, and follows it when removing a tree.
+    const std::string unix = UnixPathOf(root);
+    if (!unix.empty() && RunPosix(L"/bin/rm -rf " + Quoted(unix), [&] {
+          return ::GetFileAttributesW(root.wstring().c_str()) == INVALID_FILE_ATTRIBUTES;
+        })) {
+      return;
+    }
+  }
+#endif
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, error);
   MakeRemovable(root);
   fs::remove_all(root, error);
@@ -141,11 +214,29 @@ bool TempFolder::setReadOnly(std::string_view name, bool readOnly) const {
 
 bool TempFolder::makeSymlink(std::string_view name, std::string_view target) const {
 #if defined(_WIN32)
-  // Links need privileges on Windows, and the removal of the folder must never
-  // follow one; tests that need a link skip there.
-  (void)name;
-  (void)target;
-  return false;
+  // Links need privileges on Windows; tests that need a link skip there.
+  if (!valid() || WineUnixFileName() == nullptr) return false;
+  const bool absolute =
+      (!target.empty() && target[0] == '\\') || (target.size() >= 2 && target[1] == ':');
+  const std::string to = absolute ? std::string(target) : pathOf(target);
+  const fs::path at = NativeOf(pathOf(name));
+  const std::string unixTarget = UnixPathOf(NativeOf(to));
+  const std::string unixName = UnixPathOf(at);
+  if (unixTarget.empty() || unixName.empty()) return false;
+  // Wine shows no link that leads nowhere, and shows a link to a file as that
+  // file (deleting it deletes the file): only links to folders are links there.
+  const DWORD leadsTo = ::GetFileAttributesW(NativeOf(to).wstring().c_str());
+  if (leadsTo == INVALID_FILE_ATTRIBUTES || !(leadsTo & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  _Linked = true;
+  return RunPosix(L"/bin/ln -s " + Quoted(unixTarget) + L" " + Quoted(unixName), [&] {
+    // Listed in its folder, as a link that leads nowhere has no attributes.
+    std::error_code error;
+    for (fs::directory_iterator it(at.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+      if (it->path().filename() == at.filename()) return true;
+    }
+    return false;
+  });
 #else
   if (!valid()) return false;
   std::error_code error;
@@ -166,6 +257,15 @@ std::vector<std::string> TempFolder::listTree() const {
     std::string name = it->path().lexically_relative(root).generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
     std::error_code kindError;
+#if defined(_WIN32)
+    // The runtime does not tell links from what they lead to on Windows.
+    const DWORD flags = ::GetFileAttributesW(it->path().wstring().c_str());
+    if (flags != INVALID_FILE_ATTRIBUTES && (flags & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      it.disable_recursion_pending();
+      names.push_back(std::move(name));
+      continue;
+    }
+#endif
     if (!it->is_symlink(kindError) && it->is_directory(kindError)) name += '\\';
     names.push_back(std::move(name));
   }

@@ -52,8 +52,10 @@ class TempFolder {
   bool setReadOnly(std::string_view name, bool readOnly) const;
 
   /// Makes a symbolic link `name` to `target`: a name in this folder (which
-  /// need not exist) or a path rooted at `\`. False where links cannot be
-  /// made (always on Windows).
+  /// need not exist) or a full path. False where links cannot be
+  /// made: on Windows, where links need privileges, unless under Wine, where
+  /// the link is a POSIX one, which Windows programs there see as a reparse
+  /// point (only a link to a folder that exists).
   bool makeSymlink(std::string_view name, std::string_view target) const;
 
   /// Every entry below the folder as relative names, folders ending with `\`,
@@ -62,6 +64,7 @@ class TempFolder {
 
  private:
   std::string _Path;
+  mutable bool _Linked = false;  ///< Wine: a link was made, which only the POSIX side removes
 };
 
 }  // namespace platform::testing

@@ -20,6 +20,11 @@
 // Every other flag (NOT_CONTENT_INDEXED, COMPRESSED, ENCRYPTED, OFFLINE,
 // SPARSE_FILE, TEMPORARY...) gives no letter. So a folder made by
 // CreateDirectoryW is "D", a junction or a link to a folder "DL", never "D".
+//
+// Below a confined folder (confine) every call first checks the folders on
+// the way to its last step, holding them open (win32/confined_folders.h): a
+// folder that another program replaced by a junction or a link is not
+// entered, and nothing is written through a link at the last step.
 
 #include "platform/cancellation.h"
 #include "platform/copy_progress.h"
@@ -27,6 +32,7 @@
 #include "platform/file_system.h"
 #include "platform/listing_order.h"
 #include "platform/wildcard_match.h"
+#include "platform/win32/confined_folders.h"
 #include "platform/win32/wide_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -170,6 +176,18 @@ bool StateOf(HANDLE file, FileState& state) {
   return true;
 }
 
+/// Fills the device and file number of what the folder `native` leads to;
+/// leaves them 0 where it cannot be opened.
+void IdentityOf(const std::wstring& native, DirectoryRow& row) {
+  Handle folder(::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder.valid() || !::GetFileInformationByHandle(folder.get(), &info)) return;
+  row.device = info.dwVolumeSerialNumber;
+  row.node = SizeOf(info.nFileIndexHigh, info.nFileIndexLow);
+}
+
 /// The largest piece one ReadFile or WriteFile call moves.
 constexpr DWORD kChunk = 1u << 24;
 
@@ -186,11 +204,17 @@ class Win32FileSystem final : public FileSystem {
   bool namesIgnoreCase() const override { return true; }
   bool concurrentSafe() const override { return true; }
 
+  Confinement confine(const std::string& folder) override {
+    if (RefusalOf(folder) != 0) return {};
+    return win32::ConfineBelow(folder);
+  }
+
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override {
     gaps = ListingGaps{};
     if (const DWORD refusal = RefusalOf(mask)) return fail<std::vector<DirectoryRow>>(refusal, {});
+    if (const DWORD error = win32::CheckFoldersAbove(mask)) return failListing(error, gaps);
     const bool withFolders = selection && selection->find('D') != std::string::npos;
     // A wildcard mask is matched here, not by the search: the system's search
     // also matches the short 8.3 names (where the volume keeps them), and
@@ -217,6 +241,11 @@ class Win32FileSystem final : public FileSystem {
       FormatWriteTime(data.ftLastWriteTime, row.writeDate, row.writeTime);
       row.attr = AttributeLetters(data.dwFileAttributes);
       row.writeStamp = StampOf(data.ftLastWriteTime, data.dwFileAttributes);
+      // What a folder named alone leads to, so that a link can be told from
+      // another name of its folder; a listing of many rows costs no opens.
+      if (wanted.isOneName() && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        IdentityOf(native, row);
+      }
       rows.push_back(std::move(row));
     } while (::FindNextFileW(find.get(), &data));
     const DWORD end = ::GetLastError();
@@ -231,6 +260,7 @@ class Win32FileSystem final : public FileSystem {
     // Without its trailing separators, so that a link is reported, not followed.
     std::string own = path;
     while (own.size() > RootLength(own) && IsSeparator(own.back())) own.pop_back();
+    if (!reachable(own)) return "";
     const std::wstring native = systemPath(own);
     if (native.empty()) return "";
     const DWORD flags = ::GetFileAttributesW(native.c_str());
@@ -243,6 +273,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool fileExists(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    if (!reachable(path)) return false;
     const std::wstring native = systemPath(path);
     if (native.empty()) return false;
     const DWORD flags = ::GetFileAttributesW(native.c_str());
@@ -254,6 +285,7 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(first) ? RefusalOf(first) : RefusalOf(second)) {
       return fail<int>(refusal, 1);
     }
+    if (!reachable(first) || !reachable(second)) return 1;
     const std::wstring nativeFirst = systemPath(first);
     const std::wstring nativeSecond = systemPath(second);
     if (nativeFirst.empty() || nativeSecond.empty()) return 1;
@@ -268,6 +300,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool createDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    if (!reachable(path)) return false;
     const std::wstring native = systemPath(path);
     return (!native.empty() && ::CreateDirectoryW(native.c_str(), nullptr)) ||
            fail(::GetLastError());
@@ -275,12 +308,18 @@ class Win32FileSystem final : public FileSystem {
 
   bool removeDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    // The folder itself is its last step: a link there is removed itself.
+    std::string own = path;
+    while (own.size() > RootLength(own) && IsSeparator(own.back())) own.pop_back();
+    if (!reachable(own)) return false;
+    win32::LetGoOf(own);
     const std::wstring native = systemPath(path);
     return (!native.empty() && ::RemoveDirectoryW(native.c_str())) || fail(::GetLastError());
   }
 
   bool deleteFile(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    if (!reachable(path)) return false;
     const std::wstring native = systemPath(path);
     return (!native.empty() && ::DeleteFileW(native.c_str())) || fail(::GetLastError());
   }
@@ -288,6 +327,7 @@ class Win32FileSystem final : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override {
     using Result = std::optional<std::string>;
     if (const DWORD refusal = RefusalOf(path)) return fail<Result>(refusal, std::nullopt);
+    if (!reachable(path)) return std::nullopt;
     const std::wstring native = systemPath(path);
     if (native.empty()) return std::nullopt;
     Handle file(::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -330,6 +370,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool write(const std::string& path, std::string_view bytes, DWORD disposition) {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
+    if (!reachable(path) || (disposition != CREATE_NEW && !notLink(path))) return false;
     const std::wstring native = systemPath(path);
     if (native.empty()) return false;
     Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
@@ -368,6 +409,8 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal, kFailed);
     }
+    if (!reachable(source) || !reachable(target)) return kFailed;
+    if (!(flags & COPY_FILE_FAIL_IF_EXISTS) && !notLink(target)) return kFailed;
     // An interrupt requested before stops it at once, and the progress routine
     // stops it between chunks; the copy then fails and leaves no partial target.
     if (CancelRequested()) return fail(static_cast<DWORD>(CancelledError()), kFailed);
@@ -400,6 +443,7 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(source) ? RefusalOf(source) : RefusalOf(target)) {
       return fail(refusal);
     }
+    if (!reachable(source) || !reachable(target)) return false;
     const std::wstring nativeSource = systemPath(source);
     const std::wstring nativeTarget = systemPath(target);
     if (nativeSource.empty() || nativeTarget.empty()) return false;
@@ -412,6 +456,7 @@ class Win32FileSystem final : public FileSystem {
     if (const DWORD refusal = RefusalOf(model) ? RefusalOf(model) : RefusalOf(target)) {
       return fail(refusal);
     }
+    if (!reachable(model) || !reachable(target) || !notLink(target)) return false;
     const std::wstring nativeModel = systemPath(model);
     const std::wstring nativeTarget = systemPath(target);
     if (nativeModel.empty() || nativeTarget.empty()) return false;
@@ -500,6 +545,19 @@ class Win32FileSystem final : public FileSystem {
   }
   bool fail(DWORD code) { return fail<bool>(code, false); }
 
+  /// False, with the failure recorded, when a folder on the way to `path`
+  /// below a confined folder is a reparse point (or cannot be opened).
+  bool reachable(const std::string& path) {
+    const DWORD error = win32::CheckFoldersAbove(path);
+    return error == 0 || fail(error);
+  }
+  /// False, with the failure recorded, when `path` below a confined folder is
+  /// a reparse point: what it leads to is never written.
+  bool notLink(const std::string& path) {
+    const DWORD error = win32::RefuseLinkAt(path);
+    return error == 0 || fail(error);
+  }
+
   /// The path as the system takes it; empty, with the failure recorded, when
   /// it can not be formed.
   std::wstring systemPath(const std::string& path) {
@@ -509,6 +567,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool flush(const std::string& path, DWORD flags) {
+    if (!reachable(path)) return false;
     const std::wstring native = systemPath(path);
     if (native.empty()) return false;
     Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE,
