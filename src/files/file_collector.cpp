@@ -215,7 +215,8 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
   // each name's findings kept at its place so that they join in list order.
   std::vector<FileItems> found(names.size());
   std::vector<CollectionGaps> gaps(names.size());
-  ParallelSlices(_Workers).run(names.size(), [&](std::size_t first, std::size_t end) {
+  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
+  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
   });

@@ -208,6 +208,7 @@ TEST_F(Collector, NotesTheFoldersItCannotListAndWalksOn) {
 }
 
 TEST_F(Collector, AListAddsWhatOneAddFileAfterAnotherAdds) {
+  disk.concurrent = true;
   platform::testing::FaultInjectingFileSystem faults(disk);
   faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\locked\\", 13);
   // Enough names that the workers share them, with every kind of answer among

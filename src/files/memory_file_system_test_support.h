@@ -38,6 +38,10 @@ class MemoryFileSystem : public platform::FileSystem {
   /// When true the listing gives every row its tick as the write stamp, as
   /// the real backends do; otherwise rows carry none.
   bool listStamps = false;
+  /// When true the code under test may list from several threads at once
+  /// (the tree must not change meanwhile).
+  bool concurrent = false;
+  bool concurrentSafe() const override { return concurrent; }
 
   using platform::FileSystem::listDirectory;
   std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
