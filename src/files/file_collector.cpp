@@ -181,17 +181,61 @@ bool FileCollector::_addFound(FileItems found) {
 // Every name is read with its `/` as `\` (see WithOneSeparator), whether it
 // comes from a pattern or from the host.
 
-bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
-  CollectionGaps gaps;
+namespace {
+
+/// What addFile finds for one listed name, before the kept-out folder is
+/// taken away.
+FileItems FindListed(platform::FileSystem& fileSystem, const std::string& fileName,
+                     const std::optional<std::string>& folder, const std::string& baseDir,
+                     CollectionGaps& gaps) {
   const std::string path =
       PathCombine(WithOneSeparator(folder.value_or("")), WithOneSeparator(fileName));
   // A listed name is a name where a file has it (POSIX names may hold `*`
   // and `?`), and a pattern only where none does.
   FileItems found;
-  if (HasWildcard(path)) found = SelectNamedFile(*_FileSystem, path, _BaseDir);
-  if (found.empty()) found = SelectFile(*_FileSystem, path, _BaseDir, &gaps);
+  if (HasWildcard(path)) found = SelectNamedFile(fileSystem, path, baseDir);
+  if (found.empty()) found = SelectFile(fileSystem, path, baseDir, &gaps);
+  return found;
+}
+
+}  // namespace
+
+bool FileCollector::addFile(const std::string& fileName, const std::optional<std::string>& folder) {
+  CollectionGaps gaps;
+  FileItems found = FindListed(*_FileSystem, fileName, folder, _BaseDir, gaps);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));
+}
+
+bool FileCollector::addListedFiles(const std::vector<std::string>& names,
+                                   const std::optional<std::string>& folder, bool& lastRefused) {
+  lastRefused = false;
+  if (names.empty()) return false;
+  // A model lists every file of a tree: one lookup each, on every worker,
+  // each name's findings kept at its place so that they join in list order.
+  std::vector<FileItems> found(names.size());
+  std::vector<CollectionGaps> gaps(names.size());
+  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
+  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i)
+      found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
+  });
+  const std::size_t last = names.size() - 1;
+  FileItems before;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < last; ++i) count += found[i].size();
+  before.reserve(count);
+  for (std::size_t i = 0; i < last; ++i) {
+    _noteGaps(std::move(gaps[i]));
+    before.insert(before.end(), std::make_move_iterator(found[i].begin()),
+                  std::make_move_iterator(found[i].end()));
+  }
+  // Only the last name's answer is the rule's; those before it only add.
+  _addFound(std::move(before));
+  const std::size_t unread = _Gaps.unreadFolders.size();
+  _noteGaps(std::move(gaps[last]));
+  lastRefused = _Gaps.unreadFolders.size() > unread;
+  return _addFound(std::move(found[last]));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {

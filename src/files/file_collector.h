@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "files/collection_gaps.h"
 #include "files/directory_selection.h"
@@ -38,6 +39,12 @@ class FileCollector {
   /// whatever characters it holds; only where none has it is it a pattern.
   /// False when nothing was found.
   bool addFile(const std::string& fileName, const std::optional<std::string>& folder);
+  /// Each of `names` as addFile takes it, in order, the lookups shared by the
+  /// workers: the same entries and gaps as one addFile after another. The
+  /// answer is addFile's for the last name (false without names);
+  /// `lastRefused` says whether that one left an unread folder.
+  bool addListedFiles(const std::vector<std::string>& names,
+                      const std::optional<std::string>& folder, bool& lastRefused);
   /// Every file directly inside `folder` (which ends with `\`).
   bool addFiles(const std::string& folder);
   /// A file, a wildcard pattern, a folder with everything below it, or a

@@ -207,6 +207,60 @@ TEST_F(Collector, NotesTheFoldersItCannotListAndWalksOn) {
   }
 }
 
+TEST_F(Collector, AListAddsWhatOneAddFileAfterAnotherAdds) {
+  disk.concurrent = true;
+  platform::testing::FaultInjectingFileSystem faults(disk);
+  faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\locked\\", 13);
+  // Enough names that the workers share them, with every kind of answer among
+  // them: files, patterns, folders, missing names, the kept-out folder's and
+  // the unreadable folder's.
+  std::vector<std::string> many;
+  for (int i = 0; i < 700; ++i) {
+    many.push_back(i % 7 == 0   ? "bin\\*.dll"
+                   : i % 7 == 1 ? "missing.txt"
+                   : i % 7 == 2 ? "bin\\x86\\native.dll"
+                   : i % 7 == 3 ? "locked\\secret.txt"
+                   : i % 7 == 4 ? "only-folders"
+                   : i % 7 == 5 ? "C:\\lib\\shared.dll"
+                                : "a.txt");
+  }
+  const std::vector<std::vector<std::string>> lists = {
+      {},
+      {"a.txt"},
+      {"a.txt", "missing.txt"},
+      {"missing.txt", "bin.txt"},
+      {"a.txt", "locked\\secret.txt"},
+      {"bin\\app.dll", "bin\\x86\\native.dll"},
+      many,
+  };
+  for (const std::vector<std::string>& names : lists) {
+    FileCollector oneByOne(faults, std::string("C:\\proj\\"));
+    oneByOne.keepOut("C:\\proj\\bin\\x86\\");
+    bool expectedAnswer = false;
+    bool expectedRefused = false;
+    for (const std::string& name : names) {
+      const std::size_t unread = oneByOne.getGaps().unreadFolders.size();
+      expectedAnswer = oneByOne.addFile(name, std::string("C:\\proj\\"));
+      expectedRefused = oneByOne.getGaps().unreadFolders.size() > unread;
+    }
+    FileCollector listed(faults, std::string("C:\\proj\\"));
+    listed.keepOut("C:\\proj\\bin\\x86\\").useWorkers(4);
+    bool refused = !expectedRefused;
+    const std::string last = names.empty() ? "(none)" : names.back();
+    EXPECT_EQ(listed.addListedFiles(names, std::string("C:\\proj\\"), refused), expectedAnswer)
+        << names.size() << " names, the last " << last;
+    EXPECT_EQ(refused, expectedRefused) << names.size() << " names, the last " << last;
+    EXPECT_EQ(FQNamesOf(listed.getFiles()), FQNamesOf(oneByOne.getFiles())) << names.size();
+    EXPECT_EQ(RelNamesOf(listed.getFiles()), RelNamesOf(oneByOne.getFiles())) << names.size();
+    std::vector<std::string> gaps;
+    std::vector<std::string> expectedGaps;
+    for (const UnreadFolder& folder : listed.getGaps().unreadFolders) gaps.push_back(folder.path);
+    for (const UnreadFolder& folder : oneByOne.getGaps().unreadFolders)
+      expectedGaps.push_back(folder.path);
+    EXPECT_EQ(gaps, expectedGaps) << names.size();
+  }
+}
+
 TEST_F(Collector, WalksReadOnlyFoldersOnlyWhenTold) {
   FileCollector plain(disk, std::string("C:\\proj\\"));
   plain.addItem("locked");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,13 +38,21 @@ class MemoryFileSystem : public platform::FileSystem {
   /// When true the listing gives every row its tick as the write stamp, as
   /// the real backends do; otherwise rows carry none.
   bool listStamps = false;
+  /// When true the code under test may list from several threads at once
+  /// (the tree must not change meanwhile).
+  bool concurrent = false;
+  bool concurrentSafe() const override { return concurrent; }
 
   using platform::FileSystem::listDirectory;
   std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
                                                     const std::optional<std::string>& selection,
                                                     platform::ListingGaps& gaps) override {
     gaps = platform::ListingGaps{};
-    _Listings.push_back(mask);
+    {
+      // Workers list at once; the tree itself is only read.
+      const std::lock_guard<std::mutex> lock(_Recording);
+      _Listings.push_back(mask);
+    }
     const std::size_t cut = mask.rfind('\\');
     if (cut == std::string::npos) return {};
     const Node* folder = find(mask.substr(0, cut));
@@ -70,7 +79,10 @@ class MemoryFileSystem : public platform::FileSystem {
   }
 
   std::string attributes(const std::string& path) override {
-    attributeQueries.push_back(path);
+    {
+      const std::lock_guard<std::mutex> lock(_Recording);
+      attributeQueries.push_back(path);
+    }
     if (path.find_first_of("*?") != std::string::npos) return "";
     std::string own = path;
     if (!own.empty() && own.back() == '\\') own.pop_back();
@@ -149,6 +161,7 @@ class MemoryFileSystem : public platform::FileSystem {
 
   std::map<std::string, Node> _Nodes;
   std::vector<std::string> _Listings;
+  std::mutex _Recording;
 };
 
 }  // namespace deploycore::testing

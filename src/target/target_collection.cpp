@@ -112,11 +112,15 @@ bool DeployTarget::collectDefault() {
     result = targetDir && _DefaultCollector.addFiles(*targetDir);
   } else if (_DefaultDeployment == "all-files") {
     if (_OrvRootNode) names = _OrvRootNode->getSourceFilesByTarget(_TargetName);
-    for (const std::string& hostName : names) {
-      const std::string name = WithOneSeparator(hostName);
-      // Without a base folder only fully qualified names can be found.
-      refused = false;
-      result = (targetDir || IsFullyQualified(name)) && add(name, targetDir);
+    if (targetDir) {
+      result = _DefaultCollector.addListedFiles(names, targetDir, refused);
+    } else {
+      for (const std::string& hostName : names) {
+        // Without a base folder only fully qualified names can be found.
+        const std::string name = WithOneSeparator(hostName);
+        refused = false;
+        result = IsFullyQualified(name) && add(name, targetDir);
+      }
     }
   } else if (_DefaultDeployment == "build-result") {
     if (_OrvRootNode) names = _OrvRootNode->getBuildResultByTarget(_TargetName);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/processors.h"
+
 namespace deploycore {
 
 unsigned DefaultWorkerCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+  return std::clamp(platform::UsableProcessorCount(), 1u, kMostWorkers);
 }
 
 WorkerPool::WorkerPool(unsigned threads) {

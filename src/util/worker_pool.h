@@ -12,8 +12,8 @@
 
 namespace deploycore {
 
-/// The threads a run uses unless told otherwise: one per core the system
-/// reports, at least one and at most `kMostWorkers`.
+/// The threads a run uses unless told otherwise: one per core the process may
+/// run on (its affinity mask), at least one and at most `kMostWorkers`.
 unsigned DefaultWorkerCount();
 /// Beyond this many threads the disk, not the cores, sets the pace.
 inline constexpr unsigned kMostWorkers = 16;

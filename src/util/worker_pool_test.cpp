@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace deploycore {
 namespace {
@@ -102,17 +109,38 @@ TEST(TaskGroup, AScopeLeftByAnExceptionWaitsForItsTasksFirst) {
   }
 }
 
-TEST(DefaultWorkerCount, IsAtLeastOneAndNoMoreThanTheBoundOrTheMachinesProcessors) {
-  // However the count is found, a run gets a worker, and never more than
-  // the bound or than the processors there are to run them.
+TEST(DefaultWorkerCount, IsAtLeastOneAndAtMostTheBound) {
   const unsigned count = DefaultWorkerCount();
   EXPECT_GE(count, 1u);
   EXPECT_LE(count, kMostWorkers);
-  const unsigned processors = std::thread::hardware_concurrency();
-  if (processors > 0) {
-    EXPECT_LE(count, processors);
+}
+
+#if defined(__linux__)
+// The mask is the calling thread's, which is the one that asks: the test
+// narrows its own thread and puts the mask back afterwards.
+TEST(DefaultWorkerCount, FollowsTheAffinityMask) {
+  cpu_set_t original;
+  CPU_ZERO(&original);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+  ASSERT_FALSE(allowed.empty());
+  const auto expected = [](std::size_t cpus) {
+    return static_cast<unsigned>(std::min<std::size_t>(cpus, kMostWorkers));
+  };
+  for (const std::size_t cpus : {std::size_t{1}, std::size_t{2}, allowed.size()}) {
+    if (cpus > allowed.size()) continue;
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (std::size_t i = 0; i < cpus; ++i) CPU_SET(allowed[i], &narrowed);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    const unsigned count = DefaultWorkerCount();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(count, expected(cpus)) << "on " << cpus << " of " << allowed.size() << " cpus";
   }
 }
+#endif
 
 }  // namespace
 }  // namespace deploycore

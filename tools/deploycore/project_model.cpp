@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -11,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
+#include "util/worker_pool.h"
 
 namespace deploycore::cli {
 
@@ -423,9 +427,9 @@ const TargetCommand* ProjectModel::commandOf(const std::optional<std::string>& t
 }
 
 std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const {
-  std::vector<std::string> files;
   // What the library is handed to find out that it cannot take it.
   std::vector<std::string> unreadable;
+  std::vector<std::string> files;
   // Walked through the core's file system, which takes paths of any length
   // and names in any script, in library paths (each folder's ends with `\`).
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
@@ -441,18 +445,23 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
   const auto relative = [&base](const std::string& path) {
     return platform::ToNativePath(std::string_view(path).substr(base.size()));
   };
-  std::vector<std::string> pending{base};
-  while (!pending.empty()) {
-    const std::string current = std::move(pending.back());
-    pending.pop_back();
+  // One folder's files and gaps; its subfolders to walk go to `subfolders`.
+  // Each folder is listed on its own, so any thread may take any of them: the
+  // lists are sorted at the end.
+  struct Listed {
+    std::vector<std::string> files;
+    std::vector<std::string> unreadable;
+  };
+  const auto list = [&](const std::string& current, Listed& listed,
+                        std::vector<std::string>& subfolders) {
     platform::ListingGaps gaps;
     const std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
     if (gaps.error != 0 && current != base) {
-      unreadable.push_back(relative(current));
-      continue;
+      listed.unreadable.push_back(relative(current));
+      return;
     }
     for (const platform::DirectoryRow& row : rows) {
       if (row.name == "." || row.name == "..") continue;
@@ -460,22 +469,58 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
       if (!row.attr.empty() && row.attr[0] == 'D') {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
-        const std::string asFolder = path + "\\";
+        std::string asFolder = path + "\\";
         if (asFolder != assets && asFolder != deployFolder &&
             row.attr.find('L') == std::string::npos) {
-          pending.push_back(asFolder);
+          subfolders.push_back(std::move(asFolder));
         }
         continue;
       }
-      files.push_back(relative(path));
+      listed.files.push_back(relative(path));
     }
     // A name holding a backslash (POSIX) cannot be handed on as it is: the
     // library would read two steps. As a pattern with ? in their place its
     // listing finds the file, and says that it cannot name it.
     for (std::string ownName : gaps.unnamable) {
       std::replace(ownName.begin(), ownName.end(), '\\', '?');
-      unreadable.push_back(relative(current) + ownName);
+      listed.unreadable.push_back(relative(current) + ownName);
     }
+  };
+  const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
+  if (workers <= 1) {
+    Listed listed;
+    std::vector<std::string> pending{base};
+    while (!pending.empty()) {
+      const std::string current = std::move(pending.back());
+      pending.pop_back();
+      list(current, listed, pending);
+    }
+    files = std::move(listed.files);
+    unreadable = std::move(listed.unreadable);
+  } else {
+    // A tree of 100,000 files lists in a fraction of the time on every core;
+    // each folder's findings join the whole under the lock once.
+    std::mutex joined;
+    // Declared before the group, which waits for its tasks however the scope
+    // is left, so that none outlives the walk it runs.
+    std::function<void(std::string)> walk;
+    WorkerPool pool(workers);
+    TaskGroup group(pool);
+    walk = [&](std::string current) {
+      Listed listed;
+      std::vector<std::string> subfolders;
+      list(current, listed, subfolders);
+      for (std::string& subfolder : subfolders)
+        group.run(
+            [&walk, subfolder = std::move(subfolder)]() mutable { walk(std::move(subfolder)); });
+      const std::lock_guard<std::mutex> lock(joined);
+      files.insert(files.end(), std::make_move_iterator(listed.files.begin()),
+                   std::make_move_iterator(listed.files.end()));
+      unreadable.insert(unreadable.end(), std::make_move_iterator(listed.unreadable.begin()),
+                        std::make_move_iterator(listed.unreadable.end()));
+    };
+    group.run([&walk, &base] { walk(base); });
+    group.wait();
   }
   std::sort(files.begin(), files.end());
   std::sort(unreadable.begin(), unreadable.end());

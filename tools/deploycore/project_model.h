@@ -71,6 +71,9 @@ class ProjectModel {
   const TargetCommand* commandOf(const std::optional<std::string>& target, TargetStep step) const;
 
   const std::filesystem::path& projectDir() const { return _ProjectDir; }
+  /// The default source files are listed with up to `workers` threads (0:
+  /// one per core); the answer is the same for any count.
+  void useWorkers(unsigned workers) { _Workers = workers; }
 
  private:
   const Target* find(const std::optional<std::string>& target) const;
@@ -81,6 +84,7 @@ class ProjectModel {
 
   std::filesystem::path _ProjectDir;
   std::unordered_map<std::string, Target> _Targets;
+  unsigned _Workers = 0;
 };
 
 }  // namespace deploycore::cli

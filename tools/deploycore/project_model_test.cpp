@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -98,6 +99,36 @@ TEST(ProjectModelTest, WithoutAModelATargetIsItsFolderAndEveryFileBelowIt) {
   EXPECT_TRUE(model.sourceFilesOf("missing").empty()) << "a target without a folder has none";
   EXPECT_EQ(model.baseFolderOf(std::nullopt), std::nullopt);
   EXPECT_TRUE(model.sourceFilesOf(std::nullopt).empty());
+}
+
+TEST(ProjectModelTest, EveryWorkerCountListsTheSameFilesInTheSameOrder) {
+  ProjectFolder project;
+  // Wide and deep enough that several threads take folders at once.
+  std::vector<std::string> expected;
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      for (int f = 0; f < 3; ++f) {
+        const std::string name =
+            "d" + std::to_string(a) + "/e" + std::to_string(b) + "/f" + std::to_string(f) + ".txt";
+        project.write("web/" + name, name);
+        expected.push_back(Native(name));
+      }
+    }
+  }
+  project.write("web/top.txt", "top");
+  expected.push_back("top.txt");
+  project.write("web/.assets/d0/logo.svg", "<svg/>");
+  project.write("web/d3/.assets/kept.svg", "only the base folder's assets are a rule");
+  expected.push_back(Native("d3/.assets/kept.svg"));
+#if !defined(_WIN32)
+  fs::create_directory_symlink(project.path() / "web" / "d0", project.path() / "web" / "link");
+#endif
+  std::sort(expected.begin(), expected.end());
+  for (const unsigned workers : {1u, 2u, 8u, 0u}) {
+    ProjectModel model(project.path());
+    model.useWorkers(workers);
+    EXPECT_EQ(model.sourceFilesOf("web"), expected) << "with " << workers << " workers";
+  }
 }
 
 TEST(ProjectModelTest, ATargetBaseAtTheProjectFolderNeverListsTheDestination) {

@@ -260,6 +260,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
   facts.configuration = project.configuration.empty() ? "default" : project.configuration;
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
+  model.useWorkers(invocation.jobs);
   if (invocation.reportFile) facts.record.keepDetails();
   if (const std::optional<int> stopped =
           PassesCheck(invocation, project, model, err, facts.warnings)) {

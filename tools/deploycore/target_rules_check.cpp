@@ -22,6 +22,7 @@
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "target/publish_context.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 #include "util/split_string.h"
@@ -315,15 +316,24 @@ class RulesChecker {
     }
     if (names.size() < 2) return;
     names.pop_back();
-    for (const std::string& listed : names) {
-      // A name no path can hold (a backslash on Linux) has a finding of its own.
-      if (listed.find_first_of("?*") != std::string::npos) continue;
-      const std::string file = WithOneSeparator(listed);
-      std::string path = IsFullyQualified(file) ? file : std::string();
-      if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
+    // Looked up on the workers (a model may list a whole tree), said in order.
+    std::vector<std::string> missing(names.size());
+    ParallelSlices(_Context.workers).run(names.size(), [&](std::size_t first, std::size_t end) {
+      for (std::size_t i = first; i < end; ++i) {
+        const std::string& listed = names[i];
+        // A name no path can hold (a backslash on Linux) has a finding of its own.
+        if (listed.find_first_of("?*") != std::string::npos) continue;
+        const std::string file = WithOneSeparator(listed);
+        std::string path = IsFullyQualified(file) ? file : std::string();
+        if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
+        if (path.empty()) continue;
+        std::error_code error;
+        if (!std::filesystem::exists(platform::ToNativePath(path), error))
+          missing[i] = std::move(path);
+      }
+    });
+    for (const std::string& path : missing) {
       if (path.empty()) continue;
-      std::error_code error;
-      if (std::filesystem::exists(platform::ToNativePath(path), error)) continue;
       warn(_Places.of(targetNode, "deploy", true),
            "the file " + platform::ToNativePath(path) +
                " that the model lists for the deploy rule \"" + rule + "\" of target \"" +

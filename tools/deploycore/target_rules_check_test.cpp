@@ -162,6 +162,42 @@ TEST(TargetRulesCheckTest, ReportsWhatStopsTheRunOrFindsNothing) {
   }
 }
 
+TEST(TargetRulesCheckTest, SaysEveryMissingListedFileInTheModelsOrder) {
+  CheckProject project;
+  project.write(
+      "shop.deploy",
+      R"(<Deploy><Platform name="p"><Target name="web" deploy="all-files"/></Platform></Deploy>)");
+  // More names than one worker's share, every seventh missing; the last one
+  // is the rule's own finding, never this one's.
+  std::string list;
+  Lines expected;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = "f" + std::to_string(699 - i) + ".txt";
+    if (i % 7 == 3) {
+      expected.push_back(name);
+    } else {
+      ASSERT_TRUE(project.write("web\\" + name));
+    }
+    list += (i == 0 ? "\"" : ", \"") + name + "\"";
+  }
+  list += ", \"last-missing.txt\"";
+  const deploycore::cli::ProjectLocation location = project.location();
+  deploycore::cli::ProjectModel model(location.projectFile.parent_path());
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"web": {"sourceFiles": [)" + list + "]}}}", error))
+      << error;
+  Lines missing;
+  for (const deploycore::cli::CheckWarning& warning :
+       CheckDeployFile(location, model, TargetFiles::Walked(), {}).warnings) {
+    if (warning.code != "missing-listed-file") continue;
+    const std::string line = FormatWarning(warning);
+    const std::size_t name = line.find("web");
+    ASSERT_NE(name, std::string::npos) << line;
+    missing.push_back(line.substr(name + 4, line.find(' ', name) - name - 4));
+  }
+  EXPECT_EQ(missing, expected);
+}
+
 TEST(TargetRulesCheckTest, WhatARunFoundGivesTheWarningsOfTheWalk) {
   std::size_t covered = 0;
   for (const RulesCase& c : kRulesCases) {
