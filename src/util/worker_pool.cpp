@@ -1,6 +1,7 @@
 #include "util/worker_pool.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "platform/processors.h"
@@ -8,7 +9,13 @@
 namespace deploycore {
 
 unsigned DefaultWorkerCount() {
-  return std::clamp(platform::UsableProcessorCount(), 1u, kMostWorkers);
+  const unsigned usable = platform::UsableProcessorCount();
+  const unsigned machine = std::thread::hardware_concurrency();
+  // Copies wait in the kernel: on a few processors of a larger machine (a
+  // taskset, a container's cpuset) twice as many workers keep them busy; a
+  // first publish on 2 of 15 cores took 2.40 s with 2 workers, 2.18 s with 4.
+  const unsigned wanted = usable > 0 && machine > usable ? std::min(2 * usable, machine) : usable;
+  return std::clamp(wanted, 1u, kMostWorkers);
 }
 
 WorkerPool::WorkerPool(unsigned threads) {

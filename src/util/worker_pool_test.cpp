@@ -126,18 +126,29 @@ TEST(DefaultWorkerCount, FollowsTheAffinityMask) {
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
   ASSERT_FALSE(allowed.empty());
-  const auto expected = [](std::size_t cpus) {
-    return static_cast<unsigned>(std::min<std::size_t>(cpus, kMostWorkers));
+  const std::size_t machine = std::thread::hardware_concurrency();
+  struct Case {
+    std::size_t cpus;
+    unsigned workers;
   };
-  for (const std::size_t cpus : {std::size_t{1}, std::size_t{2}, allowed.size()}) {
-    if (cpus > allowed.size()) continue;
+  // On a few processors of a larger machine, two workers each (copies wait
+  // in the kernel); on all of them, one each.
+  const Case cases[] = {
+      {1, machine >= 2 ? 2u : 1u},
+      {2, machine >= 4 ? 4u : static_cast<unsigned>(machine)},
+      {allowed.size(), static_cast<unsigned>(std::min<std::size_t>(allowed.size(), kMostWorkers))},
+  };
+  for (const Case& c : cases) {
+    if (c.cpus > allowed.size() || (c.cpus == allowed.size() && allowed.size() < machine)) {
+      continue;  // the test itself runs on part of the machine
+    }
     cpu_set_t narrowed;
     CPU_ZERO(&narrowed);
-    for (std::size_t i = 0; i < cpus; ++i) CPU_SET(allowed[i], &narrowed);
+    for (std::size_t i = 0; i < c.cpus; ++i) CPU_SET(allowed[i], &narrowed);
     ASSERT_EQ(::sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
     const unsigned count = DefaultWorkerCount();
     ASSERT_EQ(::sched_setaffinity(0, sizeof original, &original), 0);
-    EXPECT_EQ(count, expected(cpus)) << "on " << cpus << " of " << allowed.size() << " cpus";
+    EXPECT_EQ(count, c.workers) << "on " << c.cpus << " of " << machine << " cpus";
   }
 }
 #endif
