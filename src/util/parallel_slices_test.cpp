@@ -53,6 +53,7 @@ TEST(ParallelSlices, SharesTheWorkWithHelpersAndRunsAlikeTimeAfterTime) {
   ParallelSlices slices(4);
   std::mutex lock;
   std::set<std::thread::id> threads;
+  const std::thread::id caller = std::this_thread::get_id();
   for (int round = 0; round < 50; ++round) {
     std::vector<int> doubled(4096);
     slices.run(
@@ -65,12 +66,24 @@ TEST(ParallelSlices, SharesTheWorkWithHelpersAndRunsAlikeTimeAfterTime) {
           for (std::size_t i = first; i < end; ++i) doubled[i] = static_cast<int>(2 * i);
           // Long enough that the helpers get blocks too.
           std::this_thread::sleep_for(std::chrono::microseconds(50));
+          // In the first round the calling thread holds on (for at most ten
+          // seconds) until a helper has taken a block: a loaded machine, or
+          // an emulator that starts threads slowly, may otherwise leave every
+          // block to it.
+          if (round != 0 || std::this_thread::get_id() != caller) return;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (std::chrono::steady_clock::now() < deadline) {
+            {
+              const std::lock_guard<std::mutex> guard(lock);
+              if (threads.size() > 1) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
         },
         64);
     for (std::size_t i = 0; i < doubled.size(); ++i) ASSERT_EQ(doubled[i], static_cast<int>(2 * i));
   }
-  // The same pool serves every round; a busy machine may leave a helper out
-  // of one round, never out of all of them.
+  // The same pool serves every round.
   EXPECT_GT(threads.size(), 1u);
 }
 
