@@ -1,7 +1,6 @@
 #include "target_rules_check.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <system_error>
 #include <unordered_map>
@@ -318,7 +317,11 @@ class RulesChecker {
     names.pop_back();
     // Looked up on the workers (a model may list a whole tree), said in order.
     std::vector<std::string> missing(names.size());
-    ParallelSlices(_Context.workers).run(names.size(), [&](std::size_t first, std::size_t end) {
+    // Through the core's file system, as publishing looks: names in any
+    // script and paths of any length on every build.
+    platform::FileSystem& fileSystem = _Context.fileSystem;
+    const unsigned workers = fileSystem.concurrentSafe() ? _Context.workers : 1;
+    ParallelSlices(workers).run(names.size(), [&](std::size_t first, std::size_t end) {
       for (std::size_t i = first; i < end; ++i) {
         const std::string& listed = names[i];
         // A name no path can hold (a backslash on Linux) has a finding of its own.
@@ -327,9 +330,7 @@ class RulesChecker {
         std::string path = IsFullyQualified(file) ? file : std::string();
         if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
         if (path.empty()) continue;
-        std::error_code error;
-        if (!std::filesystem::exists(platform::ToNativePath(path), error))
-          missing[i] = std::move(path);
+        if (fileSystem.attributes(path).empty()) missing[i] = std::move(path);
       }
     });
     for (const std::string& path : missing) {

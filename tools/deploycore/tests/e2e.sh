@@ -810,6 +810,18 @@ PY
     expect_out "Delete "
     expect_out "backend${sep}tools${sep}古い.txt"
     expect_no_path "$release/backend/tools/古い.txt"
+
+    # A file the model lists under such a name is found by check too.
+    printf 'x' >"$shop/web/日本語.html"
+    python3 - "$shop/Shop.model.json" <<'PY'
+import json, sys
+model = json.load(open(sys.argv[1], encoding="utf-8"))
+model["targets"]["web"]["sourceFiles"].insert(0, "日本語.html")
+json.dump(model, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+    run check "$project" -c release
+    expect_status 0
+    expect_no_out "missing-listed-file"
     ;;
 
   library)
