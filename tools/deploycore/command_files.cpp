@@ -9,13 +9,14 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/output_file.h"
+#include "utf8_path.h"
 #include "util/file_helpers.h"
 
 namespace deploycore::cli {
 
 std::optional<std::string> ReadInputFile(const std::string& given, std::string& reason) {
   std::error_code failure;
-  const std::filesystem::file_status status = std::filesystem::status(given, failure);
+  const std::filesystem::file_status status = std::filesystem::status(PathOf(given), failure);
   if (!failure && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     reason = std::filesystem::is_directory(status) ? "it is a folder"
                                                    : "it is not a regular file (a device, a pipe "
@@ -26,7 +27,7 @@ std::optional<std::string> ReadInputFile(const std::string& given, std::string& 
     reason = "no such file";
     return std::nullopt;
   }
-  std::ifstream in(given, std::ios::binary);
+  std::ifstream in(PathOf(given), std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad()) {

@@ -10,6 +10,7 @@
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
 #include "shown_text.h"
+#include "utf8_path.h"
 #include "util/file_in_any_case.h"
 #include "util/text.h"
 
@@ -48,7 +49,7 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
   std::error_code error;
-  if (!std::filesystem::is_directory(std::filesystem::path(projectFile), error)) return "";
+  if (!std::filesystem::is_directory(PathOf(projectFile), error)) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";

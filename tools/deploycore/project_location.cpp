@@ -6,6 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
+#include "utf8_path.h"
 #include "util/file_in_any_case.h"
 #include "util/text.h"
 
@@ -16,8 +17,8 @@ namespace fs = std::filesystem;
 ProjectLocation LocateProject(const std::string& projectFile, const std::string& configuration) {
   ProjectLocation project;
   std::error_code error;
-  fs::path file = fs::absolute(fs::path(projectFile), error);
-  if (error) file = fs::path(projectFile);
+  fs::path file = fs::absolute(PathOf(projectFile), error);
+  if (error) file = PathOf(projectFile);
   project.projectFile = file.lexically_normal().make_preferred();
   project.fileName = project.projectFile.filename().string();
   std::string dir = project.projectFile.parent_path().string();
@@ -33,7 +34,7 @@ ProjectLocation LocateProject(const std::string& projectFile, const std::string&
   const std::string projectDir = platform::FromNativePath(project.projectDir);
   const FileInAnyCase found = Deployer::findDeployFile(platform::NativeFileSystem(), projectDir,
                                                        project.fileName, project.configuration);
-  project.deployFile = fs::path(platform::ToNativePath(found.path.value_or(
+  project.deployFile = PathOf(platform::ToNativePath(found.path.value_or(
       Deployer::calcDeployFilePath(projectDir, project.fileName, project.configuration))));
   return project;
 }
@@ -42,7 +43,7 @@ bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& proje
                       ProjectModel& model, std::ostream& err) {
   fs::path file;
   if (invocation.modelFile) {
-    file = fs::path(*invocation.modelFile);
+    file = PathOf(*invocation.modelFile);
   } else {
     // Found in any letter case, as the deploy file is: Sphinx.model.json
     // belongs to sphinx.proj.
@@ -56,7 +57,7 @@ bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& proje
       return false;
     }
     if (!found.path) return true;
-    file = fs::path(platform::ToNativePath(*found.path));
+    file = PathOf(platform::ToNativePath(*found.path));
   }
   std::string error;
   if (!model.load(file.make_preferred(), error)) {

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
+#include "utf8_path.h"
 #include "util/worker_pool.h"
 
 namespace deploycore::cli {
@@ -405,7 +406,7 @@ std::vector<std::string> ProjectModel::sourceFilesOf(
     return files;
   }
   const std::optional<std::string> folder = baseFolderOf(target);
-  return folder ? filesBelow(fs::path(*folder)) : std::vector<std::string>{};
+  return folder ? filesBelow(PathOf(*folder)) : std::vector<std::string>{};
 }
 
 std::vector<std::string> ProjectModel::buildResultOf(

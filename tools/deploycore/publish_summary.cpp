@@ -7,6 +7,7 @@
 #include "human_size.h"
 #include "message_matcher.h"
 #include "messages/message_table.h"
+#include "utf8_path.h"
 
 namespace deploycore::cli {
 
@@ -21,9 +22,7 @@ std::string_view WithoutDotPrefix(std::string_view relativeName) {
   return relativeName;
 }
 
-std::string Normalized(std::string_view path) {
-  return std::filesystem::path(std::string(path)).lexically_normal().string();
-}
+std::string Normalized(std::string_view path) { return PathOf(path).lexically_normal().string(); }
 
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "shown_text.h"
+#include "utf8_path.h"
 #include "util/file_helpers.h"
 
 namespace deploycore::cli {
@@ -39,7 +40,7 @@ nlohmann::json Platforms(const std::vector<PlanRecord>& plans) {
   nlohmann::json platforms = nlohmann::json::array();
   for (const PlanRecord& plan : plans) {
     if (platforms.empty() || platforms.back()["destination"] != plan.destinationDir) {
-      const std::string name = std::filesystem::path(plan.destinationDir).filename().string();
+      const std::string name = PathOf(plan.destinationDir).filename().string();
       platforms.push_back({{"name", name},
                            {"destination", plan.destinationDir},
                            {"targets", nlohmann::json::array()}});

@@ -8,6 +8,7 @@
 #include "platform/xml/xml_node.h"
 #include "shown_text.h"
 #include "target/target_rules.h"
+#include "utf8_path.h"
 #include "util/split_string.h"
 #include "util/text.h"
 
@@ -51,7 +52,7 @@ std::string Rejection(const std::optional<std::string>& name,
 
 std::string RelativeToProject(const std::string& folder, const ProjectModel& model) {
   namespace fs = std::filesystem;
-  const fs::path relative = fs::path(folder).lexically_relative(model.projectDir());
+  const fs::path relative = PathOf(folder).lexically_relative(model.projectDir());
   const std::string text = relative.string();
   if (relative.empty() || text.rfind("..", 0) == 0) return folder;
   return text;

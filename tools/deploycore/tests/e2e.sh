@@ -822,6 +822,22 @@ PY
     run check "$project" -c release
     expect_status 0
     expect_no_out "missing-listed-file"
+
+    # A project in a folder named in another script ("C:\Users\Jörg\..."),
+    # named on the command line and as the current folder.
+    mkdir "$work/Jörg"
+    cp -R "$shop" "$work/Jörg/shop"
+    rm -rf "$work/Jörg/shop/.deploy"
+    run publish "$work/Jörg/shop/Shop.proj" -c release
+    expect_status 0
+    expect_file "$work/Jörg/shop/.deploy/release/backend/tools/日本語.txt"
+    run check "$work/Jörg/shop/Shop.proj" -c release
+    expect_status 0
+    cd "$work/Jörg/shop"
+    run publish Shop.proj -c release
+    cd - >/dev/null
+    expect_status 0
+    expect_no_out "Copy "
     ;;
 
   library)
