@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/confined_roots.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform::win32 {
@@ -95,29 +96,11 @@ struct Root {
   Root& operator=(const Root&) = delete;
 };
 
-using Roots = std::vector<std::shared_ptr<const Root>>;
-
-struct Registry {
-  std::mutex lock;
-  std::shared_ptr<const Roots> roots = std::make_shared<Roots>();
-  std::atomic<std::uint64_t> generation{1};
-};
-
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;  // lives on past every thread's end
-  return *registry;
-}
+using Registry = ConfinedRoots<Root>;
+using Roots = Registry::Roots;
 
 void Change(const std::shared_ptr<const Root>& added, const Root* removed) {
-  Registry& registry = TheRegistry();
-  const std::lock_guard<std::mutex> guard(registry.lock);
-  auto roots = std::make_shared<Roots>();
-  for (const auto& root : *registry.roots) {
-    if (root.get() != removed) roots->push_back(root);
-  }
-  if (added) roots->push_back(added);
-  registry.roots = std::move(roots);
-  registry.generation.fetch_add(1, std::memory_order_release);
+  Registry::instance().change(added, removed);
 }
 
 /// Folders a thread checked, from a confined folder down, with their
@@ -170,12 +153,7 @@ struct ThreadView {
   }
 
   void refresh() {
-    Registry& registry = TheRegistry();
-    if (registry.generation.load(std::memory_order_acquire) == generation) return;
-    drop();
-    const std::lock_guard<std::mutex> guard(registry.lock);
-    roots = registry.roots;
-    generation = registry.generation.load(std::memory_order_relaxed);
+    Registry::instance().refresh(roots, generation, [this] { drop(); });
   }
 
   /// The innermost confined folder that `normal` lies below; nullptr for none.
