@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -53,6 +54,21 @@ class ConfinedRoots {
   std::mutex _Lock;
   std::shared_ptr<const Roots> _Roots = std::make_shared<Roots>();
   std::atomic<std::uint64_t> _Generation{1};
+};
+
+/// Takes its root out of the registry when the last holder lets it go;
+/// `Forget` then lets go of what the releasing thread still holds below it
+/// (a host stays loaded between runs and must not keep folders open).
+template <typename Root, void (*Forget)()>
+struct ConfinedToken {
+  std::shared_ptr<const Root> root;
+  explicit ConfinedToken(std::shared_ptr<const Root> confined) : root(std::move(confined)) {}
+  ~ConfinedToken() {
+    ConfinedRoots<Root>::instance().change(nullptr, root.get());
+    Forget();
+  }
+  ConfinedToken(const ConfinedToken&) = delete;
+  ConfinedToken& operator=(const ConfinedToken&) = delete;
 };
 
 }  // namespace platform

@@ -35,10 +35,6 @@ struct Root {
 using Registry = ConfinedRoots<Root>;
 using Roots = Registry::Roots;
 
-void Change(const std::shared_ptr<const Root>& added, const Root* removed) {
-  Registry::instance().change(added, removed);
-}
-
 void ForgetOnThisThread();
 
 /// Takes its folder out of the registry when the last holder lets it go. The
@@ -46,16 +42,7 @@ void ForgetOnThisThread();
 /// descriptors either: a host that stays loaded must not hold folders open
 /// between runs (their disk could not be unmounted). The workers' threads end
 /// with their phases, and their descriptors with them.
-struct Token {
-  std::shared_ptr<const Root> root;
-  explicit Token(std::shared_ptr<const Root> confined) : root(std::move(confined)) {}
-  ~Token() {
-    Change(nullptr, root.get());
-    ForgetOnThisThread();
-  }
-  Token(const Token&) = delete;
-  Token& operator=(const Token&) = delete;
-};
+using Token = ConfinedToken<Root, ForgetOnThisThread>;
 
 /// openat2 is there from Linux 5.6; older kernels (and some sandboxes) answer
 /// ENOSYS or EPERM, and the folders are then opened one step at a time.
@@ -258,7 +245,7 @@ Confinement ConfineBelow(const std::string& native) {
   const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   auto root = std::make_shared<const Root>(std::move(path), fd);
-  Change(root, nullptr);
+  Registry::instance().change(root, nullptr);
   return std::make_shared<const Token>(std::move(root));
 }
 

@@ -99,10 +99,6 @@ struct Root {
 using Registry = ConfinedRoots<Root>;
 using Roots = Registry::Roots;
 
-void Change(const std::shared_ptr<const Root>& added, const Root* removed) {
-  Registry::instance().change(added, removed);
-}
-
 /// Folders a thread checked, from a confined folder down, with their
 /// handles: the files of one folder come one after the other, and a walk goes
 /// one step deeper or back at a time.
@@ -243,16 +239,7 @@ void ForgetOnThisThread() {
 /// Takes its folder out of the registry when the last holder lets it go; the
 /// thread that lets it go holds none of its folders open after (a host stays
 /// loaded between runs, and a disk with open folders cannot be ejected).
-struct Token {
-  std::shared_ptr<const Root> root;
-  explicit Token(std::shared_ptr<const Root> confined) : root(std::move(confined)) {}
-  ~Token() {
-    Change(nullptr, root.get());
-    ForgetOnThisThread();
-  }
-  Token(const Token&) = delete;
-  Token& operator=(const Token&) = delete;
-};
+using Token = ConfinedToken<Root, ForgetOnThisThread>;
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
@@ -354,7 +341,7 @@ Confinement ConfineBelow(const std::string& folder) {
     return {};
   }
   auto root = std::make_shared<const Root>(std::move(path), handle, info, linked);
-  Change(root, nullptr);
+  Registry::instance().change(root, nullptr);
   return std::make_shared<const Token>(std::move(root));
 }
 

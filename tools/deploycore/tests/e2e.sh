@@ -5,47 +5,14 @@
 #   e2e.sh CASE COMMAND EXAMPLE_FOLDER [RUNNER]
 #
 # RUNNER runs COMMAND when given (Wine for the Windows build). Each case
-# prints what it checks and ends with exit code 0 when all holds.
+# prints what it checks and ends with exit code 0 when all holds; the
+# harness is harness.sh.
 set -uo pipefail
 
-case_name=$1
-command=$2
-example=$3
-runner=${4:-}
+suite=e2e
+# shellcheck source=harness.sh
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/deploycore-e2e.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-cp -R "$example" "$work/shop"
-shop="$work/shop"
-project="$shop/Shop.proj"
-release="$shop/.deploy/release"
-
-status=0
-# Runs the command; its output (line ends as on Linux) lands in $work/out and $work/err.
-run() {
-  if [ -n "$runner" ]; then
-    "$runner" "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
-  else
-    "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
-  fi
-  status=$?
-  tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" >"$work/err"
-}
-
-fail() {
-  echo "FAIL ($case_name): $*"
-  echo "--- standard output"
-  cat "$work/out"
-  echo "--- standard error"
-  cat "$work/err"
-  exit 1
-}
-
-expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"; }
-expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
-expect_no_out() { ! grep -qF -- "$1" "$work/out" || fail "standard output has: $1"; }
-expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
 # The line of the merge of the example's web.config (with this system's paths).
 expect_transform_line() {
   grep -qE '^Transform .*[/\\]web[/\\]web\.config using .*[/\\]web[/\\]web\.config\.release\.deploy$' "$work/out" ||

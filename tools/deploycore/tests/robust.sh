@@ -8,47 +8,10 @@
 # RUNNER runs COMMAND when given (Wine for the Windows build).
 set -uo pipefail
 
-case_name=$1
-command=$2
-example=$3
-runner=${4:-}
+suite=robust
+# shellcheck source=harness.sh
+. "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/deploycore-robust.XXXXXX")"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -R "$example" "$work/shop"
-shop="$work/shop"
-project="$shop/Shop.proj"
-release="$shop/.deploy/release"
-
-status=0
-run() {
-  if [ -n "$runner" ]; then
-    "$runner" "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
-  else
-    "$command" "$@" >"$work/out.raw" 2>"$work/err.raw"
-  fi
-  status=$?
-  tr -d '\r' <"$work/out.raw" >"$work/out"
-  tr -d '\r' <"$work/err.raw" >"$work/err"
-}
-
-fail() {
-  echo "FAIL ($case_name): $*"
-  echo "--- standard output"
-  cat "$work/out" 2>/dev/null
-  echo "--- standard error"
-  cat "$work/err" 2>/dev/null
-  exit 1
-}
-
-expect_status() { [ "$status" -eq "$1" ] || fail "exit code $status, expected $1"; }
-expect_out() { grep -qF -- "$1" "$work/out" || fail "standard output lacks: $1"; }
-expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks: $1"; }
 is_json() { python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1"; }
 
 # A path as the command shows it: under Wine as drive Z: sees it.
