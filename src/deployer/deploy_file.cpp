@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "platform/host_text.h"
 #include "platform/xml/xml_node.h"
+#include "target/deploy_file_schema.h"
 #include "util/file_helpers.h"
 #include "util/text.h"
 
@@ -65,11 +66,12 @@ std::vector<std::optional<std::string>> Deployer::getTargetNames(platform::FileS
   std::vector<std::optional<std::string>> names;
   const auto document = createDeployNode(fileSystem, projectDir, projectFile, configuration);
   if (!document) return names;
-  const auto deploy = document->findChildren("Deploy");
+  const auto deploy = ChildElements(*document, DeployElement::Deploy);
   if (deploy.empty()) return names;
-  for (const platform::XmlNode* platformNode : deploy.front()->findChildren("Platform")) {
-    for (const platform::XmlNode* target : platformNode->findChildren("Target")) {
-      names.push_back(target->findAttribute("name"));
+  for (const platform::XmlNode* platformNode :
+       ChildElements(*deploy.front(), DeployElement::Platform)) {
+    for (const platform::XmlNode* target : ChildElements(*platformNode, DeployElement::Target)) {
+      names.push_back(ReadAttribute(target, kTargetName));
     }
   }
   return names;

@@ -15,6 +15,7 @@
 #include "platform/native_path.h"
 #include "platform/project_folder.h"
 #include "platform/xml/xml_node.h"
+#include "target/deploy_file_schema.h"
 #include "util/file_helpers.h"
 #include "util/text.h"
 
@@ -48,7 +49,7 @@ bool ConfigurationIsUsable(StdOutPrinter& printer, const std::string& lowered,
 bool PlatformNamesAreUsable(StdOutPrinter& printer,
                             const std::vector<platform::XmlNode*>& platforms) {
   for (const platform::XmlNode* platformNode : platforms) {
-    const std::optional<std::string> name = platformNode->findAttribute("name");
+    const std::optional<std::string> name = ReadAttribute(platformNode, kPlatformName);
     if (name && !IsUsableFolderName(*name)) {
       PrintOutLine(printer, kMessageBadPlatformName, *name);
       return false;
@@ -66,7 +67,7 @@ void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms
                                 bool namesIgnoreCase, Destinations& destinations) {
   std::unordered_map<std::string, std::size_t> firstOfName;
   for (std::size_t i = 0; i < destinations.size(); ++i) {
-    const std::string name = platforms[i]->findAttribute("name").value_or("");
+    const std::string name = ReadAttribute(platforms[i], kPlatformName).value_or("");
     const auto [first, isFirst] = firstOfName.emplace(namesIgnoreCase ? ToLower(name) : name, i);
     if (!isFirst) destinations[first->second]->shareDestinationWith(*destinations[i]);
   }
@@ -141,12 +142,13 @@ bool CreateDestinations(const PublishContext& context, const std::string& projec
   int number = 0;
   for (const platform::XmlNode* platformNode : platforms) {
     ++number;
-    const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
+    const std::vector<platform::XmlNode*> targets =
+        ChildElements(*platformNode, DeployElement::Target);
     if (targets.empty())
       Deployer::deployfileIsUnexpectedXml(
           context.printer,
           std::string(kNoTargetElementText) + platform::ToHostText(deployFilePath));
-    const std::optional<std::string> name = platformNode->findAttribute("name");
+    const std::optional<std::string> name = ReadAttribute(platformNode, kPlatformName);
     if (!name) {
       // Named by its place, the only thing that tells it from the others.
       PrintOutLine(context.printer, kMessagePlatformWithoutName, number, deployFilePath);
@@ -279,13 +281,14 @@ bool Deployer::run(const PublishContext& context, const std::string& hostProject
   PrintOutLine(printer, kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
   PrintDebugLine(printer, kMessageVerifies, path);
 
-  const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
+  const std::vector<platform::XmlNode*> deploy = ChildElements(*document, DeployElement::Deploy);
   if (deploy.empty()) {
     deployfileIsUnexpectedXml(printer,
                               std::string(kNoDeployElementText) + platform::ToHostText(path));
     return false;
   }
-  const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+  const std::vector<platform::XmlNode*> platforms =
+      ChildElements(*deploy.front(), DeployElement::Platform);
   if (platforms.empty()) {
     deployfileIsUnexpectedXml(printer,
                               std::string(kNoPlatformElementText) + platform::ToHostText(path));

@@ -5,6 +5,7 @@
 #include "messages/print_line.h"
 #include "platform/host_objects.h"
 #include "platform/xml/xml_node.h"
+#include "target/deploy_file_schema.h"
 #include "target/publish_root.h"
 #include "target/target_rules.h"
 #include "util/path_containment.h"
@@ -13,20 +14,6 @@
 #include "util/text.h"
 
 namespace deploycore {
-
-namespace {
-
-/// An attribute through the element's by-name lookup (letter case ignored).
-std::optional<std::string> FindAttribute(const platform::XmlNode* node, std::string_view name) {
-  return node ? node->findAttribute(name) : std::nullopt;
-}
-
-/// An attribute of exactly this name.
-std::optional<std::string> ExactAttribute(const platform::XmlNode* node, std::string_view name) {
-  return node ? node->getAttribute(name) : std::nullopt;
-}
-
-}  // namespace
 
 DeployTarget::DeployTarget(const PublishContext& context, const std::string& projectRoot,
                            platform::XmlNode* targetNode, platform::ProjectModel* projectModel,
@@ -46,12 +33,12 @@ DeployTarget::DeployTarget(const PublishContext& context, const std::string& pro
 
 bool DeployTarget::setup() {
   const platform::XmlNode* node = _XmlDeployTargetNode;
-  bool ok = setupTargetName(FindAttribute(node, "Name"));
-  ok = ok && setupDefaultDeployment(FindAttribute(node, "Deploy"));
-  ok = ok && setupInclude(FindAttribute(node, "Include"));
-  ok = ok && setupExclude(FindAttribute(node, "Exclude"));
-  ok = ok && setupIgnoreAssets(ExactAttribute(node, "ignore-assets"));
-  ok = ok && setupIncludeOnce(ExactAttribute(node, "include-once"));
+  bool ok = setupTargetName(ReadAttribute(node, kTargetName));
+  ok = ok && setupDefaultDeployment(ReadAttribute(node, kTargetDeploy));
+  ok = ok && setupInclude(ReadAttribute(node, kTargetInclude));
+  ok = ok && setupExclude(ReadAttribute(node, kTargetExclude));
+  ok = ok && setupIgnoreAssets(ReadAttribute(node, kTargetIgnoreAssets));
+  ok = ok && setupIncludeOnce(ReadAttribute(node, kTargetIncludeOnce));
   // Asked whatever the outcome; with the absent name when the name was rejected.
   _TargetDirectory =
       _OrvRootNode ? _OrvRootNode->getTargetBaseDirByTarget(_TargetName) : std::nullopt;

@@ -1,5 +1,8 @@
 #include "target/target_rules.h"
 
+#include "messages/create_message.h"
+#include "messages/message_table.h"
+#include "target/deploy_file_schema.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -16,6 +19,19 @@ std::optional<bool> IgnoreAssetsOf(const std::optional<std::string>& value) {
   const std::string answer = ToLower(*value);
   if (answer != "yes" && answer != "no") return std::nullopt;
   return answer == "yes";
+}
+
+std::optional<std::string> TargetRejection(const platform::XmlNode& target) {
+  const std::optional<std::string> name = ReadAttribute(&target, kTargetName);
+  if (IsEmptyValue(name)) return CreateHostMessage(kMessageTargetWithoutName, name);
+  const std::optional<std::string> deploy = ReadAttribute(&target, kTargetDeploy);
+  if (!DeployRuleOf(deploy)) return CreateHostMessage(kMessageBadDeployValue, deploy);
+  // include and exclude are never rejected.
+  const std::optional<std::string> ignoreAssets = ReadAttribute(&target, kTargetIgnoreAssets);
+  if (!IgnoreAssetsOf(ignoreAssets)) {
+    return CreateHostMessage(kMessageBadIgnoreAssetsValue, ToLower(*ignoreAssets));
+  }
+  return std::nullopt;
 }
 
 }  // namespace deploycore

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "deploy_file_check.h"
+#include "check_warning.h"
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
 #include "shown_text.h"

@@ -1,41 +1,29 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "check_warning.h"
+#include "check/deploy_file_check.h"
 #include "project_location.h"
 #include "project_model.h"
-#include "target_findings.h"
 
 namespace deploycore::cli {
 
-/// The outcome of checking a project's deploy file.
-struct DeployFileCheck {
-  /// False when there is no deploy file; one that is not well-formed gives
-  /// the error malformed-deploy-file instead.
-  bool readable = false;
-  std::string error;  ///< why the deploy file could not be read
-  /// The deploy file's own warnings in the order of their lines, then those
-  /// about transform files.
-  CheckWarnings warnings;
-};
+using check::DeployFileCheck;
+using check::RunFindings;
+using check::TargetFiles;
+using check::TargetFindings;
 
-/// Checks the deploy file a publication of `project` reads, without changing
-/// anything on disk: names the library does not read, platforms that stop the
-/// run or have no target, rejected targets, patterns that match no file, and
-/// transform files beside the planned configuration files that no
-/// configuration uses, and what merging them would meet. `files` says where
-/// the warnings that need the files come from (walked by default). The
-/// findings of the codes in `ignored` are left out, and so are those of the
-/// deploy file that a comment `<!-- deploycore: ignore CODE... -->` on their
-/// line or the line before names.
+/// The library's check of the deploy file a publication of `project` reads
+/// (see check/deploy_file_check.h), on the disk and with the command's model.
 DeployFileCheck CheckDeployFile(const ProjectLocation& project, const ProjectModel& model,
                                 const TargetFiles& files = TargetFiles::Walked(),
                                 const std::vector<std::string>& ignored = {});
 
-/// True when `code` is the code of a finding (FindingCodes).
-bool IsFindingCode(std::string_view code);
+/// The folders below .deploy/<configuration>/ that no platform names any
+/// more (check/stale_platforms.h), as native paths.
+std::vector<std::filesystem::path> StalePlatformFolders(const ProjectLocation& project,
+                                                        const ProjectModel& model);
 
 }  // namespace deploycore::cli

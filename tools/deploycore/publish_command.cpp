@@ -14,7 +14,6 @@
 
 #include "check_warning.h"
 #include "commands.h"
-#include "default_configuration.h"
 #include "deploy_file_check.h"
 #include "deployer/c_interface.h"
 #include "deployer_library.h"
@@ -32,7 +31,7 @@
 #include "run_record.h"
 #include "run_report.h"
 #include "shown_text.h"
-#include "stale_platforms.h"
+
 #include "terminal.h"
 
 namespace deploycore::cli {
@@ -155,9 +154,10 @@ std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocati
 /// --prune: removes the platform folders no platform names any more (with
 /// --dry-run only says which); a line for each on standard error. False when
 /// one could not be removed.
-bool Prune(const Invocation& invocation, const ProjectLocation& project, std::ostream& err) {
+bool Prune(const Invocation& invocation, const ProjectLocation& project, const ProjectModel& model,
+           std::ostream& err) {
   bool ok = true;
-  for (const std::filesystem::path& folder : StalePlatformFolders(project)) {
+  for (const std::filesystem::path& folder : StalePlatformFolders(project, model)) {
     if (invocation.dryRun) {
       err << "deploycore: would remove " << DisplayPath(folder)
           << ": no platform of the deploy file publishes into it (--prune, --dry-run)\n";
@@ -268,7 +268,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
                          : *stopped;
   }
   // A folder that can not be pruned ends the run before it changes more.
-  if (invocation.prune && !Prune(invocation, project, err)) {
+  if (invocation.prune && !Prune(invocation, project, model, err)) {
     err << "deploycore: error: nothing was published (--prune)\n";
     return kExitFailed;
   }

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "check/target_findings.h"
 #include "publish_summary.h"
 #include "target/action_observer.h"
-#include "target_findings.h"
 
 namespace deploycore::cli {
+
+using check::RunFindings;
+using check::TargetFindings;
 
 /// One action on one file, kept for the report (paths as the lines show them).
 struct FileRecord {

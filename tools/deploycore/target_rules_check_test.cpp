@@ -1,6 +1,6 @@
 // The rules of a deploy file as the core reads them, through the whole check.
 
-#include "target_rules_check.h"
+#include "check/rules_check.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +190,7 @@ TEST(TargetRulesCheckTest, SaysEveryMissingListedFileInTheModelsOrder) {
   for (const deploycore::cli::CheckWarning& warning :
        CheckDeployFile(location, model, TargetFiles::Walked(), {}).warnings) {
     if (warning.code != "missing-listed-file") continue;
-    const std::string line = FormatWarning(warning);
+    const std::string line = deploycore::cli::FormatWarning(warning);
     const std::size_t name = line.find("web");
     ASSERT_NE(name, std::string::npos) << line;
     missing.push_back(line.substr(name + 4, line.find(' ', name) - name - 4));

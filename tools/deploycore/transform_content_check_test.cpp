@@ -1,7 +1,7 @@
 // What merging a configuration file with its transform file would meet,
 // through the whole check.
 
-#include "transform_content_check.h"
+#include "check/transform_content_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Transform files beside the planned configuration files, through the whole check.
 
-#include "transform_files_check.h"
+#include "check/transform_files_check.h"
 
 #include <gtest/gtest.h>
 

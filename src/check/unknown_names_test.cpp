@@ -1,4 +1,4 @@
-#include "deploy_file_names.h"
+#include "check/unknown_names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,22 @@
 
 namespace {
 
-using deploycore::cli::CheckWarning;
-using deploycore::cli::FormatWarning;
-using deploycore::cli::UnknownNames;
+using deploycore::check::Finding;
+using deploycore::check::Severity;
+using deploycore::check::UnknownNames;
+
+/// As the command shows a finding.
+std::string FormatWarning(const Finding& warning) {
+  return warning.file + ":" + std::to_string(warning.line) + ":" + std::to_string(warning.column) +
+         ": " + (warning.severity == Severity::Error ? "error" : "warning") + "[" + warning.code +
+         "]: " + warning.text;
+}
 
 std::string WarningsOf(const std::string& text) {
   const platform::XmlSourceMap map = platform::ReadXmlSourceMap(text);
   if (!map) return "not read: " + map.error;
   std::string shown;
-  for (const CheckWarning& warning : UnknownNames(map, "shop.deploy"))
+  for (const Finding& warning : UnknownNames(map, "shop.deploy"))
     shown += FormatWarning(warning) + "\n";
   return shown;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 /// The edit distance of two names, letter case ignored: inserting, deleting or
 /// replacing a character, or swapping two neighbouring ones, counts one
@@ -20,4 +20,4 @@ std::size_t NameDistance(std::string_view a, std::string_view b);
 std::optional<std::string> NearestName(std::string_view name,
                                        const std::vector<std::string>& known);
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

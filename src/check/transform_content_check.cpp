@@ -1,4 +1,4 @@
-#include "transform_content_check.h"
+#include "check/transform_content_check.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@
 #include "util/file_helpers.h"
 #include "util/text.h"
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 namespace {
 
@@ -77,10 +77,9 @@ struct Parsed {
   std::string error;
 };
 
-Parsed Read(const std::string& path) {
+Parsed Read(platform::FileSystem& fileSystem, const std::string& path) {
   Parsed parsed;
   std::uint32_t error = 0;
-  platform::FileSystem& fileSystem = platform::NativeFileSystem();
   const std::optional<std::string> text = ReadWholeFile(fileSystem, path, error);
   if (!text) {
     parsed.error = fileSystem.errorText(error);
@@ -116,7 +115,7 @@ class TransformWalk {
     }
   }
 
-  CheckWarnings walk(platform::XmlNode& configTop, ConfigTransformNode& transformTop) {
+  Findings walk(platform::XmlNode& configTop, ConfigTransformNode& transformTop) {
     noteText(transformTop);
     std::vector<std::pair<platform::XmlNode*, ConfigTransformNode*>> open{
         {&configTop, &transformTop}};
@@ -191,7 +190,7 @@ class TransformWalk {
   std::string _ConfigName;
   std::string _Shown;
   std::unordered_map<const platform::XmlNode*, const platform::XmlSourceElement*> _Elements;
-  CheckWarnings _Warnings;
+  Findings _Warnings;
 };
 
 platform::XmlNode* TopElement(const platform::XmlNode& document) {
@@ -201,7 +200,7 @@ platform::XmlNode* TopElement(const platform::XmlNode& document) {
 
 }  // namespace
 
-void PlaceByErrorText(CheckWarning& warning) {
+void PlaceByErrorText(Finding& warning) {
   const std::string& text = warning.text;
   const std::size_t at = text.rfind(" at line ");
   if (at == std::string::npos) return;
@@ -213,26 +212,25 @@ void PlaceByErrorText(CheckWarning& warning) {
   }
 }
 
-CheckWarnings CheckTransformContent(const std::string& configFile,
-                                    const std::string& transformFile) {
+Findings CheckTransformContent(platform::FileSystem& fileSystem, const std::string& configFile,
+                               const std::string& transformFile) {
   const std::string shown = platform::ToNativePath(transformFile);
-  Parsed transform = Read(transformFile);
+  Parsed transform = Read(fileSystem, transformFile);
   if (!transform.document || !transform.map) {
-    CheckWarning unreadable{shown,
-                            0,
-                            0,
-                            "transform file \"" + FileNameOf(transformFile) +
-                                "\" can not be read: " +
-                                (transform.error.empty() ? transform.map.error : transform.error) +
-                                "; publishing does not deploy " + FileNameOf(configFile),
-                            true,
-                            "transform-unreadable",
-                            Severity::Error};
+    Finding unreadable{shown,
+                       0,
+                       0,
+                       "transform file \"" + FileNameOf(transformFile) + "\" can not be read: " +
+                           (transform.error.empty() ? transform.map.error : transform.error) +
+                           "; publishing does not deploy " + FileNameOf(configFile),
+                       true,
+                       "transform-unreadable",
+                       Severity::Error};
     PlaceByErrorText(unreadable);
     return {unreadable};
   }
   // A configuration file that can not be merged is publishing's to report.
-  Parsed config = Read(configFile);
+  Parsed config = Read(fileSystem, configFile);
   if (!config.document) return {};
   platform::XmlNode* configTop = TopElement(*config.document);
   auto* transformTop = dynamic_cast<ConfigTransformNode*>(TopElement(*transform.document));
@@ -252,4 +250,4 @@ CheckWarnings CheckTransformContent(const std::string& configFile,
   return walk.walk(*configTop, *transformTop);
 }
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

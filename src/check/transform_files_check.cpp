@@ -1,19 +1,19 @@
-#include "transform_files_check.h"
+#include "check/transform_files_check.h"
 
 #include <map>
 #include <unordered_map>
 
+#include "check/transform_content_check.h"
 #include "deployer/deployer.h"
 #include "deployer/folder_name.h"
 #include "files/file_item.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
-#include "transform_content_check.h"
 #include "util/file_in_any_case.h"
 #include "util/path_operations.h"
 #include "util/text.h"
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 namespace {
 
@@ -41,14 +41,15 @@ std::string FileNameOf(const std::string& path) { return path.substr(path.rfind(
 
 class TransformFilesChecker {
  public:
-  explicit TransformFilesChecker(const ProjectLocation& project)
-      : _ProjectDir(platform::FromNativePath(project.projectDir)), _ProjectFile(project.fileName) {}
+  explicit TransformFilesChecker(const CheckedProject& project)
+      : _FileSystem(project.fileSystem),
+        _ProjectDir(project.projectDir),
+        _ProjectFile(project.projectFile) {}
 
   /// The configuration files of one folder by their names in lower case.
   void checkFolder(const std::string& folder,
                    const std::unordered_map<std::string, std::string>& configFiles) {
-    platform::FileSystem& fileSystem = platform::NativeFileSystem();
-    for (const platform::DirectoryRow& row : fileSystem.listDirectory(folder, std::nullopt)) {
+    for (const platform::DirectoryRow& row : _FileSystem.listDirectory(folder, std::nullopt)) {
       if (!EqualsIgnoreCase(std::string_view(row.name).substr(
                                 row.name.size() - std::min(row.name.size(), kDeploy.size())),
                             kDeploy)) {
@@ -65,7 +66,7 @@ class TransformFilesChecker {
     }
   }
 
-  CheckWarnings take() { return std::move(_Warnings); }
+  Findings take() { return std::move(_Warnings); }
 
  private:
   void checkEntry(const std::string& path, const std::string& entry,
@@ -94,8 +95,8 @@ class TransformFilesChecker {
   /// Whether publishing uses the transform file `path` of another spelling
   /// than `expected`: where letter case keeps names apart, only when no file
   /// has the expected name and no other has it in other letters.
-  static std::string fateOf(const std::string& path, const std::string& expected) {
-    platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  std::string fateOf(const std::string& path, const std::string& expected) {
+    platform::FileSystem& fileSystem = _FileSystem;
     if (fileSystem.namesIgnoreCase()) return "it is used";
     const FileInAnyCase found =
         FindFileInAnyCase(fileSystem, path.substr(0, path.rfind('\\') + 1) + expected);
@@ -109,10 +110,10 @@ class TransformFilesChecker {
   bool isPublished(const std::string& configuration) {
     const auto known = _Published.find(configuration);
     if (known != _Published.end()) return known->second;
-    const bool published = (configuration.empty() || IsUsableFolderName(configuration)) &&
-                           Deployer::findDeployFile(platform::NativeFileSystem(), _ProjectDir,
-                                                    _ProjectFile, configuration)
-                               .path.has_value();
+    const bool published =
+        (configuration.empty() || IsUsableFolderName(configuration)) &&
+        Deployer::findDeployFile(_FileSystem, _ProjectDir, _ProjectFile, configuration)
+            .path.has_value();
     _Published.emplace(configuration, published);
     return published;
   }
@@ -122,16 +123,17 @@ class TransformFilesChecker {
         {platform::ToNativePath(path), 0, 0, std::move(text), true, std::move(code)});
   }
 
+  platform::FileSystem& _FileSystem;
   std::string _ProjectDir;
   std::string _ProjectFile;
   std::unordered_map<std::string, bool> _Published;
-  CheckWarnings _Warnings;
+  Findings _Warnings;
 };
 
 }  // namespace
 
-CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
-                                  const ProjectLocation& project) {
+Findings CheckTransformFiles(const std::vector<std::string>& configFiles,
+                             const CheckedProject& project) {
   // Folder (ending with \) -> the configuration files in it by lower-case name.
   std::map<std::string, std::unordered_map<std::string, std::string>> folders;
   for (const std::string& path : configFiles) {
@@ -141,21 +143,21 @@ CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
   }
   TransformFilesChecker checker(project);
   for (const auto& [folder, files] : folders) checker.checkFolder(folder, files);
-  CheckWarnings warnings = checker.take();
+  Findings warnings = checker.take();
   // What merging each configuration file with the transform file publishing
   // uses would meet.
-  FileInAnyCaseFinder transformFiles(platform::NativeFileSystem());
+  FileInAnyCaseFinder transformFiles(project.fileSystem);
   const std::string extension = ConfigDeployExtension(project.configuration);
   for (const std::string& path : configFiles) {
     const std::string expected = PathRenameExtension(path, extension);
     if (expected.empty()) continue;
     const FileInAnyCase found = transformFiles.find(expected);
     if (!found.path) continue;
-    CheckWarnings content = CheckTransformContent(path, *found.path);
+    Findings content = CheckTransformContent(project.fileSystem, path, *found.path);
     warnings.insert(warnings.end(), std::make_move_iterator(content.begin()),
                     std::make_move_iterator(content.end()));
   }
   return warnings;
 }
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

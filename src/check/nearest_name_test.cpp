@@ -1,11 +1,11 @@
-#include "nearest_name.h"
+#include "check/nearest_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using deploycore::cli::NameDistance;
-using deploycore::cli::NearestName;
+using deploycore::check::NameDistance;
+using deploycore::check::NearestName;
 
 TEST(NameDistanceTest, CountsEditsIgnoringLetterCase) {
   struct Case {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 /// What a publication found in the files of one target, as far as the deploy
 /// file check needs it.
@@ -34,4 +34,4 @@ struct TargetFiles {
   static TargetFiles Nowhere() { return {From::Nowhere, nullptr}; }
 };
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

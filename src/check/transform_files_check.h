@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "check_warning.h"
-#include "project_location.h"
+#include "check/checked_project.h"
+#include "check/finding.h"
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 /// The transform files beside the given configuration files (library paths)
 /// that no publication of the project uses: "web.config.staging.deploy" when
@@ -14,7 +14,7 @@ namespace deploycore::cli {
 /// that differs only in letter case from the one a publication looks for,
 /// saying whether it is used (on Linux only while no file has the exact name
 /// and no other has it in other letters). Reads each folder once.
-CheckWarnings CheckTransformFiles(const std::vector<std::string>& configFiles,
-                                  const ProjectLocation& project);
+Findings CheckTransformFiles(const std::vector<std::string>& configFiles,
+                             const CheckedProject& project);
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

@@ -1,4 +1,4 @@
-#include "target_rules_check.h"
+#include "check/rules_check.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,9 +18,11 @@
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"
 #include "target/action_observer.h"
+#include "target/deploy_file_schema.h"
 #include "target/deploy_target.h"
 #include "target/destination_place.h"
 #include "target/publish_context.h"
+#include "target/target_rules.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
@@ -28,60 +30,21 @@
 #include "util/text.h"
 #include "util/worker_pool.h"
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 namespace {
 
-/// The command's project model as the core asks it (what the C interface
-/// does for a publication): answers in library path texts.
-class CoreProjectModel : public platform::ProjectModel {
+/// The printer of the targets the check collects and plans: a failure the
+/// collection or the plan tells comes with one out line, which the finding
+/// quotes; nothing reaches a host.
+class FailureLines {
  public:
-  explicit CoreProjectModel(const cli::ProjectModel& model) : _Model(model) {}
-
-  std::optional<std::string> getTargetBaseDirByTarget(
-      const std::optional<std::string>& target) override {
-    const std::optional<std::string> folder = _Model.baseFolderOf(target);
-    if (!folder) return std::nullopt;
-    return platform::FromNativePath(*folder);
-  }
-  std::vector<std::string> getSourceFilesByTarget(
-      const std::optional<std::string>& target) override {
-    return LibraryPaths(_Model.sourceFilesOf(target));
-  }
-  std::vector<std::string> getBuildResultByTarget(
-      const std::optional<std::string>& target) override {
-    return LibraryPaths(_Model.buildResultOf(target));
-  }
-
- private:
-  static std::vector<std::string> LibraryPaths(const std::vector<std::string>& paths) {
-    std::vector<std::string> converted;
-    for (const std::string& path : paths) converted.push_back(platform::FromNativePath(path));
-    return converted;
-  }
-
-  const cli::ProjectModel& _Model;
-};
-
-/// The printer the check hands to the library's targets: it keeps their out
-/// lines (the check reports a rejection in the library's own words) and sends
-/// nothing to the host.
-class LibraryLines {
- public:
-  LibraryLines() : _Keeper(std::make_shared<Keeper>()), _Printer(_Keeper) {}
+  FailureLines() : _Keeper(std::make_shared<Keeper>()), _Printer(_Keeper) {}
 
   StdOutPrinter& printer() { return _Printer; }
 
-  /// The out lines printed since the last call, joined by blanks.
-  std::string take() {
-    _Keeper->each.clear();
-    return std::exchange(_Keeper->lines, std::string());
-  }
-  /// The same, one text per line.
-  std::vector<std::string> takeEach() {
-    _Keeper->lines.clear();
-    return std::exchange(_Keeper->each, {});
-  }
+  /// The out lines printed since the last call, one text per line.
+  std::vector<std::string> take() { return std::exchange(_Keeper->lines, {}); }
 
  private:
   struct Keeper : platform::HostPrinter {
@@ -89,12 +52,9 @@ class LibraryLines {
     void print(Level, const std::string& text) override {
       std::string_view line = text;
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-      if (!lines.empty()) lines += ' ';
-      lines += line;
-      each.emplace_back(line);
+      lines.emplace_back(line);
     }
-    std::string lines;
-    std::vector<std::string> each;
+    std::vector<std::string> lines;
   };
 
   std::shared_ptr<Keeper> _Keeper;
@@ -155,12 +115,12 @@ class Places {
 
   /// The attribute the library's lookup finds: the first of that name, in any
   /// letter case or exactly; else the element.
-  platform::XmlSourcePosition of(const platform::XmlNode& node, std::string_view attribute,
-                                 bool anyCase) const {
+  platform::XmlSourcePosition of(const platform::XmlNode& node,
+                                 const DeployFileName& attribute) const {
     const auto found = _Elements.find(&node);
     if (found == _Elements.end()) return {};
     for (const platform::XmlSourceAttribute& written : found->second->attributes) {
-      if (anyCase ? EqualsIgnoreCase(written.name, attribute) : written.name == attribute) {
+      if (attribute.matches(written.name)) {
         return written.position;
       }
     }
@@ -171,30 +131,23 @@ class Places {
   std::unordered_map<const platform::XmlNode*, const platform::XmlSourceElement*> _Elements;
 };
 
-/// A pattern attribute of Target and how the library looks it up.
-struct PatternRule {
-  const char* attribute;
-  bool anyCase;
-};
-constexpr PatternRule kPatternRules[] = {
-    {"include", true}, {"exclude", true}, {"include-once", false}};
-
 class RulesChecker {
  public:
   RulesChecker(const platform::XmlNode& document, const platform::XmlSourceMap& map,
-               const std::string& file, const ProjectLocation& project, const ProjectModel& model,
-               const TargetFiles& files)
+               const CheckedProject& project, const TargetFiles& files)
       : _Places(document, map),
-        _File(file),
-        _ProjectDir(platform::FromNativePath(project.projectDir)),
+        _File(project.shownDeployFile),
+        _ProjectDir(project.projectDir),
         _Configuration(project.configuration),
-        _Model(model),
-        _Files(files) {}
+        _Model(project.model),
+        _Files(files),
+        _Context{project.fileSystem, _FailureLines.printer(), &_Failures, project.workers} {}
 
   RulesCheck check(const platform::XmlNode& document) {
-    const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
+    const std::vector<platform::XmlNode*> deploy = ChildElements(document, DeployElement::Deploy);
     if (deploy.empty()) return std::move(_Result);  // the unknown document element is reported
-    const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+    const std::vector<platform::XmlNode*> platforms =
+        ChildElements(*deploy.front(), DeployElement::Platform);
     // What a run found stands for the files only when it covers every target.
     if (_Files.from == TargetFiles::From::Run &&
         (_Files.found == nullptr || _Files.found->size() != TargetCount(platforms))) {
@@ -210,16 +163,17 @@ class RulesChecker {
 
  private:
   void checkPlatform(const platform::XmlNode& platformNode) {
-    const std::optional<std::string> name = platformNode.findAttribute("name");
+    const std::optional<std::string> name = ReadAttribute(&platformNode, kPlatformName);
     if (!name) {
       warn(_Places.of(platformNode), "Platform has no attribute \"name\"; publishing stops",
            "platform-without-name", Severity::Error);
     } else if (!IsUsableFolderName(*name)) {
-      warn(_Places.of(platformNode, "name", true),
+      warn(_Places.of(platformNode, kPlatformName),
            "the platform name \"" + *name + "\" can not be used as a folder name; publishing stops",
            "bad-platform-name", Severity::Error);
     }
-    const std::vector<platform::XmlNode*> targets = platformNode.findChildren("Target");
+    const std::vector<platform::XmlNode*> targets =
+        ChildElements(platformNode, DeployElement::Target);
     if (targets.empty()) {
       warn(_Places.of(platformNode),
            "platform \"" + name.value_or("") +
@@ -241,18 +195,19 @@ class RulesChecker {
     if (_Files.from != TargetFiles::From::Nowhere) {
       const std::unordered_set<std::string> unmatched =
           found ? UnmatchedKeys(*found) : std::unordered_set<std::string>();
-      for (const PatternRule& rule : kPatternRules) {
+      for (const DeployFileName& rule : kTargetPatterns) {
         checkPatterns(targetNode, rule, destinationDir, found ? &unmatched : nullptr);
       }
     }
-    DeployTarget target(_Context, _ProjectDir, &targetNode, &_CoreModel, destinationDir,
-                        _Configuration);
-    _LibraryLines.take();
-    if (!target.setup()) {
-      warn(_Places.of(targetNode), "publishing stops: " + _LibraryLines.take(), "rejected-target",
+    if (const std::optional<std::string> rejection = TargetRejection(targetNode)) {
+      warn(_Places.of(targetNode), "publishing stops: " + *rejection, "rejected-target",
            Severity::Error);
       return;
     }
+    DeployTarget target(_Context, _ProjectDir, &targetNode, &_Model, destinationDir,
+                        _Configuration);
+    target.setup();
+    _FailureLines.take();
     if (_Files.from == TargetFiles::From::Nowhere) return;
     if (found) {
       for (const std::string& path : found->configFiles) addConfigFile(path);
@@ -262,16 +217,16 @@ class RulesChecker {
     const bool collected = target.collectFiles();
     if (!collected) _Failures.reasons.clear();
     if (!collected) {
-      const std::string name = targetNode.findAttribute("name").value_or("");
-      const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
-      warn(_Places.of(targetNode, "deploy", true),
+      const std::string name = ReadAttribute(&targetNode, kTargetName).value_or("");
+      const std::string rule = ToLower(ReadAttribute(&targetNode, kTargetDeploy).value_or(""));
+      warn(_Places.of(targetNode, kTargetDeploy),
            "the deploy rule \"" + rule + "\" of target \"" + name +
                "\" finds no file; publishing stops",
            "deploy-rule-finds-nothing", Severity::Error, true);
       return;
     }
     for (const std::string& missing : target.getMissingBuildResults()) {
-      warn(_Places.of(targetNode, "deploy", true),
+      warn(_Places.of(targetNode, kTargetDeploy),
            "the build result \"" + platform::ToHostText(missing) + "\" of target \"" +
                std::string(target.name()) +
                "\" is missing or is a folder; publishing keeps its published copy and fails it",
@@ -280,7 +235,7 @@ class RulesChecker {
     const FileList& planned = target.plan().getWhiteList();
     const platform::XmlSourcePosition at = _Places.of(targetNode);
     // What the collection and the plan could not take fails the publication.
-    const std::vector<std::string> lines = _LibraryLines.takeEach();
+    const std::vector<std::string> lines = _FailureLines.take();
     for (std::size_t i = 0; i < _Failures.reasons.size(); ++i) {
       // A missing build result has its own finding above, at its rule.
       if (_Failures.reasons[i] == ActionReason::BuildResultMissing) continue;
@@ -302,14 +257,14 @@ class RulesChecker {
   /// all-files that are not on the disk: publishing leaves them out without
   /// a word (the last one stops it, which the rule's own finding says).
   void checkListedFiles(const platform::XmlNode& targetNode) {
-    const std::optional<std::string> name = targetNode.findAttribute("name");
-    const std::string rule = ToLower(targetNode.findAttribute("deploy").value_or(""));
+    const std::optional<std::string> name = ReadAttribute(&targetNode, kTargetName);
+    const std::string rule = ToLower(ReadAttribute(&targetNode, kTargetDeploy).value_or(""));
     std::vector<std::string> names;
     std::optional<std::string> folder;
     // A missing build result is the collection's finding (missing-build-result).
     if (rule == "all-files") {
-      names = _CoreModel.getSourceFilesByTarget(name);
-      folder = _CoreModel.getTargetBaseDirByTarget(name);
+      names = _Model.getSourceFilesByTarget(name);
+      folder = _Model.getTargetBaseDirByTarget(name);
     } else {
       return;
     }
@@ -335,7 +290,7 @@ class RulesChecker {
     });
     for (const std::string& path : missing) {
       if (path.empty()) continue;
-      warn(_Places.of(targetNode, "deploy", true),
+      warn(_Places.of(targetNode, kTargetDeploy),
            "the file " + platform::ToNativePath(path) +
                " that the model lists for the deploy rule \"" + rule + "\" of target \"" +
                name.value_or("") + "\" is missing; publishing leaves it out",
@@ -372,21 +327,20 @@ class RulesChecker {
 
   /// Each pattern alone, collected as the target's collector would collect
   /// it, or as the run found it (the keys of its `unmatched` patterns).
-  void checkPatterns(const platform::XmlNode& targetNode, const PatternRule& rule,
+  void checkPatterns(const platform::XmlNode& targetNode, const DeployFileName& rule,
                      const std::string& destinationDir,
                      const std::unordered_set<std::string>* unmatched) {
-    const std::optional<std::string> value = rule.anyCase ? targetNode.findAttribute(rule.attribute)
-                                                          : targetNode.getAttribute(rule.attribute);
+    const std::optional<std::string> value = ReadAttribute(&targetNode, rule);
     if (!value) return;
     for (const std::string& pattern : SplitString(*value, ";")) {
       if (platform::CancelRequested()) return;  // an interrupt: no warning is sure now
-      if (unmatched ? unmatched->count(UnmatchedKey(rule.attribute, pattern)) == 0
+      if (unmatched ? unmatched->count(UnmatchedKey(rule.name, pattern)) == 0
                     : matchesAFile(pattern, destinationDir)) {
         continue;
       }
       const std::optional<std::string> otherCase = inOtherCase(pattern);
-      warn(_Places.of(targetNode, rule.attribute, rule.anyCase),
-           "pattern \"" + pattern + "\" of " + rule.attribute + " matches no file" +
+      warn(_Places.of(targetNode, rule),
+           "pattern \"" + pattern + "\" of " + std::string(rule.name) + " matches no file" +
                (otherCase ? "; did you mean \"" + *otherCase + "\"?" : std::string()),
            "unmatched-pattern", Severity::Warning, true);
     }
@@ -464,7 +418,7 @@ class RulesChecker {
   static std::size_t TargetCount(const std::vector<platform::XmlNode*>& platforms) {
     std::size_t count = 0;
     for (const platform::XmlNode* platformNode : platforms) {
-      count += platformNode->findChildren("Target").size();
+      count += ChildElements(*platformNode, DeployElement::Target).size();
     }
     return count;
   }
@@ -479,14 +433,12 @@ class RulesChecker {
   const std::string& _File;
   std::string _ProjectDir;
   std::string _Configuration;
-  const ProjectModel& _Model;
+  platform::ProjectModel& _Model;
   TargetFiles _Files;
   std::size_t _Targets = 0;  ///< the Target elements seen so far
-  CoreProjectModel _CoreModel{_Model};
-  LibraryLines _LibraryLines;
+  FailureLines _FailureLines;
   FailureKeeper _Failures;
-  PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), &_Failures,
-                          DefaultWorkerCount()};
+  PublishContext _Context;
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
 };
@@ -494,10 +446,9 @@ class RulesChecker {
 }  // namespace
 
 RulesCheck CheckTargetRules(const platform::XmlNode& document, const platform::XmlSourceMap& map,
-                            const std::string& file, const ProjectLocation& project,
-                            const ProjectModel& model, const TargetFiles& files) {
-  RulesChecker checker(document, map, file, project, model, files);
+                            const CheckedProject& project, const TargetFiles& files) {
+  RulesChecker checker(document, map, project, files);
   return checker.check(document);
 }
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check

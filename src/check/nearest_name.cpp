@@ -1,10 +1,10 @@
-#include "nearest_name.h"
+#include "check/nearest_name.h"
 
 #include <algorithm>
 
 #include "util/text.h"
 
-namespace deploycore::cli {
+namespace deploycore::check {
 
 std::size_t NameDistance(std::string_view a, std::string_view b) {
   const std::string x = ToLower(a);
@@ -42,4 +42,4 @@ std::optional<std::string> NearestName(std::string_view name,
   return nearest;
 }
 
-}  // namespace deploycore::cli
+}  // namespace deploycore::check
