@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "destination/pipeline_test_support.h"
+#include "platform/xml/xml_node.h"
+#include "target/target_rules.h"
 
 namespace deploycore {
 namespace {
@@ -61,6 +63,15 @@ TEST_F(TargetSetupTest, ReportsOnlyTheFirstRejectedAttribute) {
     makeDestination("<Target " + c.attributes + "/>");
     EXPECT_EQ(destination->setup(), c.accepted);
     EXPECT_EQ(printer.lines(), c.lines);
+    // What the check says of the element without a run: the same line.
+    const platform::XmlParseResult parsed =
+        platform::XmlSimpleParser("<Target " + c.attributes + "/>");
+    ASSERT_TRUE(parsed) << parsed.error;
+    const std::optional<std::string> rejection =
+        TargetRejection(*parsed.document->getChilds().front());
+    std::vector<PrintedLine> told;
+    if (rejection) told.emplace_back("out", *rejection + "\r\n");
+    EXPECT_EQ(told, c.lines);
   }
 }
 
