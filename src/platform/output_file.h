@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,10 @@ OutputPlace OutputPlaceAt(const std::string& native);
 /// bytes); nothing is made there. 0, or the operating system's error code
 /// (of the open, a short write or the close: a full disk is a failure).
 std::uint32_t WriteThrough(const std::string& native, std::string_view bytes);
+
+/// The native path `native` made absolute against the current folder (as it
+/// is when it is absolute already); absent, with the operating system's error
+/// code in `error`, when the current folder can not be told.
+std::optional<std::string> AbsoluteNativePath(const std::string& native, std::uint32_t& error);
 
 }  // namespace platform

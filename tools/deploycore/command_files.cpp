@@ -1,40 +1,34 @@
 #include "command_files.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/input_file.h"
 #include "platform/native_path.h"
 #include "platform/output_file.h"
-#include "utf8_path.h"
 #include "util/file_helpers.h"
 
 namespace deploycore::cli {
 
 std::optional<std::string> ReadInputFile(const std::string& given, std::string& reason) {
-  std::error_code failure;
-  const std::filesystem::file_status status = std::filesystem::status(PathOf(given), failure);
-  if (!failure && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    reason = std::filesystem::is_directory(status) ? "it is a folder"
-                                                   : "it is not a regular file (a device, a pipe "
-                                                     "or a socket)";
-    return std::nullopt;
+  platform::InputFile file = platform::ReadInputFile(given);
+  switch (file.problem) {
+    case platform::InputProblem::None:
+      return std::move(file.bytes);
+    case platform::InputProblem::NoSuchFile:
+      reason = "no such file";
+      break;
+    case platform::InputProblem::Folder:
+      reason = "it is a folder";
+      break;
+    case platform::InputProblem::NotRegularFile:
+      reason = "it is not a regular file (a device, a pipe or a socket)";
+      break;
+    case platform::InputProblem::Unreadable:
+      reason = "it can not be read";
+      break;
   }
-  if (status.type() == std::filesystem::file_type::not_found) {
-    reason = "no such file";
-    return std::nullopt;
-  }
-  std::ifstream in(PathOf(given), std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    reason = "it can not be read";
-    return std::nullopt;
-  }
-  return text.str();
+  return std::nullopt;
 }
 
 std::optional<std::string> WriteOutputFile(const std::string& given, const std::string& text) {
@@ -44,11 +38,10 @@ std::optional<std::string> WriteOutputFile(const std::string& given, const std::
     if (error == 0) return std::nullopt;
     return fileSystem.errorText(error);
   }
-  std::error_code failure;
-  const std::filesystem::path absolute = std::filesystem::absolute(given, failure);
-  if (failure) return failure.message();
   std::uint32_t error = 0;
-  if (WriteWholeFile(fileSystem, platform::FromNativePath(absolute.string()), text, error)) {
+  const std::optional<std::string> absolute = platform::AbsoluteNativePath(given, error);
+  if (!absolute) return fileSystem.errorText(error);
+  if (WriteWholeFile(fileSystem, platform::FromNativePath(*absolute), text, error)) {
     return std::nullopt;
   }
   return fileSystem.errorText(error);

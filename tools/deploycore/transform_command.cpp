@@ -1,8 +1,6 @@
 // transform: the configuration merge alone, the way publishing merges a
 // .config file with its transform file, with the merge's messages.
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string_view>

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace platform {
 
@@ -37,6 +38,22 @@ std::uint32_t WriteThrough(const std::string& native, std::string_view bytes) {
     left -= static_cast<std::size_t>(written);
   }
   return ::close(fd) == 0 ? 0 : static_cast<std::uint32_t>(errno);
+}
+
+std::optional<std::string> AbsoluteNativePath(const std::string& native, std::uint32_t& error) {
+  if (!native.empty() && native.front() == '/') return native;
+  std::string folder(256, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) {
+      error = static_cast<std::uint32_t>(errno);
+      return std::nullopt;
+    }
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  if (native.empty()) return folder;
+  if (folder.back() != '/') folder += '/';
+  return folder + native;
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace platform {
 
 // A device (NUL, CON, a named pipe) is told from a file by the type of the
@@ -53,6 +55,24 @@ std::uint32_t WriteThrough(const std::string& native, std::string_view bytes) {
   }
   if (!::CloseHandle(handle) && error == 0) error = ::GetLastError();
   return error;
+}
+
+std::optional<std::string> AbsoluteNativePath(const std::string& native, std::uint32_t& error) {
+  const std::wstring wide = win32::WideOf(native);
+  std::wstring full(wide.size() + MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      error = ::GetLastError();
+      return std::nullopt;
+    }
+    if (length < full.size()) {
+      full.resize(length);
+      return win32::TextOf(full);
+    }
+    full.resize(length);
+  }
 }
 
 }  // namespace platform
