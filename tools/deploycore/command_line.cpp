@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "check_warning.h"
 #include "deployer/folder_name.h"
 #include "messages/message_table.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "shown_text.h"
 #include "utf8_path.h"
 #include "util/file_in_any_case.h"
@@ -30,14 +30,15 @@ std::string CheckConfigurationName(const std::string& name) {
 
 /// The deploy files in a folder, by name, at most a few: what a user who
 /// named the project's folder instead of its project file may have meant.
-std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
+std::vector<std::string> DeployFilesIn(const std::string& folder) {
   constexpr std::size_t kShown = 4;
   std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    if (ToLower(it->path().extension().string()) == ".deploy" && it->is_regular_file(error)) {
-      names.push_back(ShownName(it->path().filename().string()));
+  // Every file of the folder (no selection: no folders), through a link too.
+  const std::string every = folder.ends_with('\\') ? folder : folder + '\\';
+  for (const platform::DirectoryRow& row :
+       platform::NativeFileSystem().listDirectory(every, std::nullopt)) {
+    if (ToLower(row.name).ends_with(".deploy") && row.name.size() > 7) {
+      names.push_back(ShownName(row.name));
     }
   }
   std::sort(names.begin(), names.end());
@@ -48,12 +49,12 @@ std::vector<std::string> DeployFilesIn(const std::filesystem::path& folder) {
 /// The project file names its deploy file; a folder would name one beside
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(PathOf(projectFile), error)) return "";
+  const std::string path = platform::FromNativePath(projectFile);
+  if (!platform::NativeFileSystem().attributes(path).starts_with('D')) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";
-  const std::vector<std::string> deployFiles = DeployFilesIn(projectFile);
+  const std::vector<std::string> deployFiles = DeployFilesIn(path);
   if (!deployFiles.empty()) problem += " (deploy files there: " + JoinedNames(deployFiles) + ")";
   return problem;
 }

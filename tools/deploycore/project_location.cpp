@@ -71,6 +71,12 @@ bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& proje
   return true;
 }
 
+bool DeployFileExists(const ProjectLocation& project) {
+  return !platform::NativeFileSystem()
+              .attributes(platform::FromNativePath(project.deployFile.string()))
+              .empty();
+}
+
 std::string DisplayPath(const fs::path& path) { return fs::path(path).make_preferred().string(); }
 
 }  // namespace deploycore::cli

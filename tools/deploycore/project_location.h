@@ -28,6 +28,10 @@ ProjectLocation LocateProject(const std::string& projectFile, const std::string&
 bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& project,
                       ProjectModel& model, std::ostream& err);
 
+/// True when something (a file, or a folder by mistake) stands where the
+/// project's deploy file is looked for.
+bool DeployFileExists(const ProjectLocation& project);
+
 /// The deploy file's path as a message shows it.
 std::string DisplayPath(const std::filesystem::path& path);
 

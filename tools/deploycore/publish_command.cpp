@@ -80,8 +80,7 @@ std::string WhereTheLinesAre(const Invocation& invocation) {
 
 void ExplainFailure(const Invocation& invocation, const ProjectLocation& project,
                     const ProjectModelBridge& model, std::ostream& err) {
-  std::error_code error;
-  if (!std::filesystem::exists(project.deployFile, error)) {
+  if (!DeployFileExists(project)) {
     err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
         << " for the project file " << ShownName(project.fileName) << " and the configuration "
         << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";

@@ -20,8 +20,7 @@ namespace {
 /// False (after saying why) when the deploy file is missing or can't be read:
 /// the library would find no targets and report nothing.
 bool DeployFileIsReadable(const ProjectLocation& project, std::ostream& err) {
-  std::error_code error;
-  if (!std::filesystem::exists(project.deployFile, error)) {
+  if (!DeployFileExists(project)) {
     err << "deploycore: error: no deploy file " << ShownName(DisplayPath(project.deployFile))
         << "\n";
     return false;

@@ -18,8 +18,7 @@ int RunTargets(const Invocation& invocation, std::ostream& out, std::ostream& er
   ProjectModel model(project.projectFile.parent_path());
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   const std::string deployFile = DisplayPath(project.deployFile);
-  std::error_code exists;
-  if (!std::filesystem::exists(project.deployFile, exists)) {
+  if (!DeployFileExists(project)) {
     err << "deploycore: error: no deploy file " << ShownName(deployFile) << "\n";
     return kExitFailed;
   }
