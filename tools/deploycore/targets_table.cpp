@@ -7,6 +7,7 @@
 #include "messages/message_table.h"
 #include "platform/xml/xml_node.h"
 #include "shown_text.h"
+#include "target/deploy_file_schema.h"
 #include "target/target_rules.h"
 #include "utf8_path.h"
 #include "util/split_string.h"
@@ -60,16 +61,16 @@ std::string RelativeToProject(const std::string& folder, const ProjectModel& mod
 
 TargetRow RowOf(const std::string& platformName, const platform::XmlNode& target,
                 const ProjectModel& model) {
-  const std::optional<std::string> name = target.findAttribute("name");
-  const std::optional<std::string> deploy = target.findAttribute("deploy");
-  const std::optional<std::string> ignoreAssets = target.getAttribute("ignore-assets");
+  const std::optional<std::string> name = ReadAttribute(&target, kTargetName);
+  const std::optional<std::string> deploy = ReadAttribute(&target, kTargetDeploy);
+  const std::optional<std::string> ignoreAssets = ReadAttribute(&target, kTargetIgnoreAssets);
   TargetRow row;
   row.platform = platformName;
   row.target = name.value_or("(none)");
   row.deploy = deploy ? ToLower(*deploy) : std::string(kNone);
-  row.include = Patterns(target.findAttribute("include"));
-  row.exclude = Patterns(target.findAttribute("exclude"));
-  row.includeOnce = Patterns(target.getAttribute("include-once"));
+  row.include = Patterns(ReadAttribute(&target, kTargetInclude));
+  row.exclude = Patterns(ReadAttribute(&target, kTargetExclude));
+  row.includeOnce = Patterns(ReadAttribute(&target, kTargetIncludeOnce));
   row.assets = IgnoreAssetsOf(ignoreAssets).value_or(false) ? "ignored" : "collected";
   const std::optional<std::string> folder = model.baseFolderOf(name);
   row.baseFolder = folder ? RelativeToProject(*folder, model) : std::string(kNone);
@@ -83,20 +84,22 @@ std::optional<std::vector<TargetRow>> ReadTargetRows(const platform::XmlNode& do
                                                      const std::string& deployFile,
                                                      const ProjectModel& model,
                                                      std::string& error) {
-  const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
+  const std::vector<platform::XmlNode*> deploy = ChildElements(document, DeployElement::Deploy);
   if (deploy.empty()) {
     error = std::string(kNoDeployElementText) + deployFile;
     return std::nullopt;
   }
-  const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+  const std::vector<platform::XmlNode*> platforms =
+      ChildElements(*deploy.front(), DeployElement::Platform);
   if (platforms.empty()) {
     error = std::string(kNoPlatformElementText) + deployFile;
     return std::nullopt;
   }
   std::vector<TargetRow> rows;
   for (const platform::XmlNode* platformNode : platforms) {
-    const std::optional<std::string> platformName = platformNode->findAttribute("name");
-    const std::vector<platform::XmlNode*> targets = platformNode->findChildren("Target");
+    const std::optional<std::string> platformName = ReadAttribute(platformNode, kPlatformName);
+    const std::vector<platform::XmlNode*> targets =
+        ChildElements(*platformNode, DeployElement::Target);
     const std::string shownName = platformName.value_or("(none)");
     for (const platform::XmlNode* target : targets)
       rows.push_back(RowOf(shownName, *target, model));
