@@ -311,6 +311,10 @@ std::shared_ptr<platform::HostPrinter> HostPrinterOf(const DeployerHostPrinter& 
   return std::make_shared<CHostPrinter>(printer);
 }
 
+std::unique_ptr<platform::ProjectModel> ProjectModelOf(const DeployerProjectModel* model) {
+  return std::make_unique<CProjectModel>(model);
+}
+
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
                     const char* configuration, ActionObserver* observer, unsigned workers,

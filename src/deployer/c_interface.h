@@ -10,6 +10,7 @@
 namespace platform {
 class FileSystem;
 class HostPrinter;
+class ProjectModel;
 }  // namespace platform
 
 namespace deploycore {
@@ -31,5 +32,10 @@ int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
 /// texts in the host's encoding, a NULL member drops its level. It keeps
 /// `printer`'s address, which must outlive it.
 std::shared_ptr<platform::HostPrinter> HostPrinterOf(const DeployerHostPrinter& printer);
+
+/// The core's view of a host's project model struct, as a run asks it: target
+/// names in the host's encoding, answers read as native paths; NULL (or a NULL
+/// member) answers nothing. It keeps `model`'s address, which must outlive it.
+std::unique_ptr<platform::ProjectModel> ProjectModelOf(const DeployerProjectModel* model);
 
 }  // namespace deploycore

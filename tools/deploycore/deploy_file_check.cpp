@@ -1,6 +1,8 @@
 #include "deploy_file_check.h"
 
 #include "check/stale_platforms.h"
+#include "deployer/c_interface.h"
+#include "host_bridges.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "utf8_path.h"
@@ -10,12 +12,14 @@ namespace deploycore::cli {
 
 namespace {
 
-/// The check's view of the project: the disk, the model as the library asks it.
+/// The check's view of the project: the disk, and the model as a publication
+/// asks it (through the C interface).
 struct Checked {
   Checked(const ProjectLocation& project, const ProjectModel& model)
-      : libraryModel(model),
+      : bridge(model),
+        coreModel(ProjectModelOf(bridge.get())),
         project{platform::NativeFileSystem(),
-                libraryModel,
+                *coreModel,
                 platform::FromNativePath(project.projectDir),
                 project.fileName,
                 project.configuration,
@@ -23,7 +27,8 @@ struct Checked {
                 DisplayPath(project.deployFile),
                 DefaultWorkerCount()} {}
 
-  LibraryProjectModel libraryModel;
+  ProjectModelBridge bridge;
+  std::unique_ptr<platform::ProjectModel> coreModel;
   check::CheckedProject project;
 };
 

@@ -530,32 +530,4 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
   return unreadable;
 }
 
-namespace {
-
-std::vector<std::string> LibraryPaths(const std::vector<std::string>& paths) {
-  std::vector<std::string> converted;
-  converted.reserve(paths.size());
-  for (const std::string& path : paths) converted.push_back(platform::FromNativePath(path));
-  return converted;
-}
-
-}  // namespace
-
-std::optional<std::string> LibraryProjectModel::getTargetBaseDirByTarget(
-    const std::optional<std::string>& target) {
-  const std::optional<std::string> folder = _Model.baseFolderOf(target);
-  if (!folder) return std::nullopt;
-  return platform::FromNativePath(*folder);
-}
-
-std::vector<std::string> LibraryProjectModel::getSourceFilesByTarget(
-    const std::optional<std::string>& target) {
-  return LibraryPaths(_Model.sourceFilesOf(target));
-}
-
-std::vector<std::string> LibraryProjectModel::getBuildResultByTarget(
-    const std::optional<std::string>& target) {
-  return LibraryPaths(_Model.buildResultOf(target));
-}
-
 }  // namespace deploycore::cli

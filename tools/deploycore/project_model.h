@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/host_objects.h"
-
 namespace deploycore::cli {
 
 /// A command of a target's preparation or finalization, as the model file
@@ -87,23 +85,6 @@ class ProjectModel {
   std::filesystem::path _ProjectDir;
   std::unordered_map<std::string, Target> _Targets;
   unsigned _Workers = 0;
-};
-
-/// A ProjectModel as the linked core asks it (what the C interface does for a
-/// publication): the same answers, in library path texts.
-class LibraryProjectModel : public platform::ProjectModel {
- public:
-  explicit LibraryProjectModel(const cli::ProjectModel& model) : _Model(model) {}
-
-  std::optional<std::string> getTargetBaseDirByTarget(
-      const std::optional<std::string>& target) override;
-  std::vector<std::string> getSourceFilesByTarget(
-      const std::optional<std::string>& target) override;
-  std::vector<std::string> getBuildResultByTarget(
-      const std::optional<std::string>& target) override;
-
- private:
-  const cli::ProjectModel& _Model;
 };
 
 }  // namespace deploycore::cli
