@@ -153,6 +153,7 @@ TEST(LibraryCheckTest, ReadFailuresAreFindings) {
     const char* what;
     std::string path;
     std::vector<Seen> findings;
+    FileOperation operation = FileOperation::ReadFile;
   };
   FaultInjectingFileSystem faults(project.disk);
   const std::string denied = faults.errorText(kDenied);
@@ -167,11 +168,21 @@ TEST(LibraryCheckTest, ReadFailuresAreFindings) {
          platform::ToNativePath(kProject + "web\\web.config.deploy") +
              ": transform file \"web.config.deploy\" can not be read: " + denied +
              "; publishing does not deploy web.config"}}},
+      {"the listing of the folder a deploy rule takes every file of",
+       kProject + "web\\",
+       {{1, 50, "deploy-rule-finds-nothing",
+         "the deploy rule \"all\" of target \"web\" finds no file; publishing stops"}},
+       FileOperation::ListDirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     faults.clearFaults();
-    if (!c.path.empty()) faults.failOn(FileOperation::ReadFile, c.path, kDenied);
+    // Every listing of the folder, whatever its mask.
+    if (c.operation == FileOperation::ListDirectory) {
+      faults.failOnPathContaining(c.operation, c.path, kDenied);
+    } else if (!c.path.empty()) {
+      faults.failOn(c.operation, c.path, kDenied);
+    }
     EXPECT_EQ(project.check(faults), c.findings);
   }
 }
