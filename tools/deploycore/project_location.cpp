@@ -1,10 +1,11 @@
 #include "project_location.h"
 
-#include <system_error>
+#include <cstdint>
 
 #include "deployer/deployer.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/output_file.h"
 #include "shown_text.h"
 #include "utf8_path.h"
 #include "util/file_in_any_case.h"
@@ -16,9 +17,9 @@ namespace fs = std::filesystem;
 
 ProjectLocation LocateProject(const std::string& projectFile, const std::string& configuration) {
   ProjectLocation project;
-  std::error_code error;
-  fs::path file = fs::absolute(PathOf(projectFile), error);
-  if (error) file = PathOf(projectFile);
+  std::uint32_t error = 0;
+  const fs::path file =
+      PathOf(platform::AbsoluteNativePath(projectFile, error).value_or(projectFile));
   project.projectFile = file.lexically_normal().make_preferred();
   project.fileName = project.projectFile.filename().string();
   std::string dir = project.projectFile.parent_path().string();
