@@ -95,7 +95,7 @@ bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 }  // namespace
 
 std::string DryRunFileSystem::keyOf(std::string_view path) const {
-  return KeyOf(path, _Inner.namesIgnoreCase());
+  return KeyOf(path, inner().namesIgnoreCase());
 }
 
 DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
@@ -123,7 +123,7 @@ DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
 bool DryRunFileSystem::isFolder(const std::string& path) {
   if (path.empty()) return false;
   const Lookup lookup = find(path);
-  if (lookup.presence == Presence::Real) return IsFolderLetters(_Inner.attributes(path));
+  if (lookup.presence == Presence::Real) return IsFolderLetters(inner().attributes(path));
   return lookup.presence == Presence::Folder;
 }
 
@@ -134,7 +134,7 @@ std::optional<DryRunFileSystem::Content> DryRunFileSystem::contentOf(const std::
       if (lookup.entry->copiedFrom) return Content{lookup.entry->copiedFrom, nullptr};
       return Content{std::nullopt, lookup.entry};
     case Presence::Real: {
-      const std::string letters = _Inner.attributes(path);
+      const std::string letters = inner().attributes(path);
       if (letters.empty() || IsFolderLetters(letters)) return std::nullopt;
       return Content{path, nullptr};
     }
@@ -178,7 +178,7 @@ void DryRunFileSystem::remove(const std::string& path) {
 }
 
 std::optional<DirectoryRow> DryRunFileSystem::realRowOf(const std::string& path) {
-  std::optional<DirectoryRow> row = _Inner.entryRow(path);
+  std::optional<DirectoryRow> row = inner().entryRow(path);
   if (!row || IsFolderLetters(row->attr)) return std::nullopt;
   return row;
 }
@@ -194,17 +194,17 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   const std::size_t split = mask.find_last_of(kSeparators);
   if (_Entries.empty() || split == std::string::npos) {
     passOn();
-    return _Inner.listDirectory(mask, selection, gaps);
+    return inner().listDirectory(mask, selection, gaps);
   }
   const std::string folder = mask.substr(0, split + 1);
-  const ListingMask wanted(mask.substr(split + 1), _Inner.namesIgnoreCase());
+  const ListingMask wanted(mask.substr(split + 1), inner().namesIgnoreCase());
   const bool withFolders = selection && selection->find('D') != std::string::npos;
   const Lookup lookup = find(folder);
   std::vector<DirectoryRow> rows;
   std::unordered_set<std::string> seen;
   if (lookup.presence == Presence::Real) {
     passOn();
-    for (DirectoryRow& row : _Inner.listDirectory(mask, selection, gaps)) {
+    for (DirectoryRow& row : inner().listDirectory(mask, selection, gaps)) {
       if (IsDotEntry(row.name)) {
         rows.push_back(std::move(row));
         continue;
@@ -253,7 +253,7 @@ std::string DryRunFileSystem::attributes(const std::string& path) {
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return _Inner.attributes(path);
+      return inner().attributes(path);
     case Presence::Folder:
       return "D";
     case Presence::File:
@@ -273,7 +273,7 @@ std::optional<DirectoryRow> DryRunFileSystem::entryRow(const std::string& path) 
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return _Inner.entryRow(path);
+      return inner().entryRow(path);
     case Presence::Folder:
     case Presence::File:
       return lookup.entry->row;
@@ -288,7 +288,7 @@ bool DryRunFileSystem::fileExists(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
     passOn();
-    return _Inner.fileExists(path);
+    return inner().fileExists(path);
   }
   if (lookup.presence == Presence::File) return true;
   return fail(kFileNotFound);
@@ -303,7 +303,7 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
   }
   if (a->realPath && b->realPath) {
     passOn();
-    return _Inner.compareWriteTimes(*a->realPath, *b->realPath);
+    return inner().compareWriteTimes(*a->realPath, *b->realPath);
   }
   // Written files are newer than every real one, later writes newer than earlier.
   const std::uint64_t sequenceA = a->realPath ? 0 : a->sequence;
@@ -315,7 +315,7 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
 bool DryRunFileSystem::createDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   const bool exists = lookup.presence == Presence::Folder || lookup.presence == Presence::File ||
-                      (lookup.presence == Presence::Real && !_Inner.attributes(path).empty());
+                      (lookup.presence == Presence::Real && !inner().attributes(path).empty());
   if (exists) return fail(kAlreadyExists);
   std::string own = path;
   while (own.size() > 1 && IsSeparator(own.back())) own.pop_back();
@@ -332,7 +332,7 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   bool isLink = false;
   if (lookup.presence == Presence::Real) {
-    const std::string letters = _Inner.attributes(path);
+    const std::string letters = inner().attributes(path);
     if (letters.empty()) return fail(kFileNotFound);
     if (!IsFolderLetters(letters)) return fail(kNotAFolder);
     isLink = letters.find('L') != std::string::npos;
@@ -357,7 +357,7 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
 bool DryRunFileSystem::deleteFile(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
-    const std::string letters = _Inner.attributes(path);
+    const std::string letters = inner().attributes(path);
     if (letters.empty()) return fail(kFileNotFound);
     if (IsFolderLetters(letters) && letters.find('L') == std::string::npos) return fail(kIsAFolder);
   } else if (lookup.presence == Presence::Folder) {
@@ -378,7 +378,7 @@ std::optional<std::string> DryRunFileSystem::readFile(const std::string& path) {
   }
   if (content->realPath) {
     passOn();
-    return _Inner.readFile(*content->realPath);
+    return inner().readFile(*content->realPath);
   }
   return content->written->bytes;
 }
@@ -476,10 +476,6 @@ bool DryRunFileSystem::flushFolder(const std::string& path) {
   return isFolder(path) || fail(kPathNotFound);
 }
 
-std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : _Inner.lastError(); }
-
-std::string DryRunFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }
-
-std::string DryRunFileSystem::executablePath() { return _Inner.executablePath(); }
+std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : inner().lastError(); }
 
 }  // namespace platform
