@@ -65,7 +65,6 @@ class EmptyProjectDisk : public platform::FileSystem {
   bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not there"; }
-  std::string executablePath() override { return "/fuzz/bin/deploycore"; }
   bool namesIgnoreCase() const override { return false; }
 };
 

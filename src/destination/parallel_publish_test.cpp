@@ -129,7 +129,6 @@ class FailingNames : public platform::FileSystem {
   }
   std::uint32_t lastError() override { return Refused() != 0 ? Refused() : _Inner.lastError(); }
   std::string errorText(std::uint32_t code) override { return _Inner.errorText(code); }
-  std::string executablePath() override { return _Inner.executablePath(); }
   bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
 
  private:

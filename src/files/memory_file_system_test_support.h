@@ -34,7 +34,6 @@ class MemoryFileSystem : public platform::FileSystem {
   const std::vector<std::string>& listings() const { return _Listings; }
   /// Every path whose attributes were asked for, in order.
   std::vector<std::string> attributeQueries;
-  std::string executable = "C:\\tools\\host.exe";
   /// When true the listing gives every row its tick as the write stamp, as
   /// the real backends do; otherwise rows carry none.
   bool listStamps = false;
@@ -116,7 +115,6 @@ class MemoryFileSystem : public platform::FileSystem {
   bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not found"; }
-  std::string executablePath() override { return executable; }
   /// Names are found in any spelling, as on Windows.
   bool namesIgnoreCase() const override { return true; }
 

@@ -221,9 +221,6 @@ class FileSystem {
   /// line breaks.
   virtual std::string errorText(std::uint32_t code) = 0;
 
-  /// The full path of the running executable.
-  virtual std::string executablePath() = 0;
-
   /// True when names that differ only in letter case name one entry here (as
   /// on Windows); false where they are different entries (as on POSIX).
   virtual bool namesIgnoreCase() const = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/copy_progress.h"
 #include "platform/native_path.h"
+#include "platform/process.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -435,7 +436,7 @@ TEST_F(FileSystemTest, PathsHoldingANulCharacterNameNothing) {
 }
 
 TEST_F(FileSystemTest, ExecutablePathNamesThisProgram) {
-  const std::string path = fs.executablePath();
+  const std::string path = platform::ExecutablePath();
   EXPECT_NE(path.find("dc_platform_tests"), std::string::npos) << path;
   EXPECT_TRUE(fs.fileExists(path)) << path;
 }

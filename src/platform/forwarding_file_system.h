@@ -70,7 +70,6 @@ class ForwardingFileSystem : public FileSystem {
   }
   std::uint32_t lastError() override { return _Inner->lastError(); }
   std::string errorText(std::uint32_t code) override { return _Inner->errorText(code); }
-  std::string executablePath() override { return _Inner->executablePath(); }
   bool namesIgnoreCase() const override { return _Inner->namesIgnoreCase(); }
   bool concurrentSafe() const override { return _Inner->concurrentSafe(); }
 

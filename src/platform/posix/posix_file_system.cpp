@@ -562,16 +562,6 @@ class PosixFileSystem final : public FileSystem {
     return text ? std::string(text) : "Unknown error " + std::to_string(code);
   }
 
-  std::string executablePath() override {
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-      return fail<std::string>(length < 0 ? errno : ENAMETOOLONG, "");
-    }
-    buffer.resize(static_cast<std::size_t>(length));
-    return FromNativePath(buffer);
-  }
-
  private:
   /// Records a failure and gives `result`; the recorded code is never 0, so a
   /// failure can never pass for success.

@@ -23,6 +23,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/posix/beneath.h"
+#include "platform/process.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(PosixFileSystemTest, LibraryPathsMapToNativePaths) {
   EXPECT_TRUE(std::filesystem::exists(native("bin\\a.dll")));
   EXPECT_EQ(native("bin\\a.dll").find('\\'), std::string::npos);
   EXPECT_EQ(fs.readFile(folder.pathOf("bin\\a.dll")), "MZ");
-  EXPECT_EQ(fs.executablePath().front(), '\\');
+  EXPECT_EQ(platform::ExecutablePath().front(), '\\');
 }
 
 TEST_F(PosixFileSystemTest, NamesHoldingBackslashesAreNotListed) {

@@ -104,10 +104,6 @@ class RecordingFileSystem : public FileSystem {
     note("errorText " + std::to_string(code));
     return "text of " + std::to_string(code);
   }
-  std::string executablePath() override {
-    note("executablePath");
-    return "\\opt\\host\\host";
-  }
   bool namesIgnoreCase() const override { return note("namesIgnoreCase"); }
   bool concurrentSafe() const override { return note("concurrentSafe"); }
 
@@ -186,7 +182,6 @@ const std::vector<Call>& Calls() {
        }},
       {"lastError", [](FileSystem& fs) { return std::to_string(fs.lastError()); }},
       {"errorText", [](FileSystem& fs) { return fs.errorText(5); }},
-      {"executablePath", [](FileSystem& fs) { return fs.executablePath(); }},
       {"namesIgnoreCase", [](FileSystem& fs) { return std::to_string(fs.namesIgnoreCase()); }},
       {"concurrentSafe", [](FileSystem& fs) { return std::to_string(fs.concurrentSafe()); }},
   };

@@ -511,21 +511,6 @@ class Win32FileSystem final : public FileSystem {
     return text;
   }
 
-  std::string executablePath() override {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length =
-          ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return fail<std::string>(::GetLastError(), "");
-      if (length < buffer.size()) {
-        buffer.resize(length);
-        return win32::TextOf(buffer);
-      }
-      if (buffer.size() >= 32768) return fail<std::string>(ERROR_INSUFFICIENT_BUFFER, "");
-      buffer.resize(buffer.size() * 2);
-    }
-  }
-
  private:
   /// Records a failure and gives `result`; the recorded code is never 0, so a
   /// failure can never pass for success.
