@@ -43,11 +43,14 @@ class EmptyProjectDisk : public platform::FileSystem {
                                                     platform::ListingGaps&) override {
     return {};
   }
-  std::string attributes(const std::string& path) override {
+  platform::FileAttributes attributes(const std::string& path) override {
     std::string own = path;
     for (char& c : own) c = c == '\\' ? '/' : c;
     while (!own.empty() && own.back() == '/') own.pop_back();
-    return own.empty() || own == "/fuzz" || own == "/fuzz/project" ? "D" : "";
+    if (own.empty() || own == "/fuzz" || own == "/fuzz/project") {
+      return platform::FileAttributes::Folder;
+    }
+    return {};
   }
   bool fileExists(const std::string&) override { return false; }
   int compareWriteTimes(const std::string&, const std::string&) override { return 1; }

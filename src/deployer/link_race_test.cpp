@@ -121,7 +121,7 @@ TEST_F(LinkRaceTest, AFolderReplacedByALinkBetweenListingAndUseLeavesTheOutsideA
     // Nothing of the outside folder was published either.
     for (const std::string& entry : folder->listTree()) {
       if (entry.rfind("proj\\.deploy\\", 0) != 0) continue;
-      if (platform::NativeFileSystem().attributes(folder->pathOf(entry)) != "A") continue;
+      if (platform::NativeFileSystem().attributes(folder->pathOf(entry)).letters() != "A") continue;
       EXPECT_NE(folder->readFile(entry), "theirs") << entry;
     }
     TearDown();

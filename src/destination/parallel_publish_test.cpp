@@ -62,7 +62,7 @@ class FailingNames : public platform::FileSystem {
     }
     return _Inner.listDirectory(mask, selection, gaps);
   }
-  std::string attributes(const std::string& path) override {
+  platform::FileAttributes attributes(const std::string& path) override {
     passOn();
     return _Inner.attributes(path);
   }

@@ -61,8 +61,8 @@ std::string WithoutTrailingSeparator(std::string path) {
 std::optional<FolderIdentity> IdentityOfLinkedFolder(platform::FileSystem& fileSystem,
                                                      const std::string& folder) {
   const std::string own = WithoutTrailingSeparator(folder);
-  const std::string letters = fileSystem.attributes(own);
-  if (letters.empty() || letters[0] != 'D' || letters.find('L') == std::string::npos) return {};
+  const platform::FileAttributes attributes = fileSystem.attributes(own);
+  if (!attributes.isFolder() || !attributes.isLink()) return {};
   return IdentityOf(fileSystem, own);
 }
 

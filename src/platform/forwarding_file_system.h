@@ -27,7 +27,7 @@ class ForwardingFileSystem : public FileSystem {
                                           ListingGaps& gaps) override {
     return _Inner->listDirectory(mask, selection, gaps);
   }
-  std::string attributes(const std::string& path) override { return _Inner->attributes(path); }
+  FileAttributes attributes(const std::string& path) override { return _Inner->attributes(path); }
   std::optional<DirectoryRow> entryRow(const std::string& path) override {
     return _Inner->entryRow(path);
   }

@@ -19,7 +19,7 @@ std::size_t RootLength(const std::string& path) {
 }  // namespace
 
 std::string CaseFoldingFileSystem::resolve(const std::string& path) {
-  if (HasWildcard(path) || !inner().attributes(path).empty()) return path;
+  if (HasWildcard(path) || inner().attributes(path).exists()) return path;
   std::size_t start = RootLength(path);
   std::string resolved = path.substr(0, start);
   while (start < path.size()) {
@@ -27,7 +27,7 @@ std::string CaseFoldingFileSystem::resolve(const std::string& path) {
     if (end == std::string::npos) end = path.size();
     const std::string_view step = std::string_view(path).substr(start, end - start);
     std::string candidate = resolved + std::string(step);
-    if (!step.empty() && inner().attributes(candidate).empty()) {
+    if (!step.empty() && !inner().attributes(candidate).exists()) {
       const std::string spelling = spellingIn(resolved, step);
       if (spelling == step) return resolved + path.substr(start);
       candidate = resolved + spelling;
@@ -57,7 +57,7 @@ std::vector<DirectoryRow> CaseFoldingFileSystem::listDirectory(
   return inner().listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
 }
 
-std::string CaseFoldingFileSystem::attributes(const std::string& path) {
+FileAttributes CaseFoldingFileSystem::attributes(const std::string& path) {
   return inner().attributes(resolve(path));
 }
 

@@ -29,7 +29,7 @@ class CaseFoldingFileSystem : public ForwardingFileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
+  FileAttributes attributes(const std::string& path) override;
   std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;

@@ -129,8 +129,8 @@ std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
   return inner().listDirectory(mask, selection, gaps);
 }
 
-std::string FaultInjectingFileSystem::attributes(const std::string& path) {
-  if (enter(FileOperation::Attributes, path)) return "";
+FileAttributes FaultInjectingFileSystem::attributes(const std::string& path) {
+  if (enter(FileOperation::Attributes, path)) return {};
   return inner().attributes(path);
 }
 

@@ -142,7 +142,7 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
+  FileAttributes attributes(const std::string& path) override;
   /// Recorded, and failed, as the listing of `path` it stands for.
   std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;

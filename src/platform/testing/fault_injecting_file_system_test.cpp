@@ -38,7 +38,7 @@ TEST_F(FaultInjectingFileSystemTest, PassesCallsOnAndRecordsThem) {
   EXPECT_TRUE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")));
   EXPECT_EQ(faults.readFile(folder.pathOf("copy.txt")), "0123456789");
   EXPECT_TRUE(faults.deleteFile(folder.pathOf("copy.txt")));
-  EXPECT_EQ(faults.attributes(folder.pathOf("copy.txt")), "");
+  EXPECT_EQ(faults.attributes(folder.pathOf("copy.txt")).letters(), "");
   EXPECT_EQ(faults.lastError(), 2u) << "the inner system's code";
   EXPECT_EQ(faults.calls(),
             (std::vector<FileCall>{
@@ -103,7 +103,7 @@ TEST_F(FaultInjectingFileSystemTest, FailedQueriesGiveTheFailureValues) {
     faults.failOn(operation, any, kInjected);
   }
   EXPECT_TRUE(faults.listDirectory(any, "D").empty());
-  EXPECT_EQ(faults.attributes(any), "");
+  EXPECT_EQ(faults.attributes(any).letters(), "");
   EXPECT_FALSE(faults.fileExists(any));
   EXPECT_EQ(faults.compareWriteTimes(any, any), 1);
   EXPECT_EQ(faults.readFile(any), std::nullopt);
@@ -148,7 +148,7 @@ TEST_F(FaultInjectingFileSystemTest, TakesCallsFromSeveralThreadsEachWithItsOwnL
     threads.emplace_back([&, t] {
       const std::string fails = folder.pathOf("fails" + std::to_string(t));
       for (int round = 0; round < kRounds; ++round) {
-        if (faults.attributes(fails) != "") ++wrong;
+        if (faults.attributes(fails).letters() != "") ++wrong;
         std::this_thread::yield();
         if (faults.lastError() != 1000 + static_cast<std::uint32_t>(t)) ++wrong;
         if (!faults.fileExists(folder.pathOf("source.txt"))) ++wrong;

@@ -37,17 +37,19 @@ class RecordingFileSystem : public FileSystem {
     DirectoryRow row;
     row.name = "listed";
     row.size = 3;
+    row.attributes = FileAttributes(FileAttributes::Folder) | FileAttributes::Link;
     return {row};
   }
-  std::string attributes(const std::string& path) override {
+  FileAttributes attributes(const std::string& path) override {
     note("attributes " + path);
-    return "RA";
+    return FileAttributes(FileAttributes::ReadOnly) | FileAttributes::Archive;
   }
   std::optional<DirectoryRow> entryRow(const std::string& path) override {
     note("entryRow " + path);
     DirectoryRow row;
     row.name = "entry";
     row.size = 5;
+    row.attributes = FileAttributes::Hidden;
     return row;
   }
   bool fileExists(const std::string& path) override { return note("fileExists " + path); }
@@ -116,7 +118,7 @@ class RecordingFileSystem : public FileSystem {
 };
 
 std::string RowText(const DirectoryRow& row) {
-  return row.name + "/" + std::to_string(row.size) + "/" + row.attr;
+  return row.name + "/" + std::to_string(row.size) + "/" + row.attributes.letters();
 }
 
 std::string CopiedText(const std::optional<CopiedFile>& copied) {
@@ -142,7 +144,7 @@ const std::vector<Call>& Calls() {
          }
          return text + std::to_string(gaps.error) + "," + std::to_string(gaps.unnamable.size());
        }},
-      {"attributes", [](FileSystem& fs) { return fs.attributes("\\r\\a.dll"); }},
+      {"attributes", [](FileSystem& fs) { return fs.attributes("\\r\\a.dll").letters(); }},
       {"entryRow",
        [](FileSystem& fs) {
          const std::optional<DirectoryRow> row = fs.entryRow("\\r\\a.dll");
