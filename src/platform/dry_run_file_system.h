@@ -29,8 +29,8 @@ namespace platform {
 /// do not happen. A written file counts as newer than every real file, until
 /// copyWriteTime gives it the time of another.
 ///
-/// Reads that only look (attributes, times, contents, confinement, letter
-/// case, error texts) pass on as they are.
+/// What no pretended change can alter (confinement, letter case, error
+/// texts) passes on to the real file system as it is.
 class DryRunFileSystem : public ForwardingFileSystem {
  public:
   explicit DryRunFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
