@@ -6,6 +6,7 @@
 
 #include "files/collection_gaps.h"
 #include "files/file_item.h"
+#include "platform/file_attributes.h"
 #include "platform/file_system.h"
 
 namespace deploycore {

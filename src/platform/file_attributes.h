@@ -24,7 +24,8 @@ class FileAttributes {
   };
 
   constexpr FileAttributes() = default;
-  constexpr FileAttributes(Flag flag) : _Bits(flag) {}  // NOLINT: a flag is a set of one
+  /// A set of one, so that a flag stands wherever a set does.
+  constexpr FileAttributes(Flag flag) : _Bits(flag) {}
 
   /// The attributes whose letters `letters` holds, in any order; a letter
   /// that names none is not kept.
