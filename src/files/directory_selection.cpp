@@ -14,7 +14,6 @@ namespace deploycore {
 namespace {
 
 constexpr char kSeparator = '\\';
-constexpr std::string_view kFolderSelection = "D";
 
 /// Gives every entry its two names: the folder part (or the relative part)
 /// followed by the entry's own name, and a backslash for a plain folder.

@@ -148,7 +148,7 @@ TEST_F(FaultInjectingFileSystemTest, TakesCallsFromSeveralThreadsEachWithItsOwnL
     threads.emplace_back([&, t] {
       const std::string fails = folder.pathOf("fails" + std::to_string(t));
       for (int round = 0; round < kRounds; ++round) {
-        if (faults.attributes(fails).letters() != "") ++wrong;
+        if (faults.attributes(fails).exists()) ++wrong;
         std::this_thread::yield();
         if (faults.lastError() != 1000 + static_cast<std::uint32_t>(t)) ++wrong;
         if (!faults.fileExists(folder.pathOf("source.txt"))) ++wrong;
