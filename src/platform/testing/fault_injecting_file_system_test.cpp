@@ -103,14 +103,17 @@ TEST_F(FaultInjectingFileSystemTest, FailedQueriesGiveTheFailureValues) {
     faults.failOn(operation, any, kInjected);
   }
   EXPECT_TRUE(faults.listDirectory(any, "D").empty());
-  EXPECT_EQ(faults.attributes(any).letters(), "");
+  // The row of one entry is a listing of it, and fails as one.
+  EXPECT_EQ(faults.entryRow(any), std::nullopt);
+  EXPECT_FALSE(faults.attributes(any).exists());
   EXPECT_FALSE(faults.fileExists(any));
   EXPECT_EQ(faults.compareWriteTimes(any, any), 1);
   EXPECT_EQ(faults.readFile(any), std::nullopt);
   EXPECT_FALSE(faults.createDirectory(any));
   EXPECT_FALSE(faults.removeDirectory(any));
   EXPECT_EQ(faults.lastError(), kInjected);
-  EXPECT_EQ(faults.faultCount(), 7u);
+  EXPECT_EQ(faults.faultCount(), 8u);
+  EXPECT_EQ(faults.countOf(FileOperation::ListDirectory), 2u);
 }
 
 TEST_F(FaultInjectingFileSystemTest, TakesLetterCaseAsItsInnerSystemDoes) {
