@@ -43,11 +43,14 @@ class EmptyProjectDisk : public platform::FileSystem {
                                                     platform::ListingGaps&) override {
     return {};
   }
-  std::string attributes(const std::string& path) override {
+  platform::FileAttributes attributes(const std::string& path) override {
     std::string own = path;
     for (char& c : own) c = c == '\\' ? '/' : c;
     while (!own.empty() && own.back() == '/') own.pop_back();
-    return own.empty() || own == "/fuzz" || own == "/fuzz/project" ? "D" : "";
+    if (own.empty() || own == "/fuzz" || own == "/fuzz/project") {
+      return platform::FileAttributes::Folder;
+    }
+    return {};
   }
   bool fileExists(const std::string&) override { return false; }
   int compareWriteTimes(const std::string&, const std::string&) override { return 1; }
@@ -65,7 +68,6 @@ class EmptyProjectDisk : public platform::FileSystem {
   bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not there"; }
-  std::string executablePath() override { return "/fuzz/bin/deploycore"; }
   bool namesIgnoreCase() const override { return false; }
 };
 

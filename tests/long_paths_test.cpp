@@ -63,7 +63,7 @@ class LongPathsTest : public ::testing::Test {
   bool writeFile(const std::string& name, const std::string& content) {
     for (std::size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\', at + 1)) {
       const std::string folder = project.dir() + name.substr(0, at);
-      if (fs.attributes(folder).empty() && !fs.createDirectory(folder)) return false;
+      if (!fs.attributes(folder).exists() && !fs.createDirectory(folder)) return false;
     }
     return fs.writeFile(project.dir() + name, content);
   }
@@ -71,7 +71,7 @@ class LongPathsTest : public ::testing::Test {
   void removeTree(const std::string& folder) {
     for (const platform::DirectoryRow& row : fs.listDirectory(folder, "D")) {
       if (row.name == "." || row.name == "..") continue;
-      if (row.attr.find('D') == 0) {
+      if (row.attributes.isFolder()) {
         removeTree(folder + row.name + "\\");
         fs.removeDirectory(folder + row.name);
       } else {
@@ -136,7 +136,7 @@ TEST_F(LongPathsTest, DeepTreesArePublishedRerunsCopyNothingAndStaleFilesGo) {
   EXPECT_EQ(printer.linesOf("out"), phases);
   EXPECT_EQ(verboseLines("Delete "),
             std::vector<std::string>{"verbose Delete " + HostText(published(stale))});
-  EXPECT_EQ(fs.attributes(published(stale)), "");
+  EXPECT_FALSE(fs.attributes(published(stale)).exists());
   EXPECT_TRUE(verboseLines("Copy ").empty());
 }
 

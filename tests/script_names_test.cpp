@@ -64,7 +64,7 @@ bool ExistsNamed(const std::string& path) {
   const std::wstring wide = Wide(path);
   return wide.substr(wide.find_last_of(L'\\') + 1) == data.cFileName;
 #else
-  return !platform::NativeFileSystem().attributes(path).empty();
+  return platform::NativeFileSystem().attributes(path).exists();
 #endif
 }
 
@@ -134,7 +134,7 @@ TEST_F(ScriptNamesTest, NamesInAnyScriptArePublishedUnderTheirOwnNames) {
         Received("verbose", "Copy " + published("docs\\" + name) + " from .\\docs\\" + name);
     EXPECT_NE(std::find(copied.begin(), copied.end(), line), copied.end()) << line;
   }
-  EXPECT_EQ(fs.attributes(published("docs\\notes.md")), "");
+  EXPECT_FALSE(fs.attributes(published("docs\\notes.md")).exists());
 
   // The published names are the sources' own, as the system lists them.
   std::vector<std::string> listed;

@@ -249,7 +249,7 @@ class RulesChecker {
       const FileItem& entry = *planned.get(position);
       const std::string& path = entry.getFQName();
       if (HasConfigExtension(path)) addConfigFile(path);
-      if (entry.Attr() != "D") checkPlace(at, entry, destinationDir, bounds);
+      if (!entry.attributes().isPlainFolder()) checkPlace(at, entry, destinationDir, bounds);
     }
   }
 
@@ -285,7 +285,7 @@ class RulesChecker {
         std::string path = IsFullyQualified(file) ? file : std::string();
         if (path.empty() && folder) path = PathCombine(WithOneSeparator(*folder), file);
         if (path.empty()) continue;
-        if (fileSystem.attributes(path).empty()) missing[i] = std::move(path);
+        if (!fileSystem.attributes(path).exists()) missing[i] = std::move(path);
       }
     });
     for (const std::string& path : missing) {

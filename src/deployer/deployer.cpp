@@ -233,8 +233,8 @@ std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& f
   }
   std::string folder = projectDir;
   if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  const std::string letters = fileSystem.attributes(folder);
-  if (letters.empty()) {
+  const platform::FileAttributes attributes = fileSystem.attributes(folder);
+  if (!attributes.exists()) {
     // A folder that does not exist holds no deploy file: a project not set
     // up for publishing, which is nothing to say.
     const std::uint32_t code = fileSystem.lastError();
@@ -243,7 +243,7 @@ std::optional<std::string> Deployer::usableProjectFolder(platform::FileSystem& f
                  fileSystem.errorText(code));
     return std::nullopt;
   }
-  if (letters.find('D') == std::string::npos) {
+  if (!attributes.isFolder()) {
     PrintOutLine(printer, kMessageProjectFolderIsAFile, projectDir);
     return std::nullopt;
   }

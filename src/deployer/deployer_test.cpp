@@ -145,7 +145,7 @@ TEST_F(DestinationFolderTest, CreatesTheMissingLevelsAndReportsEach) {
       platform::NativeFileSystem(), printed.printer(), folder.path(), "release", "win32");
   ASSERT_TRUE(destination);
   EXPECT_EQ(folder.path() + ".deploy\\release\\win32", *destination);
-  EXPECT_EQ("D", platform::NativeFileSystem().attributes(*destination));
+  EXPECT_EQ("D", platform::NativeFileSystem().attributes(*destination).letters());
   EXPECT_EQ(HostLines({
                 "verbose Create directory " + folder.path() + ".deploy\\release.",
                 "verbose Create directory " + folder.path() + ".deploy\\release\\win32.",

@@ -121,7 +121,9 @@ TEST_F(LinkRaceTest, AFolderReplacedByALinkBetweenListingAndUseLeavesTheOutsideA
     // Nothing of the outside folder was published either.
     for (const std::string& entry : folder->listTree()) {
       if (entry.rfind("proj\\.deploy\\", 0) != 0) continue;
-      if (platform::NativeFileSystem().attributes(folder->pathOf(entry)) != "A") continue;
+      const platform::FileAttributes attributes =
+          platform::NativeFileSystem().attributes(folder->pathOf(entry));
+      if (attributes != platform::FileAttributes::Archive) continue;  // a plain file
       EXPECT_NE(folder->readFile(entry), "theirs") << entry;
     }
     TearDown();

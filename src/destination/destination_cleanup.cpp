@@ -27,12 +27,10 @@ namespace deploycore {
 
 namespace {
 
-/// The cleanup takes an entry as a folder when its letters begin with "D":
+/// The cleanup takes every folder as one (its letters begin with "D"):
 /// plain folders, and links to folders, which are removed as links (the
 /// listing never walks into them, so nothing they lead to is touched).
-bool IsFolderEntry(const FileItem& entry) {
-  return !entry.Attr().empty() && entry.Attr()[0] == 'D';
-}
+bool IsFolderEntry(const FileItem& entry) { return entry.attributes().isFolder(); }
 
 /// The path to remove a folder entry by: without the trailing `\` of a plain
 /// folder (a link's name has none).
@@ -148,7 +146,7 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
       if (platform::CancelRequested()) return;
       path.clear();
       entry->FQName().appendTo(path);
-      if (onlyWhatIsLeft && fileSystem.attributes(path).empty()) continue;
+      if (onlyWhatIsLeft && !fileSystem.attributes(path).exists()) continue;
       if (fileSystem.deleteFile(path)) {
         _tellCleanup(path, false, 0);
         PrintVerboseLine(printer, kMessageDelete, path);

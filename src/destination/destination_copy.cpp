@@ -154,7 +154,7 @@ void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::siz
       found.place.assign(DestinationPlaceOf(destinationDir, relName));
       found.writable = destination.holdsBelow(found.place);
       found.mustCopy = entry.getMustCopy();
-      found.folder = entry.Attr() == "D";
+      found.folder = entry.attributes().isPlainFolder();
       found.upToDateLine.clear();
       found.upToDateSource.clear();
       if (!found.writable || found.mustCopy) continue;

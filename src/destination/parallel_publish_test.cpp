@@ -62,7 +62,7 @@ class FailingNames : public platform::FileSystem {
     }
     return _Inner.listDirectory(mask, selection, gaps);
   }
-  std::string attributes(const std::string& path) override {
+  platform::FileAttributes attributes(const std::string& path) override {
     passOn();
     return _Inner.attributes(path);
   }
@@ -129,7 +129,6 @@ class FailingNames : public platform::FileSystem {
   }
   std::uint32_t lastError() override { return Refused() != 0 ? Refused() : _Inner.lastError(); }
   std::string errorText(std::uint32_t code) override { return _Inner.errorText(code); }
-  std::string executablePath() override { return _Inner.executablePath(); }
   bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
 
  private:

@@ -186,7 +186,7 @@ namespace {
 /// A file of the destination that a copy may be compared with: no folder,
 /// no link.
 bool IsPublishedFile(const FileItem& existing) {
-  return existing.Attr().find_first_of("DL") == std::string_view::npos;
+  return !existing.attributes().isFolder() && !existing.attributes().isLink();
 }
 
 /// True when the planned file and its published copy hold the same bytes

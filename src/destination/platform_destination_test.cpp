@@ -183,7 +183,8 @@ TEST_F(PlatformDestinationTest, NeverWritesOutsideTheDestinationFolder) {
 TEST_F(PlatformDestinationTest, AFileOnAnotherDriveIsNotCopiedOntoItself) {
   platform::FileSystem& native = platform::NativeFileSystem();
   const std::string otherTemp = "Z:\\tmp";
-  if (EqualsIgnoreCase(projectDir().substr(0, 2), "Z:") || native.attributes(otherTemp) != "D") {
+  if (EqualsIgnoreCase(projectDir().substr(0, 2), "Z:") ||
+      !native.attributes(otherTemp).isPlainFolder()) {
     GTEST_SKIP() << "no second drive with a temporary folder";
   }
   const std::string source = otherTemp + "\\dc-other-drive-" +

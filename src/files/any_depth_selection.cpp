@@ -19,7 +19,7 @@ constexpr char kSeparator = '\\';
 constexpr std::string_view kAnyDepth = "**";
 const std::string kFolderSelection = "D";
 
-bool IsFile(const FileItem& entry) { return entry.Attr().find('D') == std::string_view::npos; }
+bool IsFile(const FileItem& entry) { return !entry.attributes().isFolder(); }
 
 /// The steps of a path text; empty and "." steps name nothing and are left out.
 std::vector<std::string> StepsOf(std::string_view path) {
@@ -144,8 +144,7 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
                           : PathCombine(baseDir, pattern.substr(0, fixedLength + 1));
   if (start.empty() || steps.size() == 0) return {};
   if (start.back() != kSeparator) start += kSeparator;
-  const std::string startAttributes = fileSystem.attributes(start.substr(0, start.size() - 1));
-  if (startAttributes.find('D') == std::string::npos) return {};
+  if (!fileSystem.attributes(start.substr(0, start.size() - 1)).isFolder()) return {};
   if (keptOut && LiesAtOrBelow(start, *keptOut)) return {};
 
   std::vector<char> initial(steps.size() + 1, 0);
@@ -165,7 +164,7 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
     for (FileItemPtr& entry :
          SelectDirectory(fileSystem, folder.path, baseDir, kFolderSelection, gaps, walked)) {
       if (!IsFile(*entry) && keptOut && LiesAtOrBelow(entry->getFQName(), *keptOut)) continue;
-      if (IsWalkedFolder(entry->Attr(), walked)) {
+      if (IsWalkedFolder(entry->attributes(), walked)) {
         PendingFolder below{entry->getFQName(), folder.states};
         if (!everything) below.states = StatesInside(steps, folder.states, entry->Name());
         if (HasAny(below.states)) pending.push_back(std::move(below));

@@ -14,7 +14,6 @@ namespace deploycore {
 namespace {
 
 constexpr char kSeparator = '\\';
-constexpr std::string_view kFolderSelection = "D";
 
 /// Gives every entry its two names: the folder part (or the relative part)
 /// followed by the entry's own name, and a backslash for a plain folder.
@@ -25,7 +24,7 @@ FileItems NameEntries(FileItems entries, const std::string& folderPart,
   if (entries.empty() || relativePart.empty()) return {};
   const auto folder = std::make_shared<const FolderNames>(FolderNames{folderPart, relativePart});
   for (const FileItemPtr& entry : entries) {
-    entry->nameIn(folder, markFolders && IsWalkedFolder(entry->Attr(), walked));
+    entry->nameIn(folder, markFolders && IsWalkedFolder(entry->attributes(), walked));
   }
   return entries;
 }
@@ -76,9 +75,11 @@ FileItems NoteUnnamed(const std::string& folderPart, const std::string& baseDir,
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
-bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked) {
-  return attributes == kFolderSelection ||
-         (walked == WalkedFolders::PlainAndReadOnly && attributes == "DR");
+bool IsWalkedFolder(platform::FileAttributes attributes, WalkedFolders walked) {
+  using platform::FileAttributes;
+  return attributes.isPlainFolder() ||
+         (walked == WalkedFolders::PlainAndReadOnly &&
+          attributes == (FileAttributes(FileAttributes::Folder) | FileAttributes::ReadOnly));
 }
 
 FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& mask,
@@ -96,9 +97,9 @@ FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& 
     FileItem& entry = *entries[at++];
     entry.setName(std::move(row.name));
     entry.setWriteDateAndTime(row.writeDate, row.writeTime);
-    entry.setAttr(row.attr);
+    entry.setAttributes(row.attributes);
     entry._WriteStamp = row.writeStamp;
-    if (row.attr.empty() || row.attr[0] != 'D') entry.Size = row.size;
+    if (!row.attributes.isFolder()) entry.Size = row.size;
   }
   return entries;
 }
@@ -137,12 +138,12 @@ FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePa
 FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& filePath,
                           const std::string& baseDir) {
   std::optional<platform::DirectoryRow> row = fileSystem.entryRow(filePath);
-  if (!row || (!row->attr.empty() && row->attr[0] == 'D')) return {};
+  if (!row || row->attributes.isFolder()) return {};
   FileItems entries = NewEntries(1);
   FileItem& entry = *entries.front();
   entry.setName(std::move(row->name));
   entry.setWriteDateAndTime(row->writeDate, row->writeTime);
-  entry.setAttr(row->attr);
+  entry.setAttributes(row->attributes);
   entry._WriteStamp = row->writeStamp;
   entry.Size = row->size;
   const std::string folderPart = RemoveFileName(filePath);
@@ -154,7 +155,7 @@ FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path
                        const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
                        unsigned workers) {
   std::string start = path;
-  std::string attributes;
+  platform::FileAttributes attributes;
   if (!start.empty() && start.back() == kSeparator) {
     attributes = fileSystem.attributes(start.substr(0, start.size() - 1));
   } else {
@@ -162,7 +163,7 @@ FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path
     // A path is a name here: a folder named a*b is that folder.
     if (IsWalkedFolder(attributes, walked)) start += kSeparator;
   }
-  if (attributes.find('D') == std::string::npos) {
+  if (!attributes.isFolder()) {
     return SelectFile(fileSystem, start, baseDir, gaps);
   }
 

@@ -6,6 +6,7 @@
 
 #include "files/collection_gaps.h"
 #include "files/file_item.h"
+#include "platform/file_attributes.h"
 #include "platform/file_system.h"
 
 namespace deploycore {
@@ -13,13 +14,13 @@ namespace deploycore {
 /// True when the path holds a "?" or a "*" anywhere.
 bool HasWildcard(const std::string& path);
 
-/// The folders a walk goes into: plain ones only (attribute letters exactly
-/// "D"), or read-only ones too ("DR"). Links, junctions and hidden folders
-/// are never walked.
+/// The folders a walk goes into: plain ones only (a folder and nothing else),
+/// or read-only ones too. Links, junctions and hidden folders are never
+/// walked.
 enum class WalkedFolders { Plain, PlainAndReadOnly };
-/// True for a folder (by its attribute letters) that a walk of this kind goes
-/// into; others are neither named as folders nor walked.
-bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked);
+/// True for a folder (by its attributes) that a walk of this kind goes into;
+/// others are neither named as folders nor walked.
+bool IsWalkedFolder(platform::FileAttributes attributes, WalkedFolders walked);
 
 /// One new entry per listed row except "." and "..", in listing order; only
 /// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,

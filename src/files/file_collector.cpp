@@ -10,6 +10,7 @@
 #include "files/directory_selection.h"
 #include "files/entry_release.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
@@ -20,9 +21,7 @@ namespace deploycore {
 namespace {
 
 /// The folder of the running executable, ending with a backslash.
-std::string ExecutableFolder(platform::FileSystem& fileSystem) {
-  return RemoveFileName(fileSystem.executablePath());
-}
+std::string ExecutableFolder() { return RemoveFileName(platform::ExecutablePath()); }
 
 }  // namespace
 
@@ -30,7 +29,7 @@ FileCollector::FileCollector(platform::FileSystem& fileSystem,
                              const std::optional<std::string>& baseDir,
                              const std::optional<std::string>& destDir)
     : _FileSystem(&fileSystem),
-      _BaseDir(baseDir ? *baseDir : ExecutableFolder(fileSystem)),
+      _BaseDir(baseDir ? *baseDir : ExecutableFolder()),
       _DestDir(destDir) {}
 
 FileCollector& FileCollector::_addFiles(const FileItems& items) {
@@ -62,8 +61,8 @@ std::string WithoutTrailingSeparator(std::string path) {
 std::optional<FolderIdentity> IdentityOfLinkedFolder(platform::FileSystem& fileSystem,
                                                      const std::string& folder) {
   const std::string own = WithoutTrailingSeparator(folder);
-  const std::string letters = fileSystem.attributes(own);
-  if (letters.empty() || letters[0] != 'D' || letters.find('L') == std::string::npos) return {};
+  const platform::FileAttributes attributes = fileSystem.attributes(own);
+  if (!attributes.isFolder() || !attributes.isLink()) return {};
   return IdentityOf(fileSystem, own);
 }
 

@@ -12,6 +12,7 @@
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/process.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
 
@@ -317,16 +318,19 @@ TEST_F(Collector, AppendsASequenceAsItIs) {
 }
 
 TEST(CollectorBase, DefaultsToTheExecutablesFolder) {
+  // The running program is no matter of the file system the collector reads:
+  // an in-memory one has the same default.
   MemoryFileSystem disk;
-  disk.executable = "C:\\Program Files\\Host\\host.exe";
-  EXPECT_EQ(FileCollector(disk).getBaseDir(), "C:\\Program Files\\Host\\");
-  EXPECT_EQ(FileCollector(disk, std::nullopt, std::string("C:\\dest")).getBaseDir(),
-            "C:\\Program Files\\Host\\");
+  const std::string executable = platform::ExecutablePath();
+  const std::string folder = executable.substr(0, executable.rfind('\\') + 1);
+  ASSERT_FALSE(folder.empty()) << executable;
+  EXPECT_EQ(FileCollector(disk).getBaseDir(), folder);
+  EXPECT_EQ(FileCollector(disk, std::nullopt, std::string("C:\\dest")).getBaseDir(), folder);
   EXPECT_EQ(FileCollector(disk, std::string("C:\\proj")).getBaseDir(), "C:\\proj");
 }
 
 TEST(CollectorOnDisk, DefaultsToTheRunningExecutablesFolder) {
-  const std::string executable = platform::NativeFileSystem().executablePath();
+  const std::string executable = platform::ExecutablePath();
   ASSERT_FALSE(executable.empty());
   const std::string base = FileCollector(platform::NativeFileSystem()).getBaseDir();
   ASSERT_FALSE(base.empty());

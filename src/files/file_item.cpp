@@ -89,7 +89,7 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
                                          const std::string& configuration) {
   std::optional<std::string> transform;
   const std::string fqName = getFQName();
-  if (Attr() != "D" && HasConfigExtension(fqName)) {
+  if (!attributes().isPlainFolder() && HasConfigExtension(fqName)) {
     transform = PathRenameExtension(fqName, ConfigDeployExtension(configuration));
     if (transform->empty() || !fileSystem.fileExists(*transform)) transform.reset();
   }
@@ -99,11 +99,11 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
 FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
                                              const FileItem* destination,
                                              const std::optional<std::string>& transformFile) {
-  if (Attr() == "D") return *this;
+  if (attributes().isPlainFolder()) return *this;
   _MustCopy = true;
   // A link in the destination is never up to date, whatever the time of
   // what it leads to: the copy's rename replaces the link itself with the file.
-  if (destination == nullptr || destination->Attr().find('L') != std::string_view::npos) {
+  if (destination == nullptr || destination->attributes().isLink()) {
     return *this;
   }
   if (!transformFile) {
@@ -165,23 +165,6 @@ FileItem& FileItem::nameIn(std::shared_ptr<const FolderNames> folder, bool close
     part.fileOnDrive.reset();
     _setRare(std::move(part));
   }
-  return *this;
-}
-
-std::string_view FileItem::Attr() const {
-  if (_Rare && _Rare->attr) return *_Rare->attr;
-  return {_Letters, _LetterCount};
-}
-
-FileItem& FileItem::setAttr(std::string_view letters) {
-  const bool packs = letters.size() <= kPackedLetters;
-  if (!packs || (_Rare && _Rare->attr)) {
-    RarePart part = _rareCopy();
-    part.attr = packs ? std::nullopt : std::optional<std::string>(letters);
-    _setRare(std::move(part));
-  }
-  _LetterCount = packs ? static_cast<std::uint8_t>(letters.size()) : 0;
-  if (packs) letters.copy(_Letters, letters.size());
   return *this;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/parted_name.h"
+#include "platform/file_attributes.h"
 
 namespace platform {
 class FileSystem;
@@ -37,7 +38,7 @@ struct FolderNames {
 /// An entry keeps its own name only: its fully qualified and relative names
 /// are its listing's folder parts followed by it (and a backslash for a
 /// folder), read in place as PartedName. A name assigned outright is kept
-/// whole instead. Dates, times and attribute letters are kept packed.
+/// whole instead. Dates and times are kept packed.
 class FileItem {
  public:
   /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
@@ -61,9 +62,17 @@ class FileItem {
   /// followed by Name, and a backslash when `closed`.
   FileItem& nameIn(std::shared_ptr<const FolderNames> folder, bool closed);
 
-  /// Attribute letters as the listing gives them; "D" marks a folder.
-  std::string_view Attr() const;
-  FileItem& setAttr(std::string_view letters);
+  /// The attributes as the listing gives them.
+  platform::FileAttributes attributes() const { return _Attributes; }
+  FileItem& setAttributes(platform::FileAttributes attributes) {
+    _Attributes = attributes;
+    return *this;
+  }
+  /// The same as attribute letters; "D" marks a folder.
+  std::string Attr() const { return _Attributes.letters(); }
+  FileItem& setAttr(std::string_view letters) {
+    return setAttributes(platform::FileAttributes::FromLetters(letters));
+  }
   /// The last-write date and time of day as the listing gives them.
   std::string WriteDate() const;
   std::string WriteTime() const;
@@ -111,17 +120,14 @@ class FileItem {
     /// The file whose last-write time the written merged document takes
     /// (MergedDocumentTimeOf); empty when there is none.
     std::string timeOf;
-    std::optional<std::string> attr;  ///< letters too many to pack
     std::optional<std::string> date;  ///< a date not of the form YYYY-MM-DD
     std::optional<std::string> time;  ///< a time not of the form hh:mm:ss
 
     bool empty() const {
       return !fqName && !relName && !fileOnDrive && document == nullptr && timeOf.empty() &&
-             !attr && !date && !time;
+             !date && !time;
     }
   };
-  /// No listing gives more letters than this ("RHSAL").
-  static constexpr std::size_t kPackedLetters = 5;
   static constexpr std::uint32_t kNoClock = 0xFFFFFFFFu;
 
   /// A changed copy of the rare part (or a new one), to be set with _setRare.
@@ -134,12 +140,11 @@ class FileItem {
   std::string _Name;
   std::uint32_t _Date = kNoClock;  ///< YYYYMMDD as a number
   std::uint32_t _Time = kNoClock;  ///< hhmmss as a number
-  char _Letters[kPackedLetters] = {};
-  std::uint8_t _LetterCount = 0;
+  platform::FileAttributes _Attributes;
   bool _Closed = false;  ///< a backslash follows Name in both names
 
  public:
-  bool _MustCopy = false;  ///< last, where it packs with the letters
+  bool _MustCopy = false;  ///< last, where it packs with the attributes
 };
 
 /// The extension that names the transform file of a configuration file:

@@ -186,31 +186,33 @@ TEST(FileItem, KeepsTheListingTextsAsGivenWhetherTheyPackOrNot) {
     std::string letters;
     std::string date;
     std::string time;
+    std::string shown;  ///< the letters Attr gives back: the attributes, in their order
   } cases[] = {
-      {"", "", ""},
-      {"D", "2024-01-02", "03:04:05"},
-      {"RHSAL", "1969-12-31", "23:59:59"},
-      {"DRHSAL", "0000-00-00", "00:00:00"},  // more letters than any listing gives
-      {"ARHSLXYZ", "2024-1-2", "3:04:05"},   // not of the listing's form
-      {"A", "yesterday", "noon"},
-      {"A", "2024-01-0x", "03:04:05 "},
+      {"", "", "", ""},
+      {"D", "2024-01-02", "03:04:05", "D"},
+      {"RHSAL", "1969-12-31", "23:59:59", "RHSAL"},
+      {"DRHSAL", "0000-00-00", "00:00:00", "DRHSAL"},  // more letters than any listing gives
+      {"ARHSLXYZ", "2024-1-2", "3:04:05", "RHSAL"},    // not of the listing's form
+      {"A", "yesterday", "noon", "A"},
+      {"A", "2024-01-0x", "03:04:05 ", "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.letters + " " + c.date + " " + c.time);
     FileItem entry;
     entry.setAttr(c.letters).setWriteDateAndTime(c.date, c.time);
-    EXPECT_EQ(entry.Attr(), c.letters);
+    EXPECT_EQ(entry.Attr(), c.shown);
+    EXPECT_EQ(entry.attributes(), platform::FileAttributes::FromLetters(c.shown));
     EXPECT_EQ(entry.WriteDate(), c.date);
     EXPECT_EQ(entry.WriteTime(), c.time);
     const FileItemPtr copy = entry.clone();
-    EXPECT_EQ(copy->Attr(), c.letters);
+    EXPECT_EQ(copy->Attr(), c.shown);
     EXPECT_EQ(copy->WriteDate(), c.date);
     // Set again to texts that pack: nothing of the earlier ones stays.
     entry.setAttr("A").setWriteDateAndTime("2001-02-03", "04:05:06");
     EXPECT_EQ(entry.Attr(), "A");
     EXPECT_EQ(entry.WriteDate(), "2001-02-03");
     EXPECT_EQ(entry.WriteTime(), "04:05:06");
-    EXPECT_EQ(copy->Attr(), c.letters);
+    EXPECT_EQ(copy->Attr(), c.shown);
     EXPECT_EQ(copy->WriteTime(), c.time);
   }
 }

@@ -27,14 +27,13 @@ class MemoryFileSystem : public platform::FileSystem {
   void addFile(const std::string& path, std::int64_t tick = 0, const std::string& attr = "A") {
     add(path, attr, tick);
   }
-  /// A folder (or, with other letters, a read-only folder, a link...).
+  /// A folder (or, with other attribute letters, a read-only folder, a link...).
   void addFolder(const std::string& path, const std::string& attr = "D") { add(path, attr, 0); }
 
   /// Every listing mask so far, in order.
   const std::vector<std::string>& listings() const { return _Listings; }
   /// Every path whose attributes were asked for, in order.
   std::vector<std::string> attributeQueries;
-  std::string executable = "C:\\tools\\host.exe";
   /// When true the listing gives every row its tick as the write stamp, as
   /// the real backends do; otherwise rows carry none.
   bool listStamps = false;
@@ -63,14 +62,14 @@ class MemoryFileSystem : public platform::FileSystem {
     std::vector<platform::DirectoryRow> rows;
     if (withFolders) {
       for (const char* dot : {".", ".."}) {
-        if (wanted.matches(dot)) rows.push_back(row(dot, "D", 0));
+        if (wanted.matches(dot)) rows.push_back(row(dot, platform::FileAttributes::Folder, 0));
       }
     }
     for (const auto& entry : folder->children) {
       const Node& child = _Nodes.at(entry.second);
       if (isFolder(child) && !withFolders) continue;
       if (!wanted.matches(child.name)) continue;
-      rows.push_back(row(child.name, child.attr, child.tick));
+      rows.push_back(row(child.name, child.attributes, child.tick));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
       return ToLower(a.name) < ToLower(b.name);
@@ -78,16 +77,16 @@ class MemoryFileSystem : public platform::FileSystem {
     return rows;
   }
 
-  std::string attributes(const std::string& path) override {
+  platform::FileAttributes attributes(const std::string& path) override {
     {
       const std::lock_guard<std::mutex> lock(_Recording);
       attributeQueries.push_back(path);
     }
-    if (path.find_first_of("*?") != std::string::npos) return "";
+    if (path.find_first_of("*?") != std::string::npos) return {};
     std::string own = path;
     if (!own.empty() && own.back() == '\\') own.pop_back();
     const Node* node = find(own);
-    return node ? node->attr : "";
+    return node ? node->attributes : platform::FileAttributes();
   }
 
   bool fileExists(const std::string& path) override {
@@ -116,27 +115,26 @@ class MemoryFileSystem : public platform::FileSystem {
   bool flushFolder(const std::string&) override { return false; }
   std::uint32_t lastError() override { return 2; }
   std::string errorText(std::uint32_t) override { return "not found"; }
-  std::string executablePath() override { return executable; }
   /// Names are found in any spelling, as on Windows.
   bool namesIgnoreCase() const override { return true; }
 
  private:
   struct Node {
     std::string name;
-    std::string attr;
+    platform::FileAttributes attributes;
     std::int64_t tick = 0;
     std::map<std::string, std::string> children;  ///< folded name => folded path
   };
 
-  static bool isFolder(const Node& node) { return !node.attr.empty() && node.attr[0] == 'D'; }
+  static bool isFolder(const Node& node) { return node.attributes.isFolder(); }
 
-  platform::DirectoryRow row(const std::string& name, const std::string& attr,
+  platform::DirectoryRow row(const std::string& name, platform::FileAttributes attributes,
                              std::int64_t tick) const {
     platform::DirectoryRow result;
     result.name = name;
     result.writeDate = "2024-01-" + std::to_string(10 + tick % 20);
     result.writeTime = "12:00:" + std::to_string(10 + tick % 50);
-    result.attr = attr;
+    result.attributes = attributes;
     if (listStamps) result.writeStamp = tick;
     return result;
   }
@@ -151,7 +149,7 @@ class MemoryFileSystem : public platform::FileSystem {
     const std::size_t cut = path.rfind('\\');
     Node& node = _Nodes[key];
     node.name = cut == std::string::npos ? path : path.substr(cut + 1);
-    node.attr = attr;
+    node.attributes = platform::FileAttributes::FromLetters(attr);
     node.tick = tick;
     if (cut == std::string::npos || cut < 3) return;  // a drive root "C:" holds no parent
     const std::string parent = path.substr(0, cut);

@@ -72,7 +72,7 @@ std::string FolderOf(std::string_view path) {
 }
 
 /// A row for something made now, dated in UTC like the backends' rows.
-DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) {
+DirectoryRow RowMadeNow(std::string name, std::uint64_t size, FileAttributes attributes) {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const auto day = floor<days>(now);
@@ -85,17 +85,15 @@ DirectoryRow RowMadeNow(std::string name, std::uint64_t size, std::string attr) 
   std::snprintf(timeText, sizeof timeText, "%02d:%02d:%02d", static_cast<int>(time.hours().count()),
                 static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
   // No write stamp: a pretended write is ordered by compareWriteTimes alone.
-  return DirectoryRow{std::move(name), size, dateText, timeText, std::move(attr), std::nullopt};
+  return DirectoryRow{std::move(name), size, dateText, timeText, attributes, std::nullopt};
 }
-
-bool IsFolderLetters(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
 }  // namespace
 
 std::string DryRunFileSystem::keyOf(std::string_view path) const {
-  return KeyOf(path, _Inner.namesIgnoreCase());
+  return KeyOf(path, inner().namesIgnoreCase());
 }
 
 DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
@@ -123,7 +121,7 @@ DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
 bool DryRunFileSystem::isFolder(const std::string& path) {
   if (path.empty()) return false;
   const Lookup lookup = find(path);
-  if (lookup.presence == Presence::Real) return IsFolderLetters(_Inner.attributes(path));
+  if (lookup.presence == Presence::Real) return inner().attributes(path).isFolder();
   return lookup.presence == Presence::Folder;
 }
 
@@ -134,8 +132,8 @@ std::optional<DryRunFileSystem::Content> DryRunFileSystem::contentOf(const std::
       if (lookup.entry->copiedFrom) return Content{lookup.entry->copiedFrom, nullptr};
       return Content{std::nullopt, lookup.entry};
     case Presence::Real: {
-      const std::string letters = _Inner.attributes(path);
-      if (letters.empty() || IsFolderLetters(letters)) return std::nullopt;
+      const FileAttributes attributes = inner().attributes(path);
+      if (!attributes.exists() || attributes.isFolder()) return std::nullopt;
       return Content{path, nullptr};
     }
     case Presence::Absent:
@@ -178,8 +176,8 @@ void DryRunFileSystem::remove(const std::string& path) {
 }
 
 std::optional<DirectoryRow> DryRunFileSystem::realRowOf(const std::string& path) {
-  std::optional<DirectoryRow> row = _Inner.entryRow(path);
-  if (!row || IsFolderLetters(row->attr)) return std::nullopt;
+  std::optional<DirectoryRow> row = inner().entryRow(path);
+  if (!row || row->attributes.isFolder()) return std::nullopt;
   return row;
 }
 
@@ -194,17 +192,17 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   const std::size_t split = mask.find_last_of(kSeparators);
   if (_Entries.empty() || split == std::string::npos) {
     passOn();
-    return _Inner.listDirectory(mask, selection, gaps);
+    return inner().listDirectory(mask, selection, gaps);
   }
   const std::string folder = mask.substr(0, split + 1);
-  const ListingMask wanted(mask.substr(split + 1), _Inner.namesIgnoreCase());
+  const ListingMask wanted(mask.substr(split + 1), inner().namesIgnoreCase());
   const bool withFolders = selection && selection->find('D') != std::string::npos;
   const Lookup lookup = find(folder);
   std::vector<DirectoryRow> rows;
   std::unordered_set<std::string> seen;
   if (lookup.presence == Presence::Real) {
     passOn();
-    for (DirectoryRow& row : _Inner.listDirectory(mask, selection, gaps)) {
+    for (DirectoryRow& row : inner().listDirectory(mask, selection, gaps)) {
       if (IsDotEntry(row.name)) {
         rows.push_back(std::move(row));
         continue;
@@ -223,7 +221,7 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   } else if (lookup.presence == Presence::Folder) {
     if (withFolders) {
       for (const char* dot : {".", ".."}) {
-        if (wanted.matches(dot)) rows.push_back(RowMadeNow(dot, 0, "D"));
+        if (wanted.matches(dot)) rows.push_back(RowMadeNow(dot, 0, FileAttributes::Folder));
       }
     }
   } else {
@@ -248,24 +246,24 @@ void DryRunFileSystem::addPretendedChildren(const std::string& folderKey, const 
   }
 }
 
-std::string DryRunFileSystem::attributes(const std::string& path) {
+FileAttributes DryRunFileSystem::attributes(const std::string& path) {
   const Lookup lookup = find(path);
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return _Inner.attributes(path);
+      return inner().attributes(path);
     case Presence::Folder:
-      return "D";
+      return FileAttributes::Folder;
     case Presence::File:
       // Like Windows, a name with a trailing separator must be a folder.
-      if (path.empty() || !IsSeparator(path.back())) return lookup.entry->row.attr;
+      if (path.empty() || !IsSeparator(path.back())) return lookup.entry->row.attributes;
       fail(kNotAFolder);
-      return std::string();
+      return {};
     case Presence::Absent:
       break;
   }
   fail(kFileNotFound);
-  return std::string();
+  return {};
 }
 
 std::optional<DirectoryRow> DryRunFileSystem::entryRow(const std::string& path) {
@@ -273,7 +271,7 @@ std::optional<DirectoryRow> DryRunFileSystem::entryRow(const std::string& path) 
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return _Inner.entryRow(path);
+      return inner().entryRow(path);
     case Presence::Folder:
     case Presence::File:
       return lookup.entry->row;
@@ -288,7 +286,7 @@ bool DryRunFileSystem::fileExists(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
     passOn();
-    return _Inner.fileExists(path);
+    return inner().fileExists(path);
   }
   if (lookup.presence == Presence::File) return true;
   return fail(kFileNotFound);
@@ -303,7 +301,7 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
   }
   if (a->realPath && b->realPath) {
     passOn();
-    return _Inner.compareWriteTimes(*a->realPath, *b->realPath);
+    return inner().compareWriteTimes(*a->realPath, *b->realPath);
   }
   // Written files are newer than every real one, later writes newer than earlier.
   const std::uint64_t sequenceA = a->realPath ? 0 : a->sequence;
@@ -315,14 +313,14 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
 bool DryRunFileSystem::createDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   const bool exists = lookup.presence == Presence::Folder || lookup.presence == Presence::File ||
-                      (lookup.presence == Presence::Real && !_Inner.attributes(path).empty());
+                      (lookup.presence == Presence::Real && inner().attributes(path).exists());
   if (exists) return fail(kAlreadyExists);
   std::string own = path;
   while (own.size() > 1 && IsSeparator(own.back())) own.pop_back();
   if (!isFolder(FolderOf(own))) return fail(kPathNotFound);
   Entry entry;
   entry.kind = Kind::Folder;
-  entry.row = RowMadeNow(NameOf(own), 0, "D");
+  entry.row = RowMadeNow(NameOf(own), 0, FileAttributes::Folder);
   put(own, std::move(entry));
   ++_ChangeCount;
   return true;
@@ -332,10 +330,10 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   bool isLink = false;
   if (lookup.presence == Presence::Real) {
-    const std::string letters = _Inner.attributes(path);
-    if (letters.empty()) return fail(kFileNotFound);
-    if (!IsFolderLetters(letters)) return fail(kNotAFolder);
-    isLink = letters.find('L') != std::string::npos;
+    const FileAttributes attributes = inner().attributes(path);
+    if (!attributes.exists()) return fail(kFileNotFound);
+    if (!attributes.isFolder()) return fail(kNotAFolder);
+    isLink = attributes.isLink();
   } else if (lookup.presence == Presence::File) {
     return fail(kNotAFolder);
   } else if (lookup.presence == Presence::Absent) {
@@ -357,9 +355,9 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
 bool DryRunFileSystem::deleteFile(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
-    const std::string letters = _Inner.attributes(path);
-    if (letters.empty()) return fail(kFileNotFound);
-    if (IsFolderLetters(letters) && letters.find('L') == std::string::npos) return fail(kIsAFolder);
+    const FileAttributes attributes = inner().attributes(path);
+    if (!attributes.exists()) return fail(kFileNotFound);
+    if (attributes.isFolder() && !attributes.isLink()) return fail(kIsAFolder);
   } else if (lookup.presence == Presence::Folder) {
     return fail(kIsAFolder);
   } else if (lookup.presence == Presence::Absent) {
@@ -378,7 +376,7 @@ std::optional<std::string> DryRunFileSystem::readFile(const std::string& path) {
   }
   if (content->realPath) {
     passOn();
-    return _Inner.readFile(*content->realPath);
+    return inner().readFile(*content->realPath);
   }
   return content->written->bytes;
 }
@@ -387,7 +385,7 @@ bool DryRunFileSystem::writeFile(const std::string& path, std::string_view bytes
   if (!canPutFileAt(path)) return false;
   Entry entry;
   entry.kind = Kind::File;
-  entry.row = RowMadeNow(NameOf(path), bytes.size(), "A");
+  entry.row = RowMadeNow(NameOf(path), bytes.size(), FileAttributes::Archive);
   entry.bytes = std::string(bytes);
   entry.writeSequence = ++_WriteSequence;
   put(path, std::move(entry));
@@ -408,7 +406,7 @@ std::optional<CopiedFile> DryRunFileSystem::copyFile(const std::string& source,
   if (content->realPath) {
     entry.kind = Kind::File;
     entry.copiedFrom = content->realPath;
-    entry.row = realRowOf(*content->realPath).value_or(RowMadeNow("", 0, "A"));
+    entry.row = realRowOf(*content->realPath).value_or(RowMadeNow("", 0, FileAttributes::Archive));
   } else {
     entry = *content->written;  // a copy keeps the write time of its source
   }
@@ -476,10 +474,6 @@ bool DryRunFileSystem::flushFolder(const std::string& path) {
   return isFolder(path) || fail(kPathNotFound);
 }
 
-std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : _Inner.lastError(); }
-
-std::string DryRunFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }
-
-std::string DryRunFileSystem::executablePath() { return _Inner.executablePath(); }
+std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : inner().lastError(); }
 
 }  // namespace platform

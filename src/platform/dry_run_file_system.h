@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 #include "platform/wildcard_match.h"
 
 namespace platform {
@@ -27,9 +28,12 @@ namespace platform {
 /// exists); failures that only the disk would show (permissions, a full disk)
 /// do not happen. A written file counts as newer than every real file, until
 /// copyWriteTime gives it the time of another.
-class DryRunFileSystem : public FileSystem {
+///
+/// What no pretended change can alter (confinement, letter case, error
+/// texts) passes on to the real file system as it is.
+class DryRunFileSystem : public ForwardingFileSystem {
  public:
-  explicit DryRunFileSystem(FileSystem& inner) : _Inner(inner) {}
+  explicit DryRunFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// How many changes were pretended (each created folder, written, copied,
   /// moved or deleted entry once).
@@ -39,7 +43,7 @@ class DryRunFileSystem : public FileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
+  FileAttributes attributes(const std::string& path) override;
   std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;
@@ -49,19 +53,31 @@ class DryRunFileSystem : public FileSystem {
   std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
+  /// No other program sees the pretended entries, so a new file is pretended
+  /// as any other.
+  bool writeNewFile(const std::string& path, std::string_view bytes) override {
+    return writeFile(path, bytes);
+  }
+  std::optional<CopiedFile> copyToNewFile(const std::string& source,
+                                          const std::string& target) override {
+    return copyFile(source, target);
+  }
+  /// A pretended copy reads nothing, so nothing is read ahead for it.
+  bool readAhead(const std::string&) override { return false; }
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
-  /// Its reads go to the real file system, kept from links as that one keeps them.
-  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   /// Nothing reaches the disk, so there is nothing to flush: true for a file
   /// or folder that exists as far as the pretended changes tell.
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
+  /// A pretended lock file would lock nothing real: no other program sees
+  /// the pretended changes, and the real file is never made.
+  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override {
+    return FileSystem::tryLockFile(path, busy);
+  }
   std::uint32_t lastError() override;
-  std::string errorText(std::uint32_t code) override;
-  std::string executablePath() override;
-  /// The inner system's answer: the run decides as it would for real.
-  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
+  /// The pretended entries are kept in plain maps: one thread at a time.
+  bool concurrentSafe() const override { return false; }
 
  private:
   enum class Kind { Deleted, Folder, File };
@@ -125,7 +141,6 @@ class DryRunFileSystem : public FileSystem {
   /// Lets the inner system's error code answer lastError again.
   void passOn() { _OwnError.reset(); }
 
-  FileSystem& _Inner;
   std::unordered_map<std::string, Entry> _Entries;  ///< by folded path key
   std::unordered_map<std::string, std::unordered_set<std::string>>
       _Children;  ///< folder key -> child keys

@@ -65,13 +65,13 @@ class DryRunFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(DryRunFileSystemTest, AnswersReadsFromTheRealDiskWhileNothingIsPretended) {
-  EXPECT_EQ(dryRun.attributes(at("src")), "D");
+  EXPECT_EQ(dryRun.attributes(at("src")).letters(), "D");
   EXPECT_TRUE(dryRun.fileExists(at("src\\app.dll")));
   EXPECT_EQ(dryRun.readFile(at("src\\web.config")), "<configuration/>");
   EXPECT_EQ(NamesOf(dryRun.listDirectory(at("src\\*"), std::nullopt)),
             (std::vector<std::string>{"app.dll", "web.config"}));
   EXPECT_EQ(dryRun.compareWriteTimes(at("src\\app.dll"), at("src\\web.config")), -1);
-  EXPECT_EQ(dryRun.attributes(at("missing")), "");
+  EXPECT_EQ(dryRun.attributes(at("missing")).letters(), "");
   EXPECT_EQ(dryRun.lastError(), kFileNotFound) << "the real system's code";
   EXPECT_EQ(dryRun.changeCount(), 0u);
 }
@@ -81,10 +81,10 @@ TEST_F(DryRunFileSystemTest, ACreatedFolderExistsAndHoldsWhatIsWrittenIntoIt) {
   ASSERT_TRUE(dryRun.createDirectory(at(".deploy\\release")));
   ASSERT_TRUE(dryRun.writeFile(at(".deploy\\release\\web.config"), "<merged/>"));
 
-  EXPECT_EQ(dryRun.attributes(at(".deploy")), "D");
-  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\")), "D");
+  EXPECT_EQ(dryRun.attributes(at(".deploy")).letters(), "D");
+  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\")).letters(), "D");
   EXPECT_TRUE(dryRun.fileExists(at(".deploy\\release\\web.config")));
-  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\web.config")), "A");
+  EXPECT_EQ(dryRun.attributes(at(".deploy\\release\\web.config")).letters(), "A");
   EXPECT_EQ(dryRun.readFile(at(".deploy\\release\\web.config")), "<merged/>");
   EXPECT_EQ(NamesOf(dryRun.listDirectory(at("*"), std::string("D"))),
             (std::vector<std::string>{".", "..", ".deploy", "out", "src"}));
@@ -105,7 +105,7 @@ TEST_F(DryRunFileSystemTest, ACopyShowsTheSourceContentSizeAndTime) {
   ASSERT_TRUE(dryRun.copyFile(at("src\\app.dll"), at("out\\~dc0001.tmp")));
   ASSERT_TRUE(dryRun.moveFileReplacing(at("out\\~dc0001.tmp"), at("out\\old.txt")));
 
-  EXPECT_EQ(dryRun.attributes(at("out\\~dc0001.tmp")), "");
+  EXPECT_EQ(dryRun.attributes(at("out\\~dc0001.tmp")).letters(), "");
   EXPECT_EQ(dryRun.readFile(at("out\\old.txt")), "MZ-app");
   EXPECT_EQ(dryRun.compareWriteTimes(at("out\\old.txt"), at("src\\app.dll")), 0)
       << "a copy keeps the source's write time";
@@ -154,7 +154,7 @@ TEST_F(DryRunFileSystemTest, AGivenWriteTimeIsThatOfItsModel) {
 
 TEST_F(DryRunFileSystemTest, ADeletedFileIsGoneForEveryQuery) {
   ASSERT_TRUE(dryRun.deleteFile(at("out\\old.txt")));
-  EXPECT_EQ(dryRun.attributes(at("out\\old.txt")), "");
+  EXPECT_EQ(dryRun.attributes(at("out\\old.txt")).letters(), "");
   EXPECT_FALSE(dryRun.fileExists(at("out\\old.txt")));
   EXPECT_EQ(dryRun.readFile(at("out\\old.txt")), std::nullopt);
   EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\"), std::string("D"))),
@@ -171,14 +171,14 @@ TEST_F(DryRunFileSystemTest, AFolderIsRemovedOnlyOnceItsFilesAreDeleted) {
   ASSERT_TRUE(dryRun.deleteFile(at("out\\old.txt")));
   ASSERT_TRUE(dryRun.deleteFile(at("out\\keep.txt")));
   ASSERT_TRUE(dryRun.removeDirectory(at("out")));
-  EXPECT_EQ(dryRun.attributes(at("out")), "");
+  EXPECT_EQ(dryRun.attributes(at("out")).letters(), "");
   EXPECT_EQ(NamesOf(dryRun.listDirectory(at("*"), std::string("D"))),
             (std::vector<std::string>{".", "..", "src"}));
   EXPECT_TRUE(dryRun.listDirectory(at("out\\*"), std::nullopt).empty());
 
   // Made again, it holds nothing of what the real folder holds.
   ASSERT_TRUE(dryRun.createDirectory(at("out")));
-  EXPECT_EQ(dryRun.attributes(at("out\\keep.txt")), "");
+  EXPECT_EQ(dryRun.attributes(at("out\\keep.txt")).letters(), "");
   EXPECT_EQ(NamesOf(dryRun.listDirectory(at("out\\"), std::string("D"))),
             (std::vector<std::string>{".", ".."}));
   ExpectDiskUnchanged();

@@ -24,8 +24,8 @@ std::optional<FolderFlushFailure> DurableFileSystem::flushChangedFolders() {
     // A folder removed since has no entries left to flush (its parent, noted
     // by the removal, has); one noted twice is flushed once.
     if (_Noted.erase(folder) == 0) continue;
-    if (!_Inner.flushFolder(folder) && !failure) {
-      failure = FolderFlushFailure{folder, _Inner.lastError()};
+    if (!inner().flushFolder(folder) && !failure) {
+      failure = FolderFlushFailure{folder, inner().lastError()};
     }
   }
   _ChangedFolders.clear();
@@ -40,29 +40,14 @@ void DurableFileSystem::changedIn(const std::string& path) {
   _ChangedFolders.push_back(std::move(folder));
 }
 
-std::vector<DirectoryRow> DurableFileSystem::listDirectory(
-    const std::string& mask, const std::optional<std::string>& selection, ListingGaps& gaps) {
-  return _Inner.listDirectory(mask, selection, gaps);
-}
-
-std::string DurableFileSystem::attributes(const std::string& path) {
-  return _Inner.attributes(path);
-}
-
-bool DurableFileSystem::fileExists(const std::string& path) { return _Inner.fileExists(path); }
-
-int DurableFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
-  return _Inner.compareWriteTimes(first, second);
-}
-
 bool DurableFileSystem::createDirectory(const std::string& path) {
-  if (!_Inner.createDirectory(path)) return false;
+  if (!inner().createDirectory(path)) return false;
   changedIn(path);
   return true;
 }
 
 bool DurableFileSystem::removeDirectory(const std::string& path) {
-  if (!_Inner.removeDirectory(path)) return false;
+  if (!inner().removeDirectory(path)) return false;
   std::string removed = path;
   while (removed.size() > 1 && removed.back() == '\\') removed.pop_back();
   {
@@ -74,47 +59,43 @@ bool DurableFileSystem::removeDirectory(const std::string& path) {
 }
 
 bool DurableFileSystem::deleteFile(const std::string& path) {
-  if (!_Inner.deleteFile(path)) return false;
+  if (!inner().deleteFile(path)) return false;
   changedIn(path);
   return true;
-}
-
-std::optional<std::string> DurableFileSystem::readFile(const std::string& path) {
-  return _Inner.readFile(path);
 }
 
 // A written or copied file is new in its folder as well; the caller usually
 // moves it on within that folder, which notes the folder anyway.
 bool DurableFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  if (!_Inner.writeFile(path, bytes) || !_Inner.flushFile(path)) return false;
+  if (!inner().writeFile(path, bytes) || !inner().flushFile(path)) return false;
   changedIn(path);
   return true;
 }
 
 bool DurableFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
-  if (!_Inner.writeNewFile(path, bytes) || !_Inner.flushFile(path)) return false;
+  if (!inner().writeNewFile(path, bytes) || !inner().flushFile(path)) return false;
   changedIn(path);
   return true;
 }
 
 std::optional<CopiedFile> DurableFileSystem::copyFile(const std::string& source,
                                                       const std::string& target) {
-  std::optional<CopiedFile> copied = _Inner.copyFile(source, target);
-  if (!copied || !_Inner.flushFile(target)) return std::nullopt;
+  std::optional<CopiedFile> copied = inner().copyFile(source, target);
+  if (!copied || !inner().flushFile(target)) return std::nullopt;
   changedIn(target);
   return copied;
 }
 
 std::optional<CopiedFile> DurableFileSystem::copyToNewFile(const std::string& source,
                                                            const std::string& target) {
-  std::optional<CopiedFile> copied = _Inner.copyToNewFile(source, target);
-  if (!copied || !_Inner.flushFile(target)) return std::nullopt;
+  std::optional<CopiedFile> copied = inner().copyToNewFile(source, target);
+  if (!copied || !inner().flushFile(target)) return std::nullopt;
   changedIn(target);
   return copied;
 }
 
 bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {
-  if (!_Inner.moveFileReplacing(source, target)) return false;
+  if (!inner().moveFileReplacing(source, target)) return false;
   changedIn(source);
   changedIn(target);
   return true;
@@ -122,17 +103,7 @@ bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::
 
 // The new time must reach the disk with the content it stamps.
 bool DurableFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
-  return _Inner.copyWriteTime(model, target) && _Inner.flushFile(target);
+  return inner().copyWriteTime(model, target) && inner().flushFile(target);
 }
-
-bool DurableFileSystem::flushFile(const std::string& path) { return _Inner.flushFile(path); }
-
-bool DurableFileSystem::flushFolder(const std::string& path) { return _Inner.flushFolder(path); }
-
-std::uint32_t DurableFileSystem::lastError() { return _Inner.lastError(); }
-
-std::string DurableFileSystem::errorText(std::uint32_t code) { return _Inner.errorText(code); }
-
-std::string DurableFileSystem::executablePath() { return _Inner.executablePath(); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace platform {
 
@@ -28,50 +29,30 @@ struct FolderFlushFailure {
 ///   platform::DurableFileSystem durable(platform::NativeFileSystem());
 ///   ... publish on durable ...
 ///   if (auto failure = durable.flushChangedFolders()) ...
-class DurableFileSystem : public FileSystem {
+class DurableFileSystem : public ForwardingFileSystem {
  public:
-  explicit DurableFileSystem(FileSystem& inner) : _Inner(inner) {}
+  explicit DurableFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// Flushes each folder changed since the last call; the first failure, if
   /// any (the other folders are flushed still).
   std::optional<FolderFlushFailure> flushChangedFolders();
 
   using FileSystem::listDirectory;
-  std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection,
-                                          ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
-  bool fileExists(const std::string& path) override;
-  int compareWriteTimes(const std::string& first, const std::string& second) override;
   bool createDirectory(const std::string& path) override;
   bool removeDirectory(const std::string& path) override;
   bool deleteFile(const std::string& path) override;
-  std::optional<std::string> readFile(const std::string& path) override;
   bool writeFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyFile(const std::string& source, const std::string& target) override;
   bool writeNewFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyToNewFile(const std::string& source,
                                           const std::string& target) override;
-  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
-  bool readAhead(const std::string& path) override { return _Inner.readAhead(path); }
-  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override {
-    return _Inner.tryLockFile(path, busy);
-  }
-  bool flushFile(const std::string& path) override;
-  bool flushFolder(const std::string& path) override;
-  std::uint32_t lastError() override;
-  std::string errorText(std::uint32_t code) override;
-  std::string executablePath() override;
-  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
-  bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
 
  private:
   /// Notes the folder that holds `path` as changed.
   void changedIn(const std::string& path);
 
-  FileSystem& _Inner;
   std::mutex _NotedLock;                     ///< guards the two below
   std::vector<std::string> _ChangedFolders;  ///< in the order first changed
   std::unordered_set<std::string> _Noted;    ///< the changed folders not flushed nor removed

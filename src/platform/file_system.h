@@ -8,15 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_attributes.h"
+
 namespace platform {
 
 /// One row of a directory listing.
 struct DirectoryRow {
   std::string name;  ///< the entry's own name, no folder part
   std::uint64_t size = 0;
-  std::string writeDate;  ///< last-write date, "YYYY-MM-DD" (UTC)
-  std::string writeTime;  ///< last-write time of day, "hh:mm:ss" (UTC)
-  std::string attr;       ///< attribute letters; exactly "D" for a plain folder
+  std::string writeDate;      ///< last-write date, "YYYY-MM-DD" (UTC)
+  std::string writeTime;      ///< last-write time of day, "hh:mm:ss" (UTC)
+  FileAttributes attributes;  ///< exactly Folder for a plain folder
   /// The last-write time at full resolution, in the backend's own units (ns
   /// since 1970 on POSIX, 100-ns ticks since 1601 on Windows): two stamps of
   /// one backend order as `compareWriteTimes` orders the two files. Absent
@@ -98,11 +100,11 @@ class FileSystem {
     return listDirectory(mask, selection, ignored);
   }
 
-  /// The attribute letters of one path; empty when nothing exists there. The
+  /// The attributes of one path; empty when nothing exists there. The
   /// path is a name, never a pattern: a `*` or `?` in it is a character of
   /// the name where the system allows one (POSIX); where it does not
   /// (Windows), such a path names nothing.
-  virtual std::string attributes(const std::string& path) = 0;
+  virtual FileAttributes attributes(const std::string& path) = 0;
 
   /// The row that a listing of its folder shows for the one entry `path`
   /// names (a file or a folder), read as a name as `attributes` reads it;
@@ -191,7 +193,7 @@ class FileSystem {
   /// folder below it that is replaced by a link is not entered: calls on
   /// paths through it fail. The last step of a path is followed only where
   /// the operation reads what a link leads to (the source of a copy, a file
-  /// read, a time compared; attributes tell a link by its "L"); nothing is
+  /// read, a time compared; attributes tell a link as FileAttributes::Link); nothing is
   /// ever written, made or deleted through a link. Of folders confined one
   /// inside another, the innermost holds. Empty when the backend cannot
   /// confine or `folder` cannot be opened; then paths below it are looked up
@@ -220,9 +222,6 @@ class FileSystem {
   /// The operating system's message text for an error code, without trailing
   /// line breaks.
   virtual std::string errorText(std::uint32_t code) = 0;
-
-  /// The full path of the running executable.
-  virtual std::string executablePath() = 0;
 
   /// True when names that differ only in letter case name one entry here (as
   /// on Windows); false where they are different entries (as on POSIX).

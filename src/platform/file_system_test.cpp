@@ -14,6 +14,7 @@
 
 #include "platform/copy_progress.h"
 #include "platform/native_path.h"
+#include "platform/process.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -76,10 +77,10 @@ TEST_F(FileSystemTest, ListsFoldersTooWithSelectionD) {
   EXPECT_EQ(NamesOf(rows), (std::vector<std::string>{".", "..", ".assets", ".gitignore", "A.dll",
                                                      "b.txt", "c.DLL", "noext", "Sub"}));
   for (const char* name : {".", "..", ".assets", "Sub"}) {
-    EXPECT_EQ(RowNamed(rows, name)->attr, "D") << name;
+    EXPECT_EQ(RowNamed(rows, name)->attributes.letters(), "D") << name;
   }
   for (const char* name : {".gitignore", "A.dll", "noext"}) {
-    const std::string attr = RowNamed(rows, name)->attr;
+    const std::string attr = RowNamed(rows, name)->attributes.letters();
     EXPECT_FALSE(attr.empty()) << name;
     EXPECT_EQ(attr.find('D'), std::string::npos) << name << " " << attr;
   }
@@ -126,7 +127,7 @@ TEST_F(FileSystemTest, MaskNamingOneFolderYieldsItWithSelectionD) {
   const std::vector<DirectoryRow> rows = fs.listDirectory(folder.pathOf("Sub"), "D");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "Sub");
-  EXPECT_EQ(rows[0].attr, "D");
+  EXPECT_EQ(rows[0].attributes.letters(), "D");
   EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("Sub\\"), "D")),
             (std::vector<std::string>{".", "..", "inner.dll"}));
 }
@@ -139,23 +140,24 @@ TEST_F(FileSystemTest, MissingFolderListsNothing) {
 
 TEST_F(FileSystemTest, AttributesOfFoldersFilesAndMissingPaths) {
   MakeListingFixture();
-  EXPECT_EQ(fs.attributes(folder.pathOf("Sub")), "D");
-  EXPECT_EQ(fs.attributes(folder.pathOf("Sub\\")), "D");
-  EXPECT_EQ(fs.attributes(folder.pathOf(".assets")), "D");
-  const std::string file = fs.attributes(folder.pathOf("b.txt"));
+  EXPECT_EQ(fs.attributes(folder.pathOf("Sub")).letters(), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("Sub\\")).letters(), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf(".assets")).letters(), "D");
+  const std::string file = fs.attributes(folder.pathOf("b.txt")).letters();
   EXPECT_FALSE(file.empty());
   EXPECT_EQ(file.find('D'), std::string::npos) << file;
-  EXPECT_EQ(fs.attributes(folder.pathOf(".gitignore")), file) << "dot files are not hidden";
-  EXPECT_EQ(fs.attributes(folder.pathOf("missing")), "");
-  EXPECT_EQ(fs.attributes(folder.pathOf("missing\\deeper")), "");
-  EXPECT_EQ(fs.attributes(folder.pathOf("*.txt")), "") << "a wildcard names no one path";
-  EXPECT_EQ(fs.attributes(folder.pathOf("b.t?t")), "");
+  EXPECT_EQ(fs.attributes(folder.pathOf(".gitignore")).letters(), file)
+      << "dot files are not hidden";
+  EXPECT_EQ(fs.attributes(folder.pathOf("missing")).letters(), "");
+  EXPECT_EQ(fs.attributes(folder.pathOf("missing\\deeper")).letters(), "");
+  EXPECT_EQ(fs.attributes(folder.pathOf("*.txt")).letters(), "") << "a wildcard names no one path";
+  EXPECT_EQ(fs.attributes(folder.pathOf("b.t?t")).letters(), "");
 }
 
 TEST_F(FileSystemTest, ReadOnlyFileCarriesR) {
   ASSERT_TRUE(folder.writeFile("locked.txt", "x"));
   ASSERT_TRUE(folder.setReadOnly("locked.txt", true));
-  const std::string attr = fs.attributes(folder.pathOf("locked.txt"));
+  const std::string attr = fs.attributes(folder.pathOf("locked.txt")).letters();
   EXPECT_NE(attr.find('R'), std::string::npos) << attr;
   EXPECT_EQ(attr.find('D'), std::string::npos) << attr;
 }
@@ -184,7 +186,7 @@ TEST_F(FileSystemTest, ComparesWriteTimes) {
 
 TEST_F(FileSystemTest, CreatesAndRemovesOneDirectoryLevel) {
   EXPECT_TRUE(fs.createDirectory(folder.pathOf("made")));
-  EXPECT_EQ(fs.attributes(folder.pathOf("made")), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("made")).letters(), "D");
   EXPECT_FALSE(fs.createDirectory(folder.pathOf("made"))) << "exists already";
   EXPECT_NE(fs.lastError(), 0u);
   EXPECT_FALSE(fs.createDirectory(folder.pathOf("absent\\child"))) << "parent missing";
@@ -407,8 +409,8 @@ TEST_F(FileSystemTest, PathsNotRootedAreNeverTakenFromTheCurrentFolder) {
   ASSERT_TRUE(folder.makeFolder("sub"));
   CurrentFolder inside(platform::ToNativePath(folder.path()));
   ASSERT_TRUE(inside.changed());
-  EXPECT_EQ(fs.attributes("here.txt"), "");
-  EXPECT_EQ(fs.attributes("sub"), "");
+  EXPECT_EQ(fs.attributes("here.txt").letters(), "");
+  EXPECT_EQ(fs.attributes("sub").letters(), "");
   EXPECT_FALSE(fs.fileExists("here.txt"));
   EXPECT_EQ(fs.readFile("here.txt"), std::nullopt);
   EXPECT_NE(fs.lastError(), 0u);
@@ -427,7 +429,7 @@ TEST_F(FileSystemTest, PathsHoldingANulCharacterNameNothing) {
   ASSERT_TRUE(folder.writeFile("a", "kept"));
   const std::string withNul = folder.pathOf(std::string("a\0b", 3));
   EXPECT_FALSE(fs.writeFile(withNul, "x"));
-  EXPECT_EQ(fs.attributes(withNul), "");
+  EXPECT_EQ(fs.attributes(withNul).letters(), "");
   EXPECT_EQ(fs.readFile(withNul), std::nullopt);
   EXPECT_FALSE(fs.deleteFile(withNul));
   EXPECT_EQ(folder.listTree(), (std::vector<std::string>{"a"}));
@@ -435,7 +437,7 @@ TEST_F(FileSystemTest, PathsHoldingANulCharacterNameNothing) {
 }
 
 TEST_F(FileSystemTest, ExecutablePathNamesThisProgram) {
-  const std::string path = fs.executablePath();
+  const std::string path = platform::ExecutablePath();
   EXPECT_NE(path.find("dc_platform_tests"), std::string::npos) << path;
   EXPECT_TRUE(fs.fileExists(path)) << path;
 }

@@ -24,6 +24,11 @@ ProcessResult RunProgram(const std::vector<std::string>& arguments,
 ProcessResult RunShellCommand(const std::string& commandText,
                               const std::filesystem::path& workingDir);
 
+/// The full path of the running executable, as a library path text (the
+/// host's program where the library runs inside a host); empty when the
+/// system cannot tell it.
+std::string ExecutablePath();
+
 /// Sets a variable of this process's environment, which the processes it runs inherit.
 void SetEnvironment(const std::string& name, const std::string& value);
 

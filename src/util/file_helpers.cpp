@@ -250,9 +250,9 @@ std::uint32_t MakeFolder(platform::FileSystem& fileSystem, const std::string& pa
 }
 
 bool IsFolderAt(platform::FileSystem& fileSystem, const std::string& path, bool linkAccepted) {
-  const std::string letters = fileSystem.attributes(path);
-  if (letters.empty() || letters[0] != 'D') return false;
-  return linkAccepted || letters.find('L') == std::string::npos;
+  const platform::FileAttributes attributes = fileSystem.attributes(path);
+  if (!attributes.isFolder()) return false;
+  return linkAccepted || !attributes.isLink();
 }
 
 std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const std::string& path,

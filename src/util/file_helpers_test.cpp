@@ -188,7 +188,7 @@ TEST_F(FileHelpersTest, ALinkPlantedAtTheTemporaryNameIsNeitherWrittenThroughNor
     EXPECT_EQ(faults.faultCount(), 0u);
     EXPECT_EQ(folder.readFile("outside.txt"), "theirs");
     EXPECT_EQ(folder.readFile(step.name), step.content);
-    EXPECT_EQ(platform::NativeFileSystem().attributes(folder.pathOf(step.name)), "A");
+    EXPECT_EQ(platform::NativeFileSystem().attributes(folder.pathOf(step.name)).letters(), "A");
   }
 }
 

@@ -33,7 +33,7 @@ const FileInAnyCaseFinder::FolderNames& FileInAnyCaseFinder::namesIn(const std::
   if (known != _Folders.end()) return known->second;
   FolderNames names;
   for (const platform::DirectoryRow& row : _FileSystem.listDirectory(folder, std::nullopt)) {
-    if (!row.attr.empty() && row.attr[0] == 'D') continue;
+    if (row.attributes.isFolder()) continue;
     names[ToLower(row.name)].push_back(row.name);
   }
   return _Folders.emplace(folder, std::move(names)).first->second;

@@ -466,12 +466,11 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
     for (const platform::DirectoryRow& row : rows) {
       if (row.name == "." || row.name == "..") continue;
       const std::string path = current + row.name;
-      if (!row.attr.empty() && row.attr[0] == 'D') {
+      if (row.attributes.isFolder()) {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
         std::string asFolder = path + "\\";
-        if (asFolder != assets && asFolder != deployFolder &&
-            row.attr.find('L') == std::string::npos) {
+        if (asFolder != assets && asFolder != deployFolder && !row.attributes.isLink()) {
           subfolders.push_back(std::move(asFolder));
         }
         continue;

@@ -59,7 +59,7 @@ std::optional<std::uint64_t> SizeOf(platform::FileSystem& fileSystem,
   // The path is a name: a listing would read its `*` and `?` as wildcards.
   const std::optional<platform::DirectoryRow> row =
       fileSystem.entryRow(platform::FromNativePath(nativePath));
-  if (!row || (!row->attr.empty() && row->attr[0] == 'D')) return std::nullopt;
+  if (!row || row->attributes.isFolder()) return std::nullopt;
   return row->size;
 }
 

@@ -5,7 +5,7 @@
 // with ENOENT instead of being resolved against the process's current folder
 // (C:\x would otherwise become the relative path C:/x).
 //
-// Attribute letters, always in this order, never empty for an existing path:
+// Attributes (by their letters), never empty for an existing path:
 //   D  a directory, or a symbolic link that leads to one
 //   R  the owner may not write it (mode bits; links carry none)
 //   A  not a directory: a regular file, a device, a link to a file, a dangling link
@@ -131,15 +131,15 @@ std::string WithoutTrailingSeparators(std::string native) {
   return native;
 }
 
-std::string AttributeLetters(const struct stat& own, bool leadsToDirectory) {
+FileAttributes AttributesOf(const struct stat& own, bool leadsToDirectory) {
   const bool isLink = S_ISLNK(own.st_mode);
   const bool isDirectory = S_ISDIR(own.st_mode) || (isLink && leadsToDirectory);
-  std::string letters;
-  if (isDirectory) letters += 'D';
-  if (!isLink && (own.st_mode & S_IWUSR) == 0) letters += 'R';
-  if (!isDirectory) letters += 'A';
-  if (isLink) letters += 'L';
-  return letters;
+  FileAttributes attributes;
+  if (isDirectory) attributes |= FileAttributes::Folder;
+  if (!isLink && (own.st_mode & S_IWUSR) == 0) attributes |= FileAttributes::ReadOnly;
+  if (!isDirectory) attributes |= FileAttributes::Archive;
+  if (isLink) attributes |= FileAttributes::Link;
+  return attributes;
 }
 
 /// A timestamp in nanoseconds since 1970; absent outside what 64 bits hold
@@ -151,11 +151,11 @@ std::optional<std::int64_t> StampOf(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kPerSecond + time.tv_nsec;
 }
 
-/// The attribute letters of an entry of an open folder (lstat, plus one stat
+/// The attributes of an entry of an open folder (lstat, plus one stat
 /// for a link to learn whether it leads to a folder) and its write stamp as
 /// `compareWriteTimes` reads it: through a link, the time of what it leads to.
-bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string& letters,
-                  std::optional<std::int64_t>& stamp, DirectoryRow* identity = nullptr) {
+bool EntryAttributes(int folderFd, const char* name, struct stat& own, FileAttributes& attributes,
+                     std::optional<std::int64_t>& stamp, DirectoryRow* identity = nullptr) {
   if (::fstatat(folderFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
   bool leadsToDirectory = false;
   stamp.reset();
@@ -175,7 +175,7 @@ bool EntryLetters(int folderFd, const char* name, struct stat& own, std::string&
     identity->device = static_cast<std::uint64_t>(what->st_dev);
     identity->node = static_cast<std::uint64_t>(what->st_ino);
   }
-  letters = AttributeLetters(own, leadsToDirectory);
+  attributes = AttributesOf(own, leadsToDirectory);
   return true;
 }
 
@@ -236,8 +236,6 @@ bool IsCopyRangeRefusal(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
          error == EBADF || error == EPERM;
 }
-
-bool IsFolderRow(const std::string& letters) { return !letters.empty() && letters[0] == 'D'; }
 
 /// True when the entry of an open folder is a folder itself (not a link).
 bool IsFolderEntry(int folderFd, const char* name) {
@@ -325,17 +323,17 @@ class PosixFileSystem final : public FileSystem {
     return SortedByName(std::move(rows));
   }
 
-  std::string attributes(const std::string& path) override {
+  FileAttributes attributes(const std::string& path) override {
     std::string native;
     // A path is a name: a `*` or `?` in it is a character of the name.
-    if (!ToNative(path, native)) return fail<std::string>(ENOENT, "");
+    if (!ToNative(path, native)) return fail(ENOENT, FileAttributes());
     const std::string own = WithoutTrailingSeparators(native);
     posix::Beneath beneath;
     posix::Place where;
     struct stat info;
     if (!beneath.place(own, where) ||
         ::fstatat(where.folder, where.name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      return fail<std::string>(errno, "");
+      return fail(errno, FileAttributes());
     }
     bool leadsToDirectory = false;
     if (S_ISLNK(info.st_mode)) {
@@ -343,10 +341,12 @@ class PosixFileSystem final : public FileSystem {
       leadsToDirectory =
           ::fstatat(where.folder, where.name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
-    const std::string letters = AttributeLetters(info, leadsToDirectory);
+    const FileAttributes attributes = AttributesOf(info, leadsToDirectory);
     // Like Windows, a name with a trailing separator must be a folder.
-    if (own.size() != native.size() && !IsFolderRow(letters)) return fail<std::string>(ENOTDIR, "");
-    return letters;
+    if (own.size() != native.size() && !attributes.isFolder()) {
+      return fail(ENOTDIR, FileAttributes());
+    }
+    return attributes;
   }
 
   // One lookup of the name, whatever characters it holds: a listing would
@@ -562,16 +562,6 @@ class PosixFileSystem final : public FileSystem {
     return text ? std::string(text) : "Unknown error " + std::to_string(code);
   }
 
-  std::string executablePath() override {
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-      return fail<std::string>(length < 0 ? errno : ENAMETOOLONG, "");
-    }
-    buffer.resize(static_cast<std::size_t>(length));
-    return FromNativePath(buffer);
-  }
-
  private:
   /// Records a failure and gives `result`; the recorded code is never 0, so a
   /// failure can never pass for success.
@@ -593,15 +583,15 @@ class PosixFileSystem final : public FileSystem {
   bool addRow(int folderFd, const char* path, std::string_view name, bool withFolders,
               std::vector<DirectoryRow>& rows) {
     struct stat own;
-    std::string letters;
+    FileAttributes attributes;
     std::optional<std::int64_t> stamp;
     DirectoryRow row;
-    if (!EntryLetters(folderFd, path, own, letters, stamp, &row)) return false;
-    if (IsFolderRow(letters) && !withFolders) return true;
+    if (!EntryAttributes(folderFd, path, own, attributes, stamp, &row)) return false;
+    if (attributes.isFolder() && !withFolders) return true;
     row.name = name;
     row.size = S_ISREG(own.st_mode) ? static_cast<std::uint64_t>(own.st_size) : 0;
     FormatWriteTime(own.st_mtim.tv_sec, row.writeDate, row.writeTime);
-    row.attr = std::move(letters);
+    row.attributes = attributes;
     row.writeStamp = stamp;
     rows.push_back(std::move(row));
     return true;

@@ -23,6 +23,7 @@
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/posix/beneath.h"
+#include "platform/process.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(PosixFileSystemTest, LibraryPathsMapToNativePaths) {
   EXPECT_TRUE(std::filesystem::exists(native("bin\\a.dll")));
   EXPECT_EQ(native("bin\\a.dll").find('\\'), std::string::npos);
   EXPECT_EQ(fs.readFile(folder.pathOf("bin\\a.dll")), "MZ");
-  EXPECT_EQ(fs.executablePath().front(), '\\');
+  EXPECT_EQ(platform::ExecutablePath().front(), '\\');
 }
 
 TEST_F(PosixFileSystemTest, NamesHoldingBackslashesAreNotListed) {
@@ -124,15 +125,15 @@ TEST_F(PosixFileSystemTest, AttributeLettersOfFilesAndFolders) {
   ASSERT_TRUE(folder.makeFolder("sealed"));
   ASSERT_TRUE(folder.setReadOnly("locked.txt", true));
   ASSERT_TRUE(folder.setReadOnly("sealed", true));
-  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")), "A");
-  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")), "RA");
-  EXPECT_EQ(fs.attributes(folder.pathOf("open")), "D");
-  EXPECT_EQ(fs.attributes(folder.pathOf("sealed")), "DR");
-  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")), "") << "a file is no folder";
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")).letters(), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")).letters(), "RA");
+  EXPECT_EQ(fs.attributes(folder.pathOf("open")).letters(), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("sealed")).letters(), "DR");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")).letters(), "") << "a file is no folder";
   EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOTDIR));
   const std::vector<DirectoryRow> rows = fs.listDirectory(folder.path(), "D");
-  EXPECT_EQ(RowNamed(rows, "sealed")->attr, "DR");
-  EXPECT_EQ(RowNamed(rows, "locked.txt")->attr, "RA");
+  EXPECT_EQ(RowNamed(rows, "sealed")->attributes.letters(), "DR");
+  EXPECT_EQ(RowNamed(rows, "locked.txt")->attributes.letters(), "RA");
 }
 
 /// A path names one entry, whatever characters its name holds; only a
@@ -141,14 +142,14 @@ TEST_F(PosixFileSystemTest, NamesHoldingWildcardsAreNamesOutsideAMask) {
   ASSERT_TRUE(folder.writeFile("q?.txt", "question"));
   ASSERT_TRUE(folder.writeFile("qa.txt", "a"));
   ASSERT_TRUE(folder.writeFile("f*\\in.txt", "in"));
-  EXPECT_EQ(fs.attributes(folder.pathOf("q?.txt")), "A");
-  EXPECT_EQ(fs.attributes(folder.pathOf("f*")), "D");
-  EXPECT_EQ(fs.attributes(folder.pathOf("q*.txt")), "");
+  EXPECT_EQ(fs.attributes(folder.pathOf("q?.txt")).letters(), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("f*")).letters(), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("q*.txt")).letters(), "");
   const std::optional<DirectoryRow> row = fs.entryRow(folder.pathOf("q?.txt"));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->name, "q?.txt");
   EXPECT_EQ(row->size, 8u);
-  EXPECT_EQ(fs.entryRow(folder.pathOf("f*\\"))->attr, "D");
+  EXPECT_EQ(fs.entryRow(folder.pathOf("f*\\"))->attributes.letters(), "D");
   EXPECT_FALSE(fs.entryRow(folder.pathOf("q*.txt")));
   EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOENT));
   EXPECT_EQ(NamesOf(fs.listDirectory(folder.pathOf("q?.txt"), std::nullopt)),
@@ -164,17 +165,17 @@ TEST_F(PosixFileSystemTest, SymbolicLinksAreNeverPlainFolders) {
   ASSERT_TRUE(folder.makeSymlink("to-file", "real.txt"));
   ASSERT_TRUE(folder.makeSymlink("dangling", "missing"));
   ASSERT_TRUE(folder.makeSymlink("loop", ""));  // leads back to the folder itself
-  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder")), "DL");
-  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder\\")), "DL") << "not followed";
-  EXPECT_EQ(fs.attributes(folder.pathOf("loop")), "DL");
-  EXPECT_EQ(fs.attributes(folder.pathOf("to-file")), "AL");
-  EXPECT_EQ(fs.attributes(folder.pathOf("dangling")), "AL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder")).letters(), "DL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-folder\\")).letters(), "DL") << "not followed";
+  EXPECT_EQ(fs.attributes(folder.pathOf("loop")).letters(), "DL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("to-file")).letters(), "AL");
+  EXPECT_EQ(fs.attributes(folder.pathOf("dangling")).letters(), "AL");
 
   const std::vector<DirectoryRow> all = fs.listDirectory(folder.path(), "D");
-  EXPECT_EQ(RowNamed(all, "to-folder")->attr, "DL");
-  EXPECT_EQ(RowNamed(all, "loop")->attr, "DL");
-  EXPECT_EQ(RowNamed(all, "to-file")->attr, "AL");
-  EXPECT_EQ(RowNamed(all, "dangling")->attr, "AL");
+  EXPECT_EQ(RowNamed(all, "to-folder")->attributes.letters(), "DL");
+  EXPECT_EQ(RowNamed(all, "loop")->attributes.letters(), "DL");
+  EXPECT_EQ(RowNamed(all, "to-file")->attributes.letters(), "AL");
+  EXPECT_EQ(RowNamed(all, "dangling")->attributes.letters(), "AL");
   // Without the selection, links to folders count as folders and stay out.
   EXPECT_EQ(NamesOf(fs.listDirectory(folder.path(), std::nullopt)),
             (std::vector<std::string>{"dangling", "real.txt", "to-file"}));
@@ -412,7 +413,7 @@ TEST_F(PosixFileSystemTest, DriveLetterPathsNameNothing) {
   const std::filesystem::path saved = std::filesystem::current_path(error);
   std::filesystem::current_path(platform::ToNativePath(folder.path()), error);
   ASSERT_FALSE(error);
-  EXPECT_EQ(fs.attributes("C:\\x.txt"), "");
+  EXPECT_EQ(fs.attributes("C:\\x.txt").letters(), "");
   EXPECT_EQ(fs.readFile("C:\\x.txt"), std::nullopt);
   EXPECT_EQ(fs.lastError(), static_cast<std::uint32_t>(ENOENT));
   EXPECT_FALSE(fs.deleteFile("C:\\x.txt"));
@@ -518,7 +519,7 @@ TEST_P(ConfinedFolderTest, NoFolderStaysOpenOnceTheConfinementGoes) {
 TEST_P(ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrough) {
   const std::vector<std::string> before = outsideTree();
   // Looked up once before the swap, so that a thread holds its descriptor.
-  ASSERT_EQ(fs.attributes(in("cached\\c.txt")), "A");
+  ASSERT_EQ(fs.attributes(in("cached\\c.txt")).letters(), "A");
   swapForLink("sub");
   swapForLink("cached");
 
@@ -526,7 +527,7 @@ TEST_P(ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrou
   EXPECT_TRUE(fs.listDirectory(in("sub\\*"), std::string("D"), gaps).empty());
   EXPECT_EQ(gaps.error, static_cast<std::uint32_t>(ELOOP));
   EXPECT_TRUE(fs.listDirectory(in("sub\\a.txt"), std::nullopt).empty());
-  EXPECT_EQ(fs.attributes(in("sub\\a.txt")), "");
+  EXPECT_EQ(fs.attributes(in("sub\\a.txt")).letters(), "");
   EXPECT_FALSE(fs.fileExists(in("sub\\a.txt")));
   EXPECT_FALSE(fs.readFile(in("sub\\a.txt")));
   EXPECT_FALSE(fs.copyFile(in("sub\\a.txt"), in("copy.txt")));
@@ -550,7 +551,7 @@ TEST_P(ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrou
   // A link that is the last step is a link: read through, told by its "L",
   // removed itself.
   EXPECT_EQ(fs.readFile(in("file-link.txt")), "theirs");
-  EXPECT_EQ(fs.attributes(in("sub")), "DL");
+  EXPECT_EQ(fs.attributes(in("sub")).letters(), "DL");
   EXPECT_TRUE(fs.removeDirectory(in("sub\\")));
   EXPECT_EQ(outsideTree(), before);
 

@@ -2,10 +2,14 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/native_path.h"
 
 extern char** environ;
 
@@ -52,6 +56,14 @@ ProcessResult RunShellCommand(const std::string& commandText,
 
 void SetEnvironment(const std::string& name, const std::string& value) {
   ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+std::string ExecutablePath() {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return "";
+  buffer.resize(static_cast<std::size_t>(length));
+  return FromNativePath(buffer);
 }
 
 }  // namespace platform

@@ -19,7 +19,7 @@ std::size_t RootLength(const std::string& path) {
 }  // namespace
 
 std::string CaseFoldingFileSystem::resolve(const std::string& path) {
-  if (HasWildcard(path) || !_Inner.attributes(path).empty()) return path;
+  if (HasWildcard(path) || inner().attributes(path).exists()) return path;
   std::size_t start = RootLength(path);
   std::string resolved = path.substr(0, start);
   while (start < path.size()) {
@@ -27,7 +27,7 @@ std::string CaseFoldingFileSystem::resolve(const std::string& path) {
     if (end == std::string::npos) end = path.size();
     const std::string_view step = std::string_view(path).substr(start, end - start);
     std::string candidate = resolved + std::string(step);
-    if (!step.empty() && _Inner.attributes(candidate).empty()) {
+    if (!step.empty() && !inner().attributes(candidate).exists()) {
       const std::string spelling = spellingIn(resolved, step);
       if (spelling == step) return resolved + path.substr(start);
       candidate = resolved + spelling;
@@ -40,7 +40,7 @@ std::string CaseFoldingFileSystem::resolve(const std::string& path) {
 }
 
 std::string CaseFoldingFileSystem::spellingIn(const std::string& folder, std::string_view step) {
-  for (const DirectoryRow& row : _Inner.listDirectory(folder, std::string("D"))) {
+  for (const DirectoryRow& row : inner().listDirectory(folder, std::string("D"))) {
     if (EqualsIgnoringAsciiCase(row.name, step)) return row.name;
   }
   return std::string(step);
@@ -52,76 +52,88 @@ std::vector<DirectoryRow> CaseFoldingFileSystem::listDirectory(
   const std::string pattern = split == std::string::npos ? mask : mask.substr(split + 1);
   // A wildcard matches in any letter case already; a plain name is looked up.
   if (split == std::string::npos || !HasWildcard(pattern)) {
-    return _Inner.listDirectory(resolve(mask), selection, gaps);
+    return inner().listDirectory(resolve(mask), selection, gaps);
   }
-  return _Inner.listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
+  return inner().listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
 }
 
-std::string CaseFoldingFileSystem::attributes(const std::string& path) {
-  return _Inner.attributes(resolve(path));
+FileAttributes CaseFoldingFileSystem::attributes(const std::string& path) {
+  return inner().attributes(resolve(path));
+}
+
+std::optional<DirectoryRow> CaseFoldingFileSystem::entryRow(const std::string& path) {
+  return inner().entryRow(resolve(path));
 }
 
 bool CaseFoldingFileSystem::fileExists(const std::string& path) {
-  return _Inner.fileExists(resolve(path));
+  return inner().fileExists(resolve(path));
 }
 
 int CaseFoldingFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
-  return _Inner.compareWriteTimes(resolve(first), resolve(second));
+  return inner().compareWriteTimes(resolve(first), resolve(second));
 }
 
 bool CaseFoldingFileSystem::createDirectory(const std::string& path) {
-  return _Inner.createDirectory(resolve(path));
+  return inner().createDirectory(resolve(path));
 }
 
 bool CaseFoldingFileSystem::removeDirectory(const std::string& path) {
-  return _Inner.removeDirectory(resolve(path));
+  return inner().removeDirectory(resolve(path));
 }
 
 bool CaseFoldingFileSystem::deleteFile(const std::string& path) {
-  return _Inner.deleteFile(resolve(path));
+  return inner().deleteFile(resolve(path));
 }
 
 std::optional<std::string> CaseFoldingFileSystem::readFile(const std::string& path) {
-  return _Inner.readFile(resolve(path));
+  return inner().readFile(resolve(path));
 }
 
 bool CaseFoldingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  return _Inner.writeFile(resolve(path), bytes);
+  return inner().writeFile(resolve(path), bytes);
 }
 
 std::optional<CopiedFile> CaseFoldingFileSystem::copyFile(const std::string& source,
                                                           const std::string& target) {
-  return _Inner.copyFile(resolve(source), resolve(target));
+  return inner().copyFile(resolve(source), resolve(target));
 }
 
 bool CaseFoldingFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
-  return _Inner.writeNewFile(resolve(path), bytes);
+  return inner().writeNewFile(resolve(path), bytes);
 }
 
 std::optional<CopiedFile> CaseFoldingFileSystem::copyToNewFile(const std::string& source,
                                                                const std::string& target) {
-  return _Inner.copyToNewFile(resolve(source), resolve(target));
+  return inner().copyToNewFile(resolve(source), resolve(target));
 }
 
 Confinement CaseFoldingFileSystem::confine(const std::string& folder) {
-  return _Inner.confine(resolve(folder));
+  return inner().confine(resolve(folder));
 }
 
 bool CaseFoldingFileSystem::moveFileReplacing(const std::string& source,
                                               const std::string& target) {
-  return _Inner.moveFileReplacing(resolve(source), resolve(target));
+  return inner().moveFileReplacing(resolve(source), resolve(target));
 }
 
 bool CaseFoldingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
-  return _Inner.copyWriteTime(resolve(model), resolve(target));
+  return inner().copyWriteTime(resolve(model), resolve(target));
 }
 
 bool CaseFoldingFileSystem::flushFile(const std::string& path) {
-  return _Inner.flushFile(resolve(path));
+  return inner().flushFile(resolve(path));
 }
 
 bool CaseFoldingFileSystem::flushFolder(const std::string& path) {
-  return _Inner.flushFolder(resolve(path));
+  return inner().flushFolder(resolve(path));
+}
+
+bool CaseFoldingFileSystem::readAhead(const std::string& path) {
+  return inner().readAhead(resolve(path));
+}
+
+std::unique_ptr<FileLock> CaseFoldingFileSystem::tryLockFile(const std::string& path, bool& busy) {
+  return inner().tryLockFile(resolve(path), busy);
 }
 
 }  // namespace platform::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace platform::testing {
 
@@ -17,9 +18,9 @@ namespace platform::testing {
 /// another spelling takes that spelling, and the steps from the first one
 /// that exists in none stay as written. Creating or writing a name that exists
 /// in another spelling therefore reaches the existing entry, as on Windows.
-class CaseFoldingFileSystem : public FileSystem {
+class CaseFoldingFileSystem : public ForwardingFileSystem {
  public:
-  explicit CaseFoldingFileSystem(FileSystem& inner) : _Inner(inner) {}
+  explicit CaseFoldingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// `path` with every step that exists in its spelling on the inner system.
   std::string resolve(const std::string& path);
@@ -28,7 +29,8 @@ class CaseFoldingFileSystem : public FileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
+  FileAttributes attributes(const std::string& path) override;
+  std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;
   bool createDirectory(const std::string& path) override;
@@ -45,17 +47,14 @@ class CaseFoldingFileSystem : public FileSystem {
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
-  std::uint32_t lastError() override { return _Inner.lastError(); }
-  std::string errorText(std::uint32_t code) override { return _Inner.errorText(code); }
-  std::string executablePath() override { return _Inner.executablePath(); }
+  bool readAhead(const std::string& path) override;
+  std::unique_ptr<FileLock> tryLockFile(const std::string& path, bool& busy) override;
   bool namesIgnoreCase() const override { return true; }
 
  private:
   /// The name of an entry of `folder` (ending with `\`) that equals `step`
   /// ignoring letter case; `step` itself when there is none.
   std::string spellingIn(const std::string& folder, std::string_view step);
-
-  FileSystem& _Inner;
 };
 
 }  // namespace platform::testing

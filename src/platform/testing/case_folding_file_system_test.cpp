@@ -44,7 +44,7 @@ TEST_F(CaseFoldingFileSystemTest, ResolvesEveryStepThatExistsInAnotherSpelling) 
 TEST_F(CaseFoldingFileSystemTest, FindsAndChangesEntriesInAnySpelling) {
   EXPECT_TRUE(fileSystem.namesIgnoreCase());
   EXPECT_TRUE(fileSystem.fileExists(folder.pathOf("BIN\\APP.DLL")));
-  EXPECT_EQ(fileSystem.attributes(folder.pathOf("bin\\sub")), "D");
+  EXPECT_EQ(fileSystem.attributes(folder.pathOf("bin\\sub")).letters(), "D");
   EXPECT_EQ(fileSystem.readFile(folder.pathOf("bin\\app.dll")), "app");
   EXPECT_FALSE(fileSystem.createDirectory(folder.pathOf("BIN\\SUB"))) << "it exists";
   ASSERT_TRUE(fileSystem.writeFile(folder.pathOf("bin\\APP.dll"), "new"));

@@ -126,43 +126,48 @@ std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
     gaps.error = fault->errorCode;
     return {};
   }
-  return _Inner.listDirectory(mask, selection, gaps);
+  return inner().listDirectory(mask, selection, gaps);
 }
 
-std::string FaultInjectingFileSystem::attributes(const std::string& path) {
-  if (enter(FileOperation::Attributes, path)) return "";
-  return _Inner.attributes(path);
+FileAttributes FaultInjectingFileSystem::attributes(const std::string& path) {
+  if (enter(FileOperation::Attributes, path)) return {};
+  return inner().attributes(path);
+}
+
+std::optional<DirectoryRow> FaultInjectingFileSystem::entryRow(const std::string& path) {
+  if (enter(FileOperation::ListDirectory, path)) return std::nullopt;
+  return inner().entryRow(path);
 }
 
 bool FaultInjectingFileSystem::fileExists(const std::string& path) {
   if (enter(FileOperation::FileExists, path)) return false;
-  return _Inner.fileExists(path);
+  return inner().fileExists(path);
 }
 
 int FaultInjectingFileSystem::compareWriteTimes(const std::string& first,
                                                 const std::string& second) {
   if (enter(FileOperation::CompareWriteTimes, first, second)) return 1;
-  return _Inner.compareWriteTimes(first, second);
+  return inner().compareWriteTimes(first, second);
 }
 
 bool FaultInjectingFileSystem::createDirectory(const std::string& path) {
   if (enter(FileOperation::CreateDirectory, path)) return false;
-  return _Inner.createDirectory(path);
+  return inner().createDirectory(path);
 }
 
 bool FaultInjectingFileSystem::removeDirectory(const std::string& path) {
   if (enter(FileOperation::RemoveDirectory, path)) return false;
-  return _Inner.removeDirectory(path);
+  return inner().removeDirectory(path);
 }
 
 bool FaultInjectingFileSystem::deleteFile(const std::string& path) {
   if (enter(FileOperation::DeleteFile, path)) return false;
-  return _Inner.deleteFile(path);
+  return inner().deleteFile(path);
 }
 
 std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string& path) {
   if (enter(FileOperation::ReadFile, path)) return std::nullopt;
-  return _Inner.readFile(path);
+  return inner().readFile(path);
 }
 
 void FaultInjectingFileSystem::beforeCall(FileOperation operation, PathPredicate matches,
@@ -205,10 +210,10 @@ bool FaultInjectingFileSystem::writeNewFile(const std::string& path, std::string
 bool FaultInjectingFileSystem::_write(const std::string& path, std::string_view bytes, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::WriteFile, path)) {
     if (fault->mode == FaultMode::Halfway)
-      _Inner.writeFile(path, bytes.substr(0, bytes.size() / 2));
+      inner().writeFile(path, bytes.substr(0, bytes.size() / 2));
     return false;
   }
-  return toNew ? _Inner.writeNewFile(path, bytes) : _Inner.writeFile(path, bytes);
+  return toNew ? inner().writeNewFile(path, bytes) : inner().writeFile(path, bytes);
 }
 
 std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
@@ -225,8 +230,8 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
                                                           const std::string& target, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
-      const std::optional<std::string> bytes = _Inner.readFile(source);
-      if (bytes) _Inner.writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
+      const std::optional<std::string> bytes = inner().readFile(source);
+      if (bytes) inner().writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
     }
     return std::nullopt;
   }
@@ -244,7 +249,7 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
     }
   }
   const auto copy = [&] {
-    return toNew ? _Inner.copyToNewFile(source, target) : _Inner.copyFile(source, target);
+    return toNew ? inner().copyToNewFile(source, target) : inner().copyFile(source, target);
   };
   if (!changes) return copy();
   const std::optional<FileState> opened = listedState(source);
@@ -261,7 +266,7 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
 
 std::optional<FileState> FaultInjectingFileSystem::listedState(const std::string& path) {
   const std::string name = path.substr(path.rfind('\\') + 1);
-  for (const DirectoryRow& row : _Inner.listDirectory(path, std::nullopt)) {
+  for (const DirectoryRow& row : inner().listDirectory(path, std::nullopt)) {
     if (row.name == name) return FileState{row.size, row.writeStamp};
   }
   return std::nullopt;
@@ -276,32 +281,26 @@ void FaultInjectingFileSystem::changeDuringCopy(std::string source, std::functio
 bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,
                                                  const std::string& target) {
   if (enter(FileOperation::MoveFileReplacing, source, target)) return false;
-  return _Inner.moveFileReplacing(source, target);
+  return inner().moveFileReplacing(source, target);
 }
 
 bool FaultInjectingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
   if (enter(FileOperation::CopyWriteTime, target, model)) return false;
-  return _Inner.copyWriteTime(model, target);
+  return inner().copyWriteTime(model, target);
 }
 
 bool FaultInjectingFileSystem::flushFile(const std::string& path) {
   if (enter(FileOperation::FlushFile, path)) return false;
-  return _Inner.flushFile(path);
+  return inner().flushFile(path);
 }
 
 bool FaultInjectingFileSystem::flushFolder(const std::string& path) {
   if (enter(FileOperation::FlushFolder, path)) return false;
-  return _Inner.flushFolder(path);
+  return inner().flushFolder(path);
 }
 
 std::uint32_t FaultInjectingFileSystem::lastError() {
-  return t_Injected.by == this ? t_Injected.code : _Inner.lastError();
+  return t_Injected.by == this ? t_Injected.code : inner().lastError();
 }
-
-std::string FaultInjectingFileSystem::errorText(std::uint32_t code) {
-  return _Inner.errorText(code);
-}
-
-std::string FaultInjectingFileSystem::executablePath() { return _Inner.executablePath(); }
 
 }  // namespace platform::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace platform::testing {
 
@@ -84,11 +85,11 @@ class InjectedException : public std::runtime_error {
 /// faults hit them too. Faults are set, and the record read, while no call
 /// runs; the recorded order of calls from several threads is the order they
 /// came in.
-class FaultInjectingFileSystem : public FileSystem {
+class FaultInjectingFileSystem : public ForwardingFileSystem {
  public:
   using PathPredicate = std::function<bool(const std::string& path)>;
 
-  explicit FaultInjectingFileSystem(FileSystem& inner) : _Inner(inner) {}
+  explicit FaultInjectingFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// Fails `operation` on exactly this path text.
   void failOn(FileOperation operation, std::string path, std::uint32_t errorCode,
@@ -141,7 +142,9 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<DirectoryRow> listDirectory(const std::string& mask,
                                           const std::optional<std::string>& selection,
                                           ListingGaps& gaps) override;
-  std::string attributes(const std::string& path) override;
+  FileAttributes attributes(const std::string& path) override;
+  /// Recorded, and failed, as the listing of `path` it stands for.
+  std::optional<DirectoryRow> entryRow(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   int compareWriteTimes(const std::string& first, const std::string& second) override;
   bool createDirectory(const std::string& path) override;
@@ -153,16 +156,11 @@ class FaultInjectingFileSystem : public FileSystem {
   bool writeNewFile(const std::string& path, std::string_view bytes) override;
   std::optional<CopiedFile> copyToNewFile(const std::string& source,
                                           const std::string& target) override;
-  Confinement confine(const std::string& folder) override { return _Inner.confine(folder); }
   bool moveFileReplacing(const std::string& source, const std::string& target) override;
   bool copyWriteTime(const std::string& model, const std::string& target) override;
   bool flushFile(const std::string& path) override;
   bool flushFolder(const std::string& path) override;
   std::uint32_t lastError() override;
-  std::string errorText(std::uint32_t code) override;
-  std::string executablePath() override;
-  bool namesIgnoreCase() const override { return _Inner.namesIgnoreCase(); }
-  bool concurrentSafe() const override { return _Inner.concurrentSafe(); }
 
  private:
   struct Fault {
@@ -191,7 +189,6 @@ class FaultInjectingFileSystem : public FileSystem {
   std::optional<Fired> enter(FileOperation operation, const std::string& path,
                              const std::string& secondPath = std::string());
 
-  FileSystem& _Inner;
   std::vector<Fault> _Faults;
   struct Change {
     std::string source;

@@ -38,7 +38,7 @@ TEST_F(FaultInjectingFileSystemTest, PassesCallsOnAndRecordsThem) {
   EXPECT_TRUE(faults.copyFile(folder.pathOf("source.txt"), folder.pathOf("copy.txt")));
   EXPECT_EQ(faults.readFile(folder.pathOf("copy.txt")), "0123456789");
   EXPECT_TRUE(faults.deleteFile(folder.pathOf("copy.txt")));
-  EXPECT_EQ(faults.attributes(folder.pathOf("copy.txt")), "");
+  EXPECT_EQ(faults.attributes(folder.pathOf("copy.txt")).letters(), "");
   EXPECT_EQ(faults.lastError(), 2u) << "the inner system's code";
   EXPECT_EQ(faults.calls(),
             (std::vector<FileCall>{
@@ -103,14 +103,17 @@ TEST_F(FaultInjectingFileSystemTest, FailedQueriesGiveTheFailureValues) {
     faults.failOn(operation, any, kInjected);
   }
   EXPECT_TRUE(faults.listDirectory(any, "D").empty());
-  EXPECT_EQ(faults.attributes(any), "");
+  // The row of one entry is a listing of it, and fails as one.
+  EXPECT_EQ(faults.entryRow(any), std::nullopt);
+  EXPECT_FALSE(faults.attributes(any).exists());
   EXPECT_FALSE(faults.fileExists(any));
   EXPECT_EQ(faults.compareWriteTimes(any, any), 1);
   EXPECT_EQ(faults.readFile(any), std::nullopt);
   EXPECT_FALSE(faults.createDirectory(any));
   EXPECT_FALSE(faults.removeDirectory(any));
   EXPECT_EQ(faults.lastError(), kInjected);
-  EXPECT_EQ(faults.faultCount(), 7u);
+  EXPECT_EQ(faults.faultCount(), 8u);
+  EXPECT_EQ(faults.countOf(FileOperation::ListDirectory), 2u);
 }
 
 TEST_F(FaultInjectingFileSystemTest, TakesLetterCaseAsItsInnerSystemDoes) {
@@ -148,7 +151,7 @@ TEST_F(FaultInjectingFileSystemTest, TakesCallsFromSeveralThreadsEachWithItsOwnL
     threads.emplace_back([&, t] {
       const std::string fails = folder.pathOf("fails" + std::to_string(t));
       for (int round = 0; round < kRounds; ++round) {
-        if (faults.attributes(fails) != "") ++wrong;
+        if (faults.attributes(fails).exists()) ++wrong;
         std::this_thread::yield();
         if (faults.lastError() != 1000 + static_cast<std::uint32_t>(t)) ++wrong;
         if (!faults.fileExists(folder.pathOf("source.txt"))) ++wrong;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace platform::testing {
 
@@ -18,18 +19,18 @@ namespace platform::testing {
 ///     const auto use = fileSystem.use(faults);
 ///     destination.copyFiles();
 ///   }
-class SwitchableFileSystem : public FileSystem {
+class SwitchableFileSystem : public ForwardingFileSystem {
  public:
-  explicit SwitchableFileSystem(FileSystem& inner) : _Inner(&inner) {}
+  explicit SwitchableFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   /// Switches to `replacement` until the returned object goes.
   class Use {
    public:
     Use(SwitchableFileSystem& owner, FileSystem& replacement)
-        : _Owner(owner), _Previous(owner._Inner) {
-      owner._Inner = &replacement;
+        : _Owner(owner), _Previous(&owner.inner()) {
+      owner.forwardTo(replacement);
     }
-    ~Use() { _Owner._Inner = _Previous; }
+    ~Use() { _Owner.forwardTo(*_Previous); }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
@@ -39,57 +40,7 @@ class SwitchableFileSystem : public FileSystem {
   };
   [[nodiscard]] Use use(FileSystem& replacement) { return Use(*this, replacement); }
   /// Switches for good.
-  void switchTo(FileSystem& inner) { _Inner = &inner; }
-
-  using FileSystem::listDirectory;
-  std::vector<DirectoryRow> listDirectory(const std::string& mask,
-                                          const std::optional<std::string>& selection,
-                                          ListingGaps& gaps) override {
-    return _Inner->listDirectory(mask, selection, gaps);
-  }
-  std::string attributes(const std::string& path) override { return _Inner->attributes(path); }
-  bool fileExists(const std::string& path) override { return _Inner->fileExists(path); }
-  int compareWriteTimes(const std::string& first, const std::string& second) override {
-    return _Inner->compareWriteTimes(first, second);
-  }
-  bool createDirectory(const std::string& path) override { return _Inner->createDirectory(path); }
-  bool removeDirectory(const std::string& path) override { return _Inner->removeDirectory(path); }
-  bool deleteFile(const std::string& path) override { return _Inner->deleteFile(path); }
-  std::optional<std::string> readFile(const std::string& path) override {
-    return _Inner->readFile(path);
-  }
-  bool writeFile(const std::string& path, std::string_view bytes) override {
-    return _Inner->writeFile(path, bytes);
-  }
-  std::optional<CopiedFile> copyFile(const std::string& source,
-                                     const std::string& target) override {
-    return _Inner->copyFile(source, target);
-  }
-  bool writeNewFile(const std::string& path, std::string_view bytes) override {
-    return _Inner->writeNewFile(path, bytes);
-  }
-  std::optional<CopiedFile> copyToNewFile(const std::string& source,
-                                          const std::string& target) override {
-    return _Inner->copyToNewFile(source, target);
-  }
-  Confinement confine(const std::string& folder) override { return _Inner->confine(folder); }
-  bool moveFileReplacing(const std::string& source, const std::string& target) override {
-    return _Inner->moveFileReplacing(source, target);
-  }
-  bool readAhead(const std::string& path) override { return _Inner->readAhead(path); }
-  bool copyWriteTime(const std::string& model, const std::string& target) override {
-    return _Inner->copyWriteTime(model, target);
-  }
-  bool flushFile(const std::string& path) override { return _Inner->flushFile(path); }
-  bool flushFolder(const std::string& path) override { return _Inner->flushFolder(path); }
-  std::uint32_t lastError() override { return _Inner->lastError(); }
-  bool concurrentSafe() const override { return _Inner->concurrentSafe(); }
-  std::string errorText(std::uint32_t code) override { return _Inner->errorText(code); }
-  std::string executablePath() override { return _Inner->executablePath(); }
-  bool namesIgnoreCase() const override { return _Inner->namesIgnoreCase(); }
-
- private:
-  FileSystem* _Inner;
+  void switchTo(FileSystem& inner) { forwardTo(inner); }
 };
 
 }  // namespace platform::testing

@@ -14,7 +14,7 @@ namespace platform::testing {
 ///
 ///   platform::testing::TempFolder folder;
 ///   folder.writeFile("bin\\app.dll", "MZ");
-///   fs.attributes(folder.path() + "bin")  // "D"
+///   fs.attributes(folder.path() + "bin").isPlainFolder()  // true
 class TempFolder {
  public:
   TempFolder();

@@ -21,7 +21,7 @@ TEST(TempFolder, IsAFreshFolderRemovedWithItsContent) {
     ASSERT_TRUE(folder.valid());
     path = folder.path();
     EXPECT_EQ(path.back(), '\\');
-    EXPECT_EQ(platform::NativeFileSystem().attributes(path), "D");
+    EXPECT_EQ(platform::NativeFileSystem().attributes(path).letters(), "D");
     EXPECT_TRUE(folder.listTree().empty());
     TempFolder other;
     EXPECT_NE(other.path(), path);
@@ -30,7 +30,7 @@ TEST(TempFolder, IsAFreshFolderRemovedWithItsContent) {
     ASSERT_TRUE(folder.setReadOnly("locked\\file.txt", true));
     ASSERT_TRUE(folder.setReadOnly("locked", true));
   }
-  EXPECT_EQ(platform::NativeFileSystem().attributes(path), "");
+  EXPECT_EQ(platform::NativeFileSystem().attributes(path).letters(), "");
 }
 
 TEST(TempFolder, WritesReadsAndListsTheTree) {

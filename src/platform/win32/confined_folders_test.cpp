@@ -62,14 +62,14 @@ class Win32ConfinedFolderTest : public ::testing::Test {
 TEST_F(Win32ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWrittenThrough) {
   const std::vector<std::string> before = outsideTree();
   // Looked up once before the swap, so that the thread holds its folder.
-  ASSERT_EQ(fs.attributes(in("cached\\c.txt")), "A");
+  ASSERT_EQ(fs.attributes(in("cached\\c.txt")).letters(), "A");
   ASSERT_TRUE(swapForLink("sub"));
   const bool cachedSwapped = swapForLink("cached");
 
   platform::ListingGaps gaps;
   EXPECT_TRUE(fs.listDirectory(in("sub\\*"), std::string("D"), gaps).empty());
   EXPECT_EQ(gaps.error, platform::win32::LinkOnTheWayError());
-  EXPECT_EQ(fs.attributes(in("sub\\a.txt")), "");
+  EXPECT_EQ(fs.attributes(in("sub\\a.txt")).letters(), "");
   EXPECT_FALSE(fs.fileExists(in("sub\\a.txt")));
   EXPECT_FALSE(fs.readFile(in("sub\\a.txt")));
   EXPECT_FALSE(fs.copyFile(in("sub\\a.txt"), in("copy.txt")));
@@ -96,7 +96,7 @@ TEST_F(Win32ConfinedFolderTest, AFolderReplacedByALinkIsNeitherEnteredNorWritten
   }
   EXPECT_EQ(outsideTree(), before);
   // The link itself is told by its "L".
-  EXPECT_EQ(fs.attributes(in("sub")), "DL");
+  EXPECT_EQ(fs.attributes(in("sub")).letters(), "DL");
 
   // Once the confinement is gone, paths are looked up as any others.
   confined.reset();

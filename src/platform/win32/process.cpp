@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/win32/wide_text.h"
+
 namespace platform {
 
 namespace {
@@ -84,6 +86,22 @@ ProcessResult RunShellCommand(const std::string& commandText,
   const char* shell = std::getenv("ComSpec");
   return Run(QuotedArgument(shell ? shell : "cmd.exe") + " /d /s /c \"" + commandText + "\"",
              workingDir);
+}
+
+std::string ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  // A path longer than the buffer comes back cut short, filling it.
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return "";
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return win32::TextOf(buffer);
+    }
+    if (buffer.size() >= 32768) return "";
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 void SetEnvironment(const std::string& name, const std::string& value) {

@@ -7,7 +7,7 @@
 // takes, up to 32,767 characters, work in every call; names come back from
 // the system as library texts.
 //
-// Attribute letters, always in this order, from the FILE_ATTRIBUTE flags:
+// Attributes (by their letters), from the FILE_ATTRIBUTE flags:
 //   D  DIRECTORY
 //   R  READONLY
 //   H  HIDDEN
@@ -128,17 +128,17 @@ DWORD RefusalOf(const std::string& path) {
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
 
-std::string AttributeLetters(DWORD flags) {
+FileAttributes AttributesOf(DWORD flags) {
   const bool folder = (flags & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  std::string letters;
-  if (folder) letters += 'D';
-  if (flags & FILE_ATTRIBUTE_READONLY) letters += 'R';
-  if (flags & FILE_ATTRIBUTE_HIDDEN) letters += 'H';
-  if (flags & FILE_ATTRIBUTE_SYSTEM) letters += 'S';
-  if (!folder && (flags & FILE_ATTRIBUTE_ARCHIVE)) letters += 'A';
-  if (flags & FILE_ATTRIBUTE_REPARSE_POINT) letters += 'L';
-  if (letters.empty()) letters += 'N';
-  return letters;
+  FileAttributes attributes;
+  if (folder) attributes |= FileAttributes::Folder;
+  if (flags & FILE_ATTRIBUTE_READONLY) attributes |= FileAttributes::ReadOnly;
+  if (flags & FILE_ATTRIBUTE_HIDDEN) attributes |= FileAttributes::Hidden;
+  if (flags & FILE_ATTRIBUTE_SYSTEM) attributes |= FileAttributes::System;
+  if (!folder && (flags & FILE_ATTRIBUTE_ARCHIVE)) attributes |= FileAttributes::Archive;
+  if (flags & FILE_ATTRIBUTE_REPARSE_POINT) attributes |= FileAttributes::Link;
+  if (!attributes.exists()) attributes = FileAttributes::Normal;
+  return attributes;
 }
 
 /// "YYYY-MM-DD" and "hh:mm:ss" in UTC.
@@ -239,7 +239,7 @@ class Win32FileSystem final : public FileSystem {
       row.name = std::move(name);
       row.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
       FormatWriteTime(data.ftLastWriteTime, row.writeDate, row.writeTime);
-      row.attr = AttributeLetters(data.dwFileAttributes);
+      row.attributes = AttributesOf(data.dwFileAttributes);
       row.writeStamp = StampOf(data.ftLastWriteTime, data.dwFileAttributes);
       // What a folder named alone leads to, so that a link can be told from
       // another name of its folder; a listing of many rows costs no opens.
@@ -254,21 +254,21 @@ class Win32FileSystem final : public FileSystem {
     return rows;
   }
 
-  std::string attributes(const std::string& path) override {
-    if (HasWildcard(path)) return fail<std::string>(ERROR_INVALID_NAME, "");
-    if (const DWORD refusal = RefusalOf(path)) return fail<std::string>(refusal, "");
+  FileAttributes attributes(const std::string& path) override {
+    if (HasWildcard(path)) return fail(ERROR_INVALID_NAME, FileAttributes());
+    if (const DWORD refusal = RefusalOf(path)) return fail(refusal, FileAttributes());
     // Without its trailing separators, so that a link is reported, not followed.
     std::string own = path;
     while (own.size() > RootLength(own) && IsSeparator(own.back())) own.pop_back();
-    if (!reachable(own)) return "";
+    if (!reachable(own)) return {};
     const std::wstring native = systemPath(own);
-    if (native.empty()) return "";
+    if (native.empty()) return {};
     const DWORD flags = ::GetFileAttributesW(native.c_str());
-    if (flags == INVALID_FILE_ATTRIBUTES) return fail<std::string>(::GetLastError(), "");
+    if (flags == INVALID_FILE_ATTRIBUTES) return fail(::GetLastError(), FileAttributes());
     if (own.size() != path.size() && !(flags & FILE_ATTRIBUTE_DIRECTORY)) {
-      return fail<std::string>(ERROR_DIRECTORY, "");
+      return fail(ERROR_DIRECTORY, FileAttributes());
     }
-    return AttributeLetters(flags);
+    return AttributesOf(flags);
   }
 
   bool fileExists(const std::string& path) override {
@@ -509,21 +509,6 @@ class Win32FileSystem final : public FileSystem {
       text.pop_back();
     }
     return text;
-  }
-
-  std::string executablePath() override {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-      const DWORD length =
-          ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (length == 0) return fail<std::string>(::GetLastError(), "");
-      if (length < buffer.size()) {
-        buffer.resize(length);
-        return win32::TextOf(buffer);
-      }
-      if (buffer.size() >= 32768) return fail<std::string>(ERROR_INSUFFICIENT_BUFFER, "");
-      buffer.resize(buffer.size() * 2);
-    }
   }
 
  private:

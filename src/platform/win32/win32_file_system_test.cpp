@@ -30,10 +30,10 @@ TEST_F(Win32FileSystemTest, AttributeLettersOfFilesAndFolders) {
   ASSERT_TRUE(fs.writeFile(folder.pathOf("plain.txt"), "p"));
   ASSERT_TRUE(folder.writeFile("locked.txt", "l"));
   ASSERT_TRUE(folder.setReadOnly("locked.txt", true));
-  EXPECT_EQ(fs.attributes(folder.pathOf("made")), "D");
-  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")), "A");
-  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")), "RA");
-  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")), "") << "a file is no folder";
+  EXPECT_EQ(fs.attributes(folder.pathOf("made")).letters(), "D");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt")).letters(), "A");
+  EXPECT_EQ(fs.attributes(folder.pathOf("locked.txt")).letters(), "RA");
+  EXPECT_EQ(fs.attributes(folder.pathOf("plain.txt\\")).letters(), "") << "a file is no folder";
 }
 
 TEST_F(Win32FileSystemTest, ListedStampsOrderAsTheTimeComparison) {
@@ -63,10 +63,10 @@ TEST_F(Win32FileSystemTest, DriveRelativePathsAreRefused) {
   // consults; C:\x is fully qualified.
   ASSERT_EQ(folder.path().substr(1, 2), ":\\") << folder.path();
   const std::string driveRelative = folder.path().substr(0, 2) + folder.path().substr(3);
-  EXPECT_EQ(fs.attributes(folder.path()), "D");
-  EXPECT_EQ(fs.attributes(driveRelative), "");
+  EXPECT_EQ(fs.attributes(folder.path()).letters(), "D");
+  EXPECT_EQ(fs.attributes(driveRelative).letters(), "");
   EXPECT_EQ(fs.lastError(), 3u);  // ERROR_PATH_NOT_FOUND
-  EXPECT_EQ(fs.attributes(folder.path().substr(0, 2)), "");
+  EXPECT_EQ(fs.attributes(folder.path().substr(0, 2)).letters(), "");
   EXPECT_TRUE(fs.listDirectory(driveRelative + "*", "D").empty());
 }
 
@@ -86,8 +86,8 @@ TEST_F(Win32FileSystemTest, EveryCallTakesLongPathsAndNamesInAnyScript) {
   const std::string copy = deep + "\\copy " + japanese + ".txt";
   const std::string moved = deep + "\\moved \xf0\x9f\x98\x80.txt";  // an emoji
   ASSERT_TRUE(fs.writeFile(file, "content"));
-  EXPECT_EQ(fs.attributes(deep), "D");
-  EXPECT_EQ(fs.attributes(deep + "\\"), "D");
+  EXPECT_EQ(fs.attributes(deep).letters(), "D");
+  EXPECT_EQ(fs.attributes(deep + "\\").letters(), "D");
   EXPECT_TRUE(fs.fileExists(file));
   EXPECT_EQ(fs.readFile(file), "content");
   ASSERT_TRUE(fs.copyFile(file, copy).has_value()) << fs.lastError();
