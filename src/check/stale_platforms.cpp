@@ -32,7 +32,7 @@ std::vector<std::string> StalePlatformFolders(const CheckedProject& project) {
   std::vector<std::string> stale;
   for (const platform::DirectoryRow& row : fileSystem.listDirectory(root, "D")) {
     // Exactly "D": a plain folder, no link and no file.
-    if (row.attr != "D" || row.name == "." || row.name == "..") continue;
+    if (!row.attributes.isPlainFolder() || row.name == "." || row.name == "..") continue;
     const bool named = std::any_of(names.begin(), names.end(), [&](const std::string& platform) {
       return ignoreCase ? EqualsIgnoreCase(platform, row.name) : platform == row.name;
     });

@@ -50,7 +50,7 @@ std::vector<std::string> DeployFilesIn(const std::string& folder) {
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
   const std::string path = platform::FromNativePath(projectFile);
-  if (!platform::NativeFileSystem().attributes(path).starts_with('D')) return "";
+  if (!platform::NativeFileSystem().attributes(path).isFolder()) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "
                         "<name>[.<configuration>].deploy lies beside it";

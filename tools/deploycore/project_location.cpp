@@ -73,9 +73,9 @@ bool LoadProjectModel(const Invocation& invocation, const ProjectLocation& proje
 }
 
 bool DeployFileExists(const ProjectLocation& project) {
-  return !platform::NativeFileSystem()
-              .attributes(platform::FromNativePath(project.deployFile.string()))
-              .empty();
+  return platform::NativeFileSystem()
+      .attributes(platform::FromNativePath(project.deployFile.string()))
+      .exists();
 }
 
 std::string DisplayPath(const fs::path& path) { return fs::path(path).make_preferred().string(); }
