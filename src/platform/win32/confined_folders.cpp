@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -68,17 +69,6 @@ std::string Normal(std::string_view path) {
     normal += step;
   }
   return normal;
-}
-
-/// Wine neither keeps a folder that a handle holds from being renamed nor
-/// tells on a handle that it was opened through a link (it follows every
-/// link of a path, FILE_FLAG_OPEN_REPARSE_POINT or not); only the attributes
-/// of a path tell one there. So under Wine each folder on the way is checked
-/// by its path before every call.
-bool HandlesFollowLinks() {
-  static const bool wine =
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
 }
 
 /// A confined folder: its path as confined, and a handle of what it was then.
@@ -321,6 +311,72 @@ std::vector<std::string_view> FoldersBelow(std::string_view normal, const Root& 
 }  // namespace
 
 std::uint32_t LinkOnTheWayError() { return ERROR_CANT_RESOLVE_FILENAME; }
+
+bool HandlesFollowLinks() {
+  static const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+namespace {
+
+/// The name the system gives the folder a handle holds, as it found it when
+/// the handle was opened (under Wine, the folder's real path then); empty
+/// when it cannot tell. From NtQueryObject: Wine's GetFinalPathNameByHandleW
+/// takes no path longer than MAX_PATH.
+std::wstring FinalPathOf(HANDLE handle) {
+  using Query = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  if (query == nullptr) return {};
+  struct Name {
+    USHORT length;
+    USHORT room;
+    PWSTR text;
+  };
+  constexpr int kObjectNameInformation = 1;
+  // The longest name a path can have, with its header.
+  thread_local std::vector<ULONG> buffer((sizeof(Name) + 65536 * sizeof(wchar_t)) / sizeof(ULONG) +
+                                         1);
+  ULONG needed = 0;
+  if (query(handle, kObjectNameInformation, buffer.data(),
+            static_cast<ULONG>(buffer.size() * sizeof(ULONG)), &needed) < 0) {
+    return {};
+  }
+  const auto* name = reinterpret_cast<const Name*>(buffer.data());
+  return std::wstring(name->text, name->length / sizeof(wchar_t));
+}
+
+}  // namespace
+
+std::uint32_t CheckHeldFolder(const std::string& folder, HANDLE handle) {
+  ThreadView& view = View();
+  view.refresh();
+  const std::string normal = Normal(folder);
+  // The confined folder itself counts as one below it here.
+  const Root* root = view.rootOf(normal + "\\x");
+  if (root == nullptr) return 0;
+  // A folder whose name cannot be told is not taken for the one wanted.
+  std::wstring expected = FinalPathOf(root->handle);
+  if (expected.empty()) return LinkOnTheWayError();
+  if (normal.size() > root->path.size()) {
+    expected += WideOf(std::string_view(normal).substr(root->path.size()));
+  }
+  const std::wstring found = FinalPathOf(handle);
+  if (found.empty()) return LinkOnTheWayError();
+  // The names below the confined folder as the path spells them; the
+  // system's lookup ignores their case.
+  return ::CompareStringOrdinal(found.data(), static_cast<int>(found.size()), expected.data(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL
+             ? 0
+             : LinkOnTheWayError();
+}
+
+bool BelowConfinedFolder(const std::string& path) {
+  ThreadView& view = View();
+  view.refresh();
+  return view.roots && !view.roots->empty() && view.rootOf(Normal(path)) != nullptr;
+}
 
 Confinement ConfineBelow(const std::string& folder) {
   std::string path = Normal(folder);

@@ -38,4 +38,22 @@ std::uint32_t RefuseLinkAt(const std::string& path);
 /// with.
 std::uint32_t LinkOnTheWayError();
 
+/// True under Wine, which neither keeps a folder that a handle holds from
+/// being renamed nor tells on a handle that it was opened through a link (it
+/// follows every link of a path, FILE_FLAG_OPEN_REPARSE_POINT or not); only
+/// the attributes of a path tell one there. So under Wine each folder on the
+/// way is checked by its path before every call, and a file made below a
+/// confined folder is looked up again after it is made.
+bool HandlesFollowLinks();
+
+/// True when `path` lies below a confined folder.
+bool BelowConfinedFolder(const std::string& path);
+
+/// 0 when `handle` holds the folder `folder` (a confined folder or one below
+/// it) as its path leads there from the confined folder without a link: the
+/// path the system found it at is the confined folder's own, followed by
+/// the steps of `folder`. Otherwise the error code: the handle was opened
+/// through a link another program put on the way.
+std::uint32_t CheckHeldFolder(const std::string& folder, void* handle);
+
 }  // namespace platform::win32
