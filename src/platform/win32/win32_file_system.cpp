@@ -228,6 +228,17 @@ class Win32FileSystem final : public FileSystem {
     const std::string search = wanted.isOneName() ? mask : mask.substr(0, split + 1) + "*";
     const std::wstring native = win32::LongPathOf(search);
     if (native.empty()) return failListing(::GetLastError(), gaps);
+    // A name that is not there is told by its attributes, which cost no
+    // search (under Wine a search opens and closes its folder through the
+    // server: a check of many patterns that match nothing spent most of its
+    // time there).
+    if (wanted.isOneName() && !lastPart.empty() &&
+        ::GetFileAttributesW(native.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return failListing(error, gaps);
+      }
+    }
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileExW(native.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
