@@ -106,7 +106,7 @@ struct Chain {
   /// Lets go of the handles past the first `count`.
   void keep(std::size_t count) {
     while (handles.size() > count) {
-      ::CloseHandle(handles.back());
+      if (handles.back() != INVALID_HANDLE_VALUE) ::CloseHandle(handles.back());
       handles.pop_back();
     }
     steps.resize(handles.size());
@@ -247,21 +247,26 @@ DWORD FolderError(DWORD flags) {
 DWORD OnTheWay(DWORD code) { return code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code; }
 
 /// Opens the folder `path` as itself; 0 and the handle, or the error code.
+/// Under Wine, where a handle neither holds the folder nor tells a link, the
+/// folder is checked by its path's attributes alone, and the handle is
+/// INVALID_HANDLE_VALUE: an open would cost a server call for nothing.
 DWORD OpenStep(const std::string& path, HANDLE& handle) {
   const std::wstring native = LongPathOf(path);
   if (native.empty()) return ::GetLastError();
+  if (HandlesFollowLinks()) {
+    handle = INVALID_HANDLE_VALUE;
+    const DWORD flags = ::GetFileAttributesW(native.c_str());
+    return flags == INVALID_FILE_ATTRIBUTES ? OnTheWay(::GetLastError()) : FolderError(flags);
+  }
   // No FILE_SHARE_DELETE: the folder cannot be renamed or removed while held.
   handle = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return OnTheWay(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  DWORD error = ::GetFileInformationByHandle(handle, &info) ? FolderError(info.dwFileAttributes)
-                                                            : ::GetLastError();
-  if (error == 0 && HandlesFollowLinks()) {
-    const DWORD flags = ::GetFileAttributesW(native.c_str());
-    error = flags == INVALID_FILE_ATTRIBUTES ? OnTheWay(::GetLastError()) : FolderError(flags);
-  }
+  const DWORD error = ::GetFileInformationByHandle(handle, &info)
+                          ? FolderError(info.dwFileAttributes)
+                          : ::GetLastError();
   if (error != 0) ::CloseHandle(handle);
   return error;
 }
