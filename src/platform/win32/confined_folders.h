@@ -5,9 +5,11 @@
 // of its last step is opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) and
 // refused when it is a reparse point (a junction, a symbolic link, a mount
 // point). The handles stay open, without FILE_SHARE_DELETE, until the thread
-// looks up paths in other folders (it keeps two such chains): meanwhile no other program can rename
-// those folders or put a link in their place, so the call's whole path leads
-// through the folders that were checked.
+// looks up paths in other folders (it keeps two such chains): meanwhile no
+// other program can rename those folders or put a link in their place, so the
+// call's whole path leads through the folders that were checked. Under Wine
+// (HandlesFollowLinks) each folder is checked by its path's attributes before
+// every call instead.
 
 #include <cstdint>
 #include <string>
