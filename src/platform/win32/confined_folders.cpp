@@ -340,13 +340,21 @@ std::wstring FinalPathOf(HANDLE handle) {
     PWSTR text;
   };
   constexpr int kObjectNameInformation = 1;
-  // The longest name a path can have, with its header.
-  thread_local std::vector<ULONG> buffer((sizeof(Name) + 65536 * sizeof(wchar_t)) / sizeof(ULONG) +
-                                         1);
-  ULONG needed = 0;
-  if (query(handle, kObjectNameInformation, buffer.data(),
-            static_cast<ULONG>(buffer.size() * sizeof(ULONG)), &needed) < 0) {
-    return {};
+  // Grown to what the system asks for: a path's name has at most 32,767
+  // characters.
+  thread_local std::vector<ULONG> buffer(1024);
+  for (;;) {
+    ULONG needed = 0;
+    const auto room = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+    const LONG status = query(handle, kObjectNameInformation, buffer.data(), room, &needed);
+    if (status >= 0) break;
+    constexpr LONG kBufferOverflow = static_cast<LONG>(0x80000005L);
+    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004L);
+    if ((status != kBufferOverflow && status != kLengthMismatch) || needed <= room ||
+        needed > sizeof(Name) + 65536 * sizeof(wchar_t)) {
+      return {};
+    }
+    buffer.resize(needed / sizeof(ULONG) + 1);
   }
   const auto* name = reinterpret_cast<const Name*>(buffer.data());
   return std::wstring(name->text, name->length / sizeof(wchar_t));
