@@ -40,8 +40,9 @@ class OutputTarget {
   /// folder) into the place: over the regular file that stands there, or to
   /// where nothing stands. Anything else found there at the move (a link, a
   /// device or a folder another program put there since) is left as it is,
-  /// and so is the temporary file: then ChangedOutputError(). Otherwise 0, or
-  /// the operating system's error code.
+  /// and so is the temporary file: then ChangedOutputError(). A place that
+  /// was a folder when judged fails as a move onto a folder does. Otherwise
+  /// 0, or the operating system's error code.
   std::uint32_t moveIn(const std::string& temporary);
 
  private:

@@ -134,6 +134,8 @@ std::uint32_t OutputTarget::moveIn(const std::string& temporary) {
     return ::rename(temporary.c_str(), _Native.c_str()) == 0 ? 0
                                                              : static_cast<std::uint32_t>(errno);
   }
+  // A folder is never replaced, as a plain move onto one says.
+  if (_Place == OutputPlace::Folder) return static_cast<std::uint32_t>(EISDIR);
   if (_Place != OutputPlace::RegularFile) return ChangedOutputError();
   // The two names swap what they hold in one step; what came from the place
   // is then looked at: a regular file goes, anything else is swapped back.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -163,6 +164,17 @@ TEST(OutputTargetWrite, WritesThroughWhatWasJudged) {
   ::close(reader);
   EXPECT_EQ(folder.readFile("second.txt"), "second");
   ::unlink(link.c_str());
+}
+
+TEST(OutputTargetMove, AFolderFailsAsAMoveOntoItDoes) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.makeFolder("out"));
+  ASSERT_TRUE(folder.writeFile("~dc1.tmp", "ours"));
+  OutputTarget output(platform::ToNativePath(folder.pathOf("out")));
+  EXPECT_EQ(output.place(), OutputPlace::Folder);
+  EXPECT_EQ(output.moveIn(platform::ToNativePath(folder.pathOf("~dc1.tmp"))),
+            static_cast<std::uint32_t>(EISDIR));
+  EXPECT_EQ(At(platform::ToNativePath(folder.pathOf("out"))), Stands::Folder);
 }
 
 TEST(OutputTargetWrite, ALinkThatLeadsNowhereFails) {

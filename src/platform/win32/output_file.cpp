@@ -132,6 +132,8 @@ std::uint32_t OutputTarget::moveIn(const std::string& temporary) {
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? ChangedOutputError()
                                                                        : error;
   }
+  // A folder is never replaced, as a plain move onto one says.
+  if (_Place == OutputPlace::Folder) return ERROR_ACCESS_DENIED;
   if (_Place != OutputPlace::RegularFile) return ChangedOutputError();
   // Looked at again as itself just before the move, which replaces only a
   // name: what stands there must still be a plain file.
