@@ -314,6 +314,13 @@ class Win32FileSystem final : public FileSystem {
   bool createDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
     if (!reachable(path)) return false;
+    bool held = false;
+    const HANDLE made = makeFolderInHeldFolder(path, held);
+    if (held) {
+      if (made == INVALID_HANDLE_VALUE) return false;
+      ::CloseHandle(made);
+      return true;
+    }
     const std::wstring native = systemPath(path);
     return (!native.empty() && ::CreateDirectoryW(native.c_str(), nullptr)) ||
            fail(::GetLastError());
@@ -599,6 +606,14 @@ class Win32FileSystem final : public FileSystem {
                             FILE_CREATE, held);
   }
 
+  /// makeInHeldFolder for a new folder; a name taken fails with
+  /// ERROR_ALREADY_EXISTS, as CreateDirectoryW does.
+  HANDLE makeFolderInHeldFolder(const std::string& path, bool& held) {
+    return openInHeldFolder(path, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_CREATE,
+                            held, FILE_DIRECTORY_FILE);
+  }
+
   /// openInHeldFolder for reading a file that is there.
   HANDLE readInHeldFolder(const std::string& path, bool& held) {
     return openInHeldFolder(path, FILE_GENERIC_READ,
@@ -610,9 +625,10 @@ class Win32FileSystem final : public FileSystem {
   /// makeInHeldFolder), with NtCreateFile's `access`, `share` and
   /// `disposition`.
   HANDLE openInHeldFolder(const std::string& path, ACCESS_MASK access, ULONG share,
-                          ULONG disposition, bool& held) {
+                          ULONG disposition, bool& held, ULONG kind = FILE_NON_DIRECTORY_FILE) {
     held = false;
-    if (!win32::HandlesFollowLinks() || !win32::BelowConfinedFolder(path)) {
+    if (!win32::HandlesFollowLinks() || !win32::BelowConfinedFolder(path) || path.empty() ||
+        IsSeparator(path.back())) {
       return INVALID_HANDLE_VALUE;
     }
     using Create = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
@@ -649,11 +665,13 @@ class Win32FileSystem final : public FileSystem {
     HANDLE file = INVALID_HANDLE_VALUE;
     const NTSTATUS made =
         create(&file, access, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-               disposition, FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+               disposition, kind | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     if (made < 0) {
-      // A name taken (by anything, a link too) is the error CREATE_NEW gives.
+      // A name taken (by anything, a link too) is the error CREATE_NEW, or
+      // CreateDirectoryW, gives.
       constexpr NTSTATUS kNameTaken = static_cast<NTSTATUS>(0xC0000035L);
-      return fail(made == kNameTaken ? ERROR_FILE_EXISTS : static_cast<DWORD>(toError(made)),
+      const DWORD taken = kind == FILE_DIRECTORY_FILE ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+      return fail(made == kNameTaken ? taken : static_cast<DWORD>(toError(made)),
                   INVALID_HANDLE_VALUE);
     }
     return file;
