@@ -6,15 +6,18 @@
 # nothing of it may be published, and once the racing stops the next
 # publish converges to the project's files.
 #
-#   link_race_test.sh COMMAND [--rounds N] [--seed S] [--keep]
+#   link_race_test.sh COMMAND [--runner PROGRAM] [--rounds N] [--seed S] [--keep]
 #
-# Bounded by the count of rounds; each round's publish runs to its end.
+# Bounded by the count of rounds; each round's publish runs to its end. With
+# --runner the command runs through PROGRAM (the Windows command under Wine):
+# the project's files then get last-write times of whole seconds, which
+# Windows keeps as they are (it keeps times to 100 ns).
 set -uo pipefail
 # shellcheck source=tests/tree_state.sh
 source "$(dirname "${BASH_SOURCE[0]}")/tree_state.sh"
 
 usage() {
-  echo "usage: $0 COMMAND [--rounds N] [--seed S] [--keep]" >&2
+  echo "usage: $0 COMMAND [--runner PROGRAM] [--rounds N] [--seed S] [--keep]" >&2
   exit 2
 }
 
@@ -24,8 +27,10 @@ shift
 rounds=12
 seed=$(((RANDOM << 15) | RANDOM))
 keep=0
+runner=
 while [ $# -gt 0 ]; do
   case "$1" in
+    --runner) runner=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --keep) keep=1; shift ;;
@@ -81,7 +86,21 @@ done
 touch -d '2001-01-01 00:00:00' "$outside" "$outside/sub" "$outside"/* "$outside"/sub/*
 outside_before="$(cd "$work" && find outside -printf '%y %s %T@ %P\n' | LC_ALL=C sort)"
 
-run_publish() { "$command" -q publish "$project/Project.proj" >"$work/out" 2>"$work/err"; }
+run_publish() {
+  ${runner:+"$runner"} "$command" -q publish "$project/Project.proj" >"$work/out" 2>"$work/err"
+}
+
+# Under a runner, times of whole seconds for the project's files written
+# since the last call.
+whole_since=0
+whole_seconds() {
+  [ -n "$runner" ] || return 0
+  local now
+  now=$(date +%s)
+  find "$source_tree" -type f -newermt "@$whole_since" -exec touch -d "@$now" {} +
+  whole_since=$now
+}
+whole_seconds
 
 run_publish || fail "the first publish failed: $(cat "$work/out" "$work/err")"
 expect_equal_trees "$source_tree" "$published" files "the project"
@@ -127,6 +146,7 @@ for ((round = 1; round <= rounds; round++)); do
     echo "round $round" >"$source_tree/d$((RANDOM % folders))/f$((RANDOM % per_folder)).txt"
     echo "round $round" >"$source_tree/d$((RANDOM % folders))/sub/f$((RANDOM % per_folder)).txt"
   done
+  whole_seconds
   ((round % 4 == 0)) && rm -rf "$published"
   race &
   racer=$!

@@ -19,4 +19,12 @@ void UseBinaryMode(std::FILE* stream);
 /// elsewhere terminals take UTF-8 already).
 void ShowUtf8OnTerminal();
 
+/// Makes standard output and standard error write what they hold in one piece
+/// when flushed. The Windows C runtime writes a stream it leaves unbuffered
+/// (a console, NUL, the standard error) one character at a time, a system
+/// call each; so each stream gets a buffer, and where standard output is a
+/// console, std::cout flushes after each output, so that a line shows at
+/// once as before. Elsewhere nothing changes.
+void WriteStandardStreamsInPieces();
+
 }  // namespace platform

@@ -283,4 +283,28 @@ bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
   return true;
 }
 
+bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                    const std::string& text, std::uint32_t& error, const MoveIntoPlace& moveIn) {
+  TemporaryNames names(path, fileSystem);
+  bool made = false;
+  const std::string* temporary = MakeTemporary(
+      names, fileSystem,
+      [&](const std::string& name) { return fileSystem.writeNewFile(name, text); }, made);
+  if (temporary == nullptr) {
+    error = platform::FileExistsError();
+    return false;
+  }
+  if (!made) {
+    error = Discard(fileSystem, *temporary);
+    return false;
+  }
+  error = moveIn(*temporary);
+  if (error != 0) {
+    fileSystem.deleteFile(*temporary);
+    return false;
+  }
+  names.freed();
+  return true;
+}
+
 }  // namespace deploycore

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,5 +48,14 @@ std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const
 /// 0 or the operating system's error code; true when it is 0.
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
                     const std::string& text, std::uint32_t& error, const std::string& timeOf = {});
+
+/// Moves a finished temporary file (its library path) into the place of its
+/// target: 0, or the error code.
+using MoveIntoPlace = std::function<std::uint32_t(const std::string& temporary)>;
+
+/// WriteWholeFile with the last step made by `moveIn` instead of
+/// moveFileReplacing; the temporary file is deleted when it fails.
+bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
+                    const std::string& text, std::uint32_t& error, const MoveIntoPlace& moveIn);
 
 }  // namespace deploycore

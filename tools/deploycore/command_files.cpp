@@ -33,17 +33,28 @@ std::optional<std::string> ReadInputFile(const std::string& given, std::string& 
 
 std::optional<std::string> WriteOutputFile(const std::string& given, const std::string& text) {
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
-  if (platform::OutputPlaceAt(given) == platform::OutputPlace::Other) {
-    const std::uint32_t error = platform::WriteThrough(given, text);
-    if (error == 0) return std::nullopt;
-    return fileSystem.errorText(error);
-  }
   std::uint32_t error = 0;
   const std::optional<std::string> absolute = platform::AbsoluteNativePath(given, error);
   if (!absolute) return fileSystem.errorText(error);
-  if (WriteWholeFile(fileSystem, platform::FromNativePath(*absolute), text, error)) {
-    return std::nullopt;
+  const std::string& native = *absolute;
+  // Judged again when another program changes the place between the look
+  // and the move; a place that keeps changing fails.
+  constexpr int kLooks = 3;
+  for (int look = 0; look < kLooks; ++look) {
+    platform::OutputTarget target(native);
+    if (target.place() == platform::OutputPlace::Other) {
+      error = target.writeThrough(text);
+      break;
+    }
+    if (WriteWholeFile(fileSystem, platform::FromNativePath(native), text, error,
+                       [&target](const std::string& temporary) {
+                         return target.moveIn(platform::ToNativePath(temporary));
+                       })) {
+      return std::nullopt;
+    }
+    if (error != platform::ChangedOutputError()) break;
   }
+  if (error == 0) return std::nullopt;
   return fileSystem.errorText(error);
 }
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   using namespace deploycore::cli;
   // Names are printed as UTF-8, which a Windows console shows only when told.
   platform::ShowUtf8OnTerminal();
+  platform::WriteStandardStreamsInPieces();
   try {
     Invocation invocation;
     if (const auto done = ParseCommandLine(argc, argv, invocation, std::cout, std::cerr)) {

@@ -18,4 +18,7 @@ void UseBinaryMode(std::FILE*) {}
 
 void ShowUtf8OnTerminal() {}
 
+// The C library writes each piece of an unbuffered stream in one call.
+void WriteStandardStreamsInPieces() {}
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -70,17 +71,6 @@ std::string Normal(std::string_view path) {
   return normal;
 }
 
-/// Wine neither keeps a folder that a handle holds from being renamed nor
-/// tells on a handle that it was opened through a link (it follows every
-/// link of a path, FILE_FLAG_OPEN_REPARSE_POINT or not); only the attributes
-/// of a path tell one there. So under Wine each folder on the way is checked
-/// by its path before every call.
-bool HandlesFollowLinks() {
-  static const bool wine =
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
-}
-
 /// A confined folder: its path as confined, and a handle of what it was then.
 struct Root {
   std::string path;  ///< Normal
@@ -116,7 +106,7 @@ struct Chain {
   /// Lets go of the handles past the first `count`.
   void keep(std::size_t count) {
     while (handles.size() > count) {
-      ::CloseHandle(handles.back());
+      if (handles.back() != INVALID_HANDLE_VALUE) ::CloseHandle(handles.back());
       handles.pop_back();
     }
     steps.resize(handles.size());
@@ -257,21 +247,26 @@ DWORD FolderError(DWORD flags) {
 DWORD OnTheWay(DWORD code) { return code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code; }
 
 /// Opens the folder `path` as itself; 0 and the handle, or the error code.
+/// Under Wine, where a handle neither holds the folder nor tells a link, the
+/// folder is checked by its path's attributes alone, and the handle is
+/// INVALID_HANDLE_VALUE: an open would cost a server call for nothing.
 DWORD OpenStep(const std::string& path, HANDLE& handle) {
   const std::wstring native = LongPathOf(path);
   if (native.empty()) return ::GetLastError();
+  if (HandlesFollowLinks()) {
+    handle = INVALID_HANDLE_VALUE;
+    const DWORD flags = ::GetFileAttributesW(native.c_str());
+    return flags == INVALID_FILE_ATTRIBUTES ? OnTheWay(::GetLastError()) : FolderError(flags);
+  }
   // No FILE_SHARE_DELETE: the folder cannot be renamed or removed while held.
   handle = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return OnTheWay(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  DWORD error = ::GetFileInformationByHandle(handle, &info) ? FolderError(info.dwFileAttributes)
-                                                            : ::GetLastError();
-  if (error == 0 && HandlesFollowLinks()) {
-    const DWORD flags = ::GetFileAttributesW(native.c_str());
-    error = flags == INVALID_FILE_ATTRIBUTES ? OnTheWay(::GetLastError()) : FolderError(flags);
-  }
+  const DWORD error = ::GetFileInformationByHandle(handle, &info)
+                          ? FolderError(info.dwFileAttributes)
+                          : ::GetLastError();
   if (error != 0) ::CloseHandle(handle);
   return error;
 }
@@ -321,6 +316,80 @@ std::vector<std::string_view> FoldersBelow(std::string_view normal, const Root& 
 }  // namespace
 
 std::uint32_t LinkOnTheWayError() { return ERROR_CANT_RESOLVE_FILENAME; }
+
+bool HandlesFollowLinks() {
+  static const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+namespace {
+
+/// The name the system gives the folder a handle holds, as it found it when
+/// the handle was opened (under Wine, the folder's real path then); empty
+/// when it cannot tell. From NtQueryObject: Wine's GetFinalPathNameByHandleW
+/// takes no path longer than MAX_PATH.
+std::wstring FinalPathOf(HANDLE handle) {
+  using Query = LONG(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  if (query == nullptr) return {};
+  struct Name {
+    USHORT length;
+    USHORT room;
+    PWSTR text;
+  };
+  constexpr int kObjectNameInformation = 1;
+  // Grown to what the system asks for: a path's name has at most 32,767
+  // characters.
+  thread_local std::vector<ULONG> buffer(1024);
+  for (;;) {
+    ULONG needed = 0;
+    const auto room = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
+    const LONG status = query(handle, kObjectNameInformation, buffer.data(), room, &needed);
+    if (status >= 0) break;
+    constexpr LONG kBufferOverflow = static_cast<LONG>(0x80000005L);
+    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004L);
+    if ((status != kBufferOverflow && status != kLengthMismatch) || needed <= room ||
+        needed > sizeof(Name) + 65536 * sizeof(wchar_t)) {
+      return {};
+    }
+    buffer.resize(needed / sizeof(ULONG) + 1);
+  }
+  const auto* name = reinterpret_cast<const Name*>(buffer.data());
+  return std::wstring(name->text, name->length / sizeof(wchar_t));
+}
+
+}  // namespace
+
+std::uint32_t CheckHeldFolder(const std::string& folder, HANDLE handle) {
+  ThreadView& view = View();
+  view.refresh();
+  const std::string normal = Normal(folder);
+  // The confined folder itself counts as one below it here.
+  const Root* root = view.rootOf(normal + "\\x");
+  if (root == nullptr) return 0;
+  // A folder whose name cannot be told is not taken for the one wanted.
+  std::wstring expected = FinalPathOf(root->handle);
+  if (expected.empty()) return LinkOnTheWayError();
+  if (normal.size() > root->path.size()) {
+    expected += WideOf(std::string_view(normal).substr(root->path.size()));
+  }
+  const std::wstring found = FinalPathOf(handle);
+  if (found.empty()) return LinkOnTheWayError();
+  // The names below the confined folder as the path spells them; the
+  // system's lookup ignores their case.
+  return ::CompareStringOrdinal(found.data(), static_cast<int>(found.size()), expected.data(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL
+             ? 0
+             : LinkOnTheWayError();
+}
+
+bool BelowConfinedFolder(const std::string& path) {
+  ThreadView& view = View();
+  view.refresh();
+  return view.roots && !view.roots->empty() && view.rootOf(Normal(path)) != nullptr;
+}
 
 Confinement ConfineBelow(const std::string& folder) {
   std::string path = Normal(folder);

@@ -135,4 +135,55 @@ TEST_F(Win32ConfinedFolderTest, HeldFoldersCanBeRemovedAndMadeAgain) {
   EXPECT_EQ(folder.readFile("in\\again\\second.txt"), "2");
 }
 
+/// The folder a handle holds, checked against the path it should be at:
+/// under Wine a folder swapped for a link between the check of a path and
+/// the opening of its folder leaves a handle of the folder the link leads
+/// to, which must not be taken for the one checked (a file made in it would
+/// land outside).
+struct HeldFolderCase {
+  const char* name;
+  const char* checked;  ///< the folder's path below the temporary folder
+  const char* opened;   ///< what the handle was opened at
+  bool swapFirst;       ///< in\sub is swapped for a link before the opening
+  bool accepted;
+};
+
+class Win32HeldFolderTest : public Win32ConfinedFolderTest,
+                            public ::testing::WithParamInterface<HeldFolderCase> {};
+
+TEST_P(Win32HeldFolderTest, TellsTheCheckedFolderFromWhereALinkLeads) {
+  if (!platform::win32::HandlesFollowLinks()) GTEST_SKIP() << "folders are held here";
+  const HeldFolderCase& place = GetParam();
+  if (place.swapFirst) {
+    ASSERT_TRUE(swapForLink("sub"));
+  }
+  const std::wstring opened = Wide(folder.pathOf(place.opened));
+  const HANDLE handle = ::CreateFileW(opened.c_str(), FILE_LIST_DIRECTORY,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  // The real folder moved away after it was opened is still itself.
+  if (!place.swapFirst && std::string(place.opened) == "in\\sub") {
+    ASSERT_TRUE(swapForLink("sub"));
+  }
+  const std::uint32_t result =
+      platform::win32::CheckHeldFolder(folder.pathOf(place.checked), handle);
+  ::CloseHandle(handle);
+  if (place.accepted) {
+    EXPECT_EQ(result, 0u);
+  } else {
+    EXPECT_EQ(result, platform::win32::LinkOnTheWayError());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32HeldFolderTest,
+    ::testing::Values(HeldFolderCase{"TheConfinedFolder", "in", "in", false, true},
+                      HeldFolderCase{"AFolderBelowIt", "in\\sub", "in\\sub", false, true},
+                      HeldFolderCase{"NamesInAnotherCase", "in\\SUB", "in\\sub", false, true},
+                      HeldFolderCase{"OpenedThroughALink", "in\\sub", "in\\sub", true, false},
+                      HeldFolderCase{"TheOutsideFolder", "in\\sub", "outside", false, false},
+                      HeldFolderCase{"AnotherFolderBelow", "in\\sub", "in\\cached", false, false}),
+    [](const ::testing::TestParamInfo<HeldFolderCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 #include <cstdlib>
+#include <iostream>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -40,6 +41,17 @@ void ShowUtf8OnTerminal() {
     g_ConsoleCodePage = previous;
     std::atexit(RestoreConsoleCodePage);
   }
+}
+
+void WriteStandardStreamsInPieces() {
+  // std::cerr flushes after each output already, and flushes std::cout
+  // before it writes, so the order of the two streams' lines stays.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  // A console, not NUL (which the C runtime takes for a terminal too).
+  DWORD mode = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) std::cout << std::unitbuf;
 }
 
 }  // namespace platform

@@ -42,6 +42,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -49,6 +50,7 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -226,6 +228,17 @@ class Win32FileSystem final : public FileSystem {
     const std::string search = wanted.isOneName() ? mask : mask.substr(0, split + 1) + "*";
     const std::wstring native = win32::LongPathOf(search);
     if (native.empty()) return failListing(::GetLastError(), gaps);
+    // A name that is not there is told by its attributes, which cost no
+    // search (under Wine a search opens and closes its folder through the
+    // server: a check of many patterns that match nothing spent most of its
+    // time there).
+    if (wanted.isOneName() && !lastPart.empty() &&
+        ::GetFileAttributesW(native.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return failListing(error, gaps);
+      }
+    }
     WIN32_FIND_DATAW data;
     FindHandle find(::FindFirstFileExW(native.c_str(), FindExInfoBasic, &data,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
@@ -301,6 +314,13 @@ class Win32FileSystem final : public FileSystem {
   bool createDirectory(const std::string& path) override {
     if (const DWORD refusal = RefusalOf(path)) return fail(refusal);
     if (!reachable(path)) return false;
+    bool held = false;
+    const HANDLE made = makeFolderInHeldFolder(path, held);
+    if (held) {
+      if (made == INVALID_HANDLE_VALUE) return false;
+      ::CloseHandle(made);
+      return true;
+    }
     const std::wstring native = systemPath(path);
     return (!native.empty() && ::CreateDirectoryW(native.c_str(), nullptr)) ||
            fail(::GetLastError());
@@ -373,8 +393,13 @@ class Win32FileSystem final : public FileSystem {
     if (!reachable(path) || (disposition != CREATE_NEW && !notLink(path))) return false;
     const std::wstring native = systemPath(path);
     if (native.empty()) return false;
-    Handle file(::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool held = false;
+    const HANDLE made =
+        disposition == CREATE_NEW ? makeInHeldFolder(path, held) : INVALID_HANDLE_VALUE;
+    if (held && made == INVALID_HANDLE_VALUE) return false;
+    Handle file(held ? made
+                     : ::CreateFileW(native.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(::GetLastError());
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -417,6 +442,10 @@ class Win32FileSystem final : public FileSystem {
     const std::wstring nativeSource = systemPath(source);
     const std::wstring nativeTarget = systemPath(target);
     if (nativeSource.empty() || nativeTarget.empty()) return kFailed;
+    if ((flags & COPY_FILE_FAIL_IF_EXISTS) && win32::HandlesFollowLinks() &&
+        win32::BelowConfinedFolder(target)) {
+      return copyToMadeFile(source, target, nativeSource);
+    }
     Handle in(::CreateFileW(nativeSource.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -549,6 +578,145 @@ class Win32FileSystem final : public FileSystem {
     std::wstring native = win32::LongPathOf(path);
     if (native.empty()) fail(::GetLastError());
     return native;
+  }
+
+  /// Under Wine, a new file below a confined folder (its last step a name
+  /// in its folder), for writing: made by name in the folder a handle holds,
+  /// once that handle is seen to hold the folder the checked path names
+  /// (win32::CheckHeldFolder). A folder on the way that another program
+  /// swaps for a link after the check then gets nothing made where the link
+  /// leads. Elsewhere `held` stays false and nothing is done.
+  HANDLE makeInHeldFolder(const std::string& path, bool& held) {
+    return openInHeldFolder(path, FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                            FILE_CREATE, held);
+  }
+
+  /// makeInHeldFolder for a new folder; a name taken fails with
+  /// ERROR_ALREADY_EXISTS, as CreateDirectoryW does.
+  HANDLE makeFolderInHeldFolder(const std::string& path, bool& held) {
+    return openInHeldFolder(path, FILE_LIST_DIRECTORY | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_CREATE,
+                            held, FILE_DIRECTORY_FILE);
+  }
+
+  /// openInHeldFolder for reading a file that is there.
+  HANDLE readInHeldFolder(const std::string& path, bool& held) {
+    return openInHeldFolder(path, FILE_GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                            held);
+  }
+
+  /// Opens `path` by its last step in the folder a handle holds (see
+  /// makeInHeldFolder), with NtCreateFile's `access`, `share` and
+  /// `disposition`.
+  HANDLE openInHeldFolder(const std::string& path, ACCESS_MASK access, ULONG share,
+                          ULONG disposition, bool& held, ULONG kind = FILE_NON_DIRECTORY_FILE) {
+    held = false;
+    if (!win32::HandlesFollowLinks() || !win32::BelowConfinedFolder(path) || path.empty() ||
+        IsSeparator(path.back())) {
+      return INVALID_HANDLE_VALUE;
+    }
+    using Create = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                    PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+    using ToError = ULONG(NTAPI*)(NTSTATUS);
+    static const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    static const auto create = reinterpret_cast<Create>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, "NtCreateFile")));
+    static const auto toError = reinterpret_cast<ToError>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    if (create == nullptr || toError == nullptr) return INVALID_HANDLE_VALUE;
+    held = true;
+    const std::size_t split = path.find_last_of("\\/");
+    const std::string folder = path.substr(0, split);
+    const std::wstring name = win32::WideOf(std::string_view(path).substr(split + 1));
+    const std::wstring nativeFolder = systemPath(folder);
+    if (nativeFolder.empty()) return INVALID_HANDLE_VALUE;
+    Handle parent(::CreateFileW(nativeFolder.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!parent.valid()) {
+      const DWORD error = ::GetLastError();
+      return fail(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error,
+                  INVALID_HANDLE_VALUE);
+    }
+    if (const DWORD error = win32::CheckHeldFolder(folder, parent.get())) {
+      return fail(error, INVALID_HANDLE_VALUE);
+    }
+    const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    UNICODE_STRING text{bytes, bytes, const_cast<PWSTR>(name.c_str())};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent.get(), nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const NTSTATUS made =
+        create(&file, access, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+               disposition, kind | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (made < 0) {
+      // A name taken (by anything, a link too) is the error CREATE_NEW, or
+      // CreateDirectoryW, gives.
+      constexpr NTSTATUS kNameTaken = static_cast<NTSTATUS>(0xC0000035L);
+      const DWORD taken = kind == FILE_DIRECTORY_FILE ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+      return fail(made == kNameTaken ? taken : static_cast<DWORD>(toError(made)),
+                  INVALID_HANDLE_VALUE);
+    }
+    return file;
+  }
+
+  /// Under Wine, copyToNewFile below a confined folder: the copy is made by
+  /// this backend into a file made in a held folder (makeInHeldFolder), as
+  /// CopyFileExW would make its own by the path again; with the source's
+  /// last-write time and attributes, as CopyFileExW gives them.
+  std::optional<CopiedFile> copyToMadeFile(const std::string& source, const std::string& target,
+                                           const std::wstring& nativeSource) {
+    constexpr std::optional<CopiedFile> kFailed;
+    bool held = false;
+    const HANDLE opened = readInHeldFolder(source, held);
+    if (held && opened == INVALID_HANDLE_VALUE) return kFailed;
+    Handle in(held ? opened
+                   : ::CreateFileW(nativeSource.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    CopiedFile copied;
+    BY_HANDLE_FILE_INFORMATION read;
+    if (!in.valid() || !StateOf(in.get(), copied.opened) ||
+        !::GetFileInformationByHandle(in.get(), &read)) {
+      return fail(::GetLastError(), kFailed);
+    }
+    Handle out(makeInHeldFolder(target, held));
+    if (!out.valid()) return held ? kFailed : fail(ERROR_PROC_NOT_FOUND, kFailed);
+    // The caller deletes what a failed copy made, as after CopyFileExW.
+    const auto discard = [&](DWORD error) { return fail(error, kFailed); };
+    constexpr std::uint64_t kPiece = 1u << 20;
+    std::vector<char> buffer(static_cast<std::size_t>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(copied.opened.size, kPiece))));
+    for (;;) {
+      if (CancelRequested()) return discard(static_cast<DWORD>(CancelledError()));
+      DWORD got = 0;
+      if (!::ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        return discard(::GetLastError());
+      }
+      if (got == 0) break;
+      DWORD written = 0;
+      if (!::WriteFile(out.get(), buffer.data(), got, &written, nullptr)) {
+        return discard(::GetLastError());
+      }
+      if (written != got) return discard(ERROR_WRITE_FAULT);
+      copied.bytes += got;
+      AddCopiedBytes(got);
+    }
+    FILE_BASIC_INFO basic{};
+    basic.LastWriteTime.LowPart = read.ftLastWriteTime.dwLowDateTime;
+    basic.LastWriteTime.HighPart = static_cast<LONG>(read.ftLastWriteTime.dwHighDateTime);
+    constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    basic.FileAttributes = read.dwFileAttributes & kCopied;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(out.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !StateOf(in.get(), copied.read)) {
+      return discard(::GetLastError());
+    }
+    if (!out.close()) return fail(::GetLastError(), kFailed);
+    return copied;
   }
 
   bool flush(const std::string& path, DWORD flags) {
