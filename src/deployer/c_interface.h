@@ -10,6 +10,7 @@
 namespace platform {
 class FileSystem;
 class HostPrinter;
+class SourceListings;
 }  // namespace platform
 
 namespace deploycore {
@@ -21,11 +22,14 @@ class ActionObserver;
 /// `observer`, when given, is told what the run plans and does; `workers`
 /// threads list and copy (0: one per core). With `waitForOtherRuns` false a
 /// run that finds another publishing into its configuration's folder stops at
-/// once instead of waiting for it.
+/// once instead of waiting for it. `listings`, when given, hands the source
+/// files of the targets it walked itself with their rows (the command's own
+/// model); for the others `model` answers.
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
                     const char* configuration, ActionObserver* observer = nullptr,
-                    unsigned workers = 0, bool waitForOtherRuns = true);
+                    unsigned workers = 0, bool waitForOtherRuns = true,
+                    platform::SourceListings* listings = nullptr);
 
 /// The core's view of a host's printer struct, as a registered one is seen:
 /// texts in the host's encoding, a NULL member drops its level. It keeps

@@ -21,6 +21,12 @@ enum class WalkedFolders { Plain, PlainAndReadOnly };
 /// into; others are neither named as folders nor walked.
 bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked);
 
+/// `count` new entries in one block, which all their pointers share.
+FileItems NewEntryBlock(std::size_t count);
+/// Fills an entry from its listing's row as ExecuteSelection does, with
+/// `name` (the row's) as its own name; the entry is still to be named.
+void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string name);
+
 /// One new entry per listed row except "." and "..", in listing order; only
 /// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,
 /// when given, receives what the listing could not give as rows.

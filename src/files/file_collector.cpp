@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -220,11 +223,16 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
   });
-  const std::size_t last = names.size() - 1;
+  return _joinListed(found, gaps, names.size(), lastRefused);
+}
+
+bool FileCollector::_joinListed(std::vector<FileItems>& found, std::vector<CollectionGaps>& gaps,
+                                std::size_t count, bool& lastRefused) {
+  const std::size_t last = count - 1;
   FileItems before;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < last; ++i) count += found[i].size();
-  before.reserve(count);
+  std::size_t entries = 0;
+  for (std::size_t i = 0; i < last; ++i) entries += found[i].size();
+  before.reserve(entries);
   for (std::size_t i = 0; i < last; ++i) {
     _noteGaps(std::move(gaps[i]));
     before.insert(before.end(), std::make_move_iterator(found[i].begin()),
@@ -236,6 +244,86 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
   _noteGaps(std::move(gaps[last]));
   lastRefused = _Gaps.unreadFolders.size() > unread;
   return _addFound(std::move(found[last]));
+}
+
+namespace {
+
+/// Names entries made from a walk's rows after their folders, one folder's
+/// names shared by all of its entries (on one thread).
+class RowNamer {
+ public:
+  RowNamer(const std::string& folder, const std::string& baseDir)
+      : _Folder(folder), _BaseDir(baseDir) {}
+
+  /// Names `entry` (filled from `row`) as addFile names the file of the
+  /// listed `name`; false where that would not be the row's file alone (a
+  /// path too long to form, a folder outside any relative name, another
+  /// name on the disk): that name is looked up instead.
+  bool name(FileItem& entry, const std::string& name, const platform::DirectoryRow& row) {
+    const std::string path = PathCombine(_Folder, WithOneSeparator(name));
+    if (path.empty()) return false;
+    const std::string_view folderPart = std::string_view(path).substr(0, path.rfind('\\') + 1);
+    if (std::string_view(path).substr(folderPart.size()) != row.name) return false;
+    if (!_Last || _Last->fqPart != folderPart) {
+      const auto known = _Known.find(std::string(folderPart));
+      if (known != _Known.end()) {
+        _Last = known->second;
+      } else {
+        std::string relativePart =
+            PathRelativePathTo(_BaseDir, true, std::string(folderPart), true);
+        if (relativePart.empty()) return false;
+        _Last = std::make_shared<const FolderNames>(
+            FolderNames{std::string(folderPart), std::move(relativePart)});
+        _Known.emplace(folderPart, _Last);
+      }
+    }
+    FillFromRow(entry, row, row.name);
+    entry.nameIn(_Last, false);
+    return true;
+  }
+
+ private:
+  const std::string _Folder;
+  const std::string& _BaseDir;
+  std::shared_ptr<const FolderNames> _Last;
+  std::unordered_map<std::string, std::shared_ptr<const FolderNames>> _Known;
+};
+
+}  // namespace
+
+bool FileCollector::addListedEntries(const platform::SourceListing& listing,
+                                     const std::optional<std::string>& folder, bool& lastRefused) {
+  const std::vector<std::string>& names = listing.names;
+  lastRefused = false;
+  if (names.empty()) return false;
+  const auto rowOf = [&listing](std::size_t i) -> const platform::DirectoryRow* {
+    if (i >= listing.rows.size() || !listing.rows[i]) return nullptr;
+    const platform::DirectoryRow& row = *listing.rows[i];
+    return !row.attr.empty() && row.attr[0] == 'D' ? nullptr : &row;
+  };
+  // The entries of the rows in one block, made here; named on the workers.
+  std::vector<std::size_t> blockAt(names.size(), 0);
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (rowOf(i) != nullptr) blockAt[i] = rows++;
+  }
+  FileItems block = NewEntryBlock(rows);
+  std::vector<FileItems> found(names.size());
+  std::vector<CollectionGaps> gaps(names.size());
+  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
+  const std::string base = WithOneSeparator(folder.value_or(""));
+  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+    RowNamer namer(base, _BaseDir);
+    for (std::size_t i = first; i < end; ++i) {
+      const platform::DirectoryRow* row = rowOf(i);
+      if (row != nullptr && namer.name(*block[blockAt[i]], names[i], *row)) {
+        found[i].push_back(std::move(block[blockAt[i]]));
+      } else {
+        found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
+      }
+    }
+  });
+  return _joinListed(found, gaps, names.size(), lastRefused);
 }
 
 bool FileCollector::addFiles(const std::string& folder) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace platform {
 
@@ -19,6 +22,17 @@ class HostPrinter {
   virtual void print(Level level, const std::string& text) = 0;
 };
 
+/// The source files a model found by walking a target's base folder, with
+/// what the walk learned of each, so that they need not be looked up again.
+struct SourceListing {
+  /// The names as getSourceFilesByTarget gives them, in its order.
+  std::vector<std::string> names;
+  /// For each name, the row its folder's listing showed for it (a file's);
+  /// absent for a name that is to be looked up as a host's is (a folder that
+  /// could not be read, an entry no path names as it is).
+  std::vector<std::optional<DirectoryRow>> rows;
+};
+
 /// The host's project model, as the targets query it. Paths in answers are
 /// library path texts (Windows form); an absent target is the absent name.
 class ProjectModel {
@@ -32,6 +46,24 @@ class ProjectModel {
       const std::optional<std::string>& target) = 0;
   /// Build results: relative to the project folder, or fully qualified.
   virtual std::vector<std::string> getBuildResultByTarget(
+      const std::optional<std::string>& target) = 0;
+  /// The source files with their rows, where the model walked the base folder
+  /// itself; null where it has names only (a host through the C interface),
+  /// and getSourceFilesByTarget answers.
+  virtual std::shared_ptr<const SourceListing> getSourceListingByTarget(
+      const std::optional<std::string>& target) {
+    static_cast<void>(target);
+    return nullptr;
+  }
+};
+
+/// Where a run's source listings come from besides the host's names: the
+/// command's own model, which walked the base folders itself.
+class SourceListings {
+ public:
+  virtual ~SourceListings() = default;
+  /// As ProjectModel::getSourceListingByTarget.
+  virtual std::shared_ptr<const SourceListing> sourceListingOf(
       const std::optional<std::string>& target) = 0;
 };
 

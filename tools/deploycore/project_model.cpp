@@ -358,6 +358,8 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
     return false;
   }
   _Targets = std::move(targets);
+  const std::lock_guard<std::mutex> lock(_WalksLock);
+  _Walks.clear();
   return true;
 }
 
@@ -405,8 +407,40 @@ std::vector<std::string> ProjectModel::sourceFilesOf(
     for (const std::string& file : *described->sourceFiles) files.push_back(NativeSeparators(file));
     return files;
   }
+  const std::shared_ptr<const platform::SourceListing> listing = defaultListingOf(target, false);
+  std::vector<std::string> files;
+  if (!listing) return files;
+  files.reserve(listing->names.size());
+  for (const std::string& name : listing->names) files.push_back(platform::ToNativePath(name));
+  return files;
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::sourceListingOf(
+    const std::optional<std::string>& target) const {
+  return defaultListingOf(target, false);
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::handOverSourceListing(
+    const std::optional<std::string>& target) const {
+  return defaultListingOf(target, true);
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::defaultListingOf(
+    const std::optional<std::string>& target, bool forget) const {
+  const Target* described = find(target);
+  if (described && described->sourceFiles) return nullptr;
   const std::optional<std::string> folder = baseFolderOf(target);
-  return folder ? filesBelow(PathOf(*folder)) : std::vector<std::string>{};
+  if (!folder) return nullptr;
+  const std::lock_guard<std::mutex> lock(_WalksLock);
+  const auto kept = _Walks.find(*folder);
+  if (kept != _Walks.end()) {
+    std::shared_ptr<const platform::SourceListing> listing = kept->second;
+    if (forget) _Walks.erase(kept);
+    return listing;
+  }
+  auto listing = std::make_shared<const platform::SourceListing>(filesBelow(PathOf(*folder)));
+  if (!forget) _Walks.emplace(*folder, listing);
+  return listing;
 }
 
 std::vector<std::string> ProjectModel::buildResultOf(
@@ -427,10 +461,29 @@ const TargetCommand* ProjectModel::commandOf(const std::optional<std::string>& t
   return command ? &*command : nullptr;
 }
 
-std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const {
+namespace {
+
+/// A listed file of a walk: its name below the base folder (a library path
+/// text) and, for a file found, its row.
+struct WalkedFile {
+  std::string name;
+  std::optional<platform::DirectoryRow> row;
+};
+
+/// Orders names as their native texts order (on POSIX a `\` is a `/` there).
+bool NativeOrder(const WalkedFile& a, const WalkedFile& b) {
+  static const char separator = platform::ToNativePath("\\").front();
+  const auto native = [](char c) { return static_cast<unsigned char>(c == '\\' ? separator : c); };
+  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                      [&native](char x, char y) { return native(x) < native(y); });
+}
+
+}  // namespace
+
+platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
   // What the library is handed to find out that it cannot take it.
-  std::vector<std::string> unreadable;
-  std::vector<std::string> files;
+  std::vector<WalkedFile> unreadable;
+  std::vector<WalkedFile> files;
   // Walked through the core's file system, which takes paths of any length
   // and names in any script, in library paths (each folder's ends with `\`).
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
@@ -443,48 +496,45 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
   const std::string assets = libraryFolder(folder / ".assets");
   const std::string deployFolder = libraryFolder(_ProjectDir / ".deploy");
   // The name below the base folder, as the host hands it on.
-  const auto relative = [&base](const std::string& path) {
-    return platform::ToNativePath(std::string_view(path).substr(base.size()));
-  };
+  const auto relative = [&base](const std::string& path) { return path.substr(base.size()); };
   // One folder's files and gaps; its subfolders to walk go to `subfolders`.
   // Each folder is listed on its own, so any thread may take any of them: the
   // lists are sorted at the end.
   struct Listed {
-    std::vector<std::string> files;
-    std::vector<std::string> unreadable;
+    std::vector<WalkedFile> files;
+    std::vector<WalkedFile> unreadable;
   };
   const auto list = [&](const std::string& current, Listed& listed,
                         std::vector<std::string>& subfolders) {
     platform::ListingGaps gaps;
-    const std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
+    std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
     if (gaps.error != 0 && current != base) {
-      listed.unreadable.push_back(relative(current));
+      listed.unreadable.push_back({relative(current), std::nullopt});
       return;
     }
-    for (const platform::DirectoryRow& row : rows) {
+    for (platform::DirectoryRow& row : rows) {
       if (row.name == "." || row.name == "..") continue;
-      const std::string path = current + row.name;
+      std::string path = current + row.name;
       if (!row.attr.empty() && row.attr[0] == 'D') {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
-        std::string asFolder = path + "\\";
-        if (asFolder != assets && asFolder != deployFolder &&
-            row.attr.find('L') == std::string::npos) {
-          subfolders.push_back(std::move(asFolder));
+        path += "\\";
+        if (path != assets && path != deployFolder && row.attr.find('L') == std::string::npos) {
+          subfolders.push_back(std::move(path));
         }
         continue;
       }
-      listed.files.push_back(relative(path));
+      listed.files.push_back({relative(path), std::move(row)});
     }
     // A name holding a backslash (POSIX) cannot be handed on as it is: the
     // library would read two steps. As a pattern with ? in their place its
     // listing finds the file, and says that it cannot name it.
     for (std::string ownName : gaps.unnamable) {
       std::replace(ownName.begin(), ownName.end(), '\\', '?');
-      listed.unreadable.push_back(relative(current) + ownName);
+      listed.unreadable.push_back({relative(current) + ownName, std::nullopt});
     }
   };
   const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
@@ -523,12 +573,20 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
     group.run([&walk, &base] { walk(base); });
     group.wait();
   }
-  std::sort(files.begin(), files.end());
-  std::sort(unreadable.begin(), unreadable.end());
+  std::sort(files.begin(), files.end(), NativeOrder);
+  std::sort(unreadable.begin(), unreadable.end(), NativeOrder);
   // Those first: the library takes the outcome of the last name for the
   // rule's, and they give no file.
-  unreadable.insert(unreadable.end(), files.begin(), files.end());
-  return unreadable;
+  platform::SourceListing listing;
+  listing.names.reserve(unreadable.size() + files.size());
+  listing.rows.reserve(unreadable.size() + files.size());
+  for (std::vector<WalkedFile>* part : {&unreadable, &files}) {
+    for (WalkedFile& file : *part) {
+      listing.names.push_back(std::move(file.name));
+      listing.rows.push_back(std::move(file.row));
+    }
+  }
+  return listing;
 }
 
 }  // namespace deploycore::cli

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -129,6 +131,42 @@ TEST(ProjectModelTest, EveryWorkerCountListsTheSameFilesInTheSameOrder) {
     model.useWorkers(workers);
     EXPECT_EQ(model.sourceFilesOf("web"), expected) << "with " << workers << " workers";
   }
+}
+
+TEST(ProjectModelTest, OneWalkAnswersUntilItIsHandedOver) {
+  ProjectFolder project;
+  // Ordered as their native names: x/a.txt comes before xB.txt only where
+  // the separator is `/`.
+  project.write("web/x/a.txt", "a");
+  project.write("web/xB.txt", "bb");
+  project.write("listed/c.txt", "c");
+  ProjectModel model(project.path());
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"listed": {"sourceFiles": ["c.txt"]}}})", error));
+  std::vector<std::string> native{Native("x/a.txt"), "xB.txt"};
+  std::sort(native.begin(), native.end());
+
+  const auto walked = model.sourceListingOf("web");
+  ASSERT_NE(walked, nullptr);
+  ASSERT_EQ(walked->rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(platform::ToNativePath(walked->names[i]), native[i]);
+    ASSERT_TRUE(walked->rows[i].has_value()) << native[i];
+    EXPECT_EQ(walked->rows[i]->name, fs::path(native[i]).filename().string());
+    EXPECT_EQ(walked->rows[i]->size, native[i] == "xB.txt" ? 2u : 1u);
+    EXPECT_EQ(walked->rows[i]->attr.find('D'), std::string::npos);
+  }
+  // Until it is handed over, the names are those of that one walk.
+  project.write("web/later.txt", "later");
+  EXPECT_EQ(model.sourceFilesOf("web"), native);
+  EXPECT_EQ(model.sourceListingOf("web"), walked);
+  EXPECT_EQ(model.handOverSourceListing("web"), walked);
+  const auto again = model.sourceListingOf("web");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->names.size(), 3u) << "a walk of its own after the hand-over";
+  // Names the model file lists, and a target without a folder, have no walk.
+  EXPECT_EQ(model.sourceListingOf("listed"), nullptr);
+  EXPECT_EQ(model.sourceListingOf(std::nullopt), nullptr);
 }
 
 TEST(ProjectModelTest, ATargetBaseAtTheProjectFolderNeverListsTheDestination) {

@@ -52,6 +52,11 @@ class CoreProjectModel : public platform::ProjectModel {
       const std::optional<std::string>& target) override {
     return LibraryPaths(_Model.buildResultOf(target));
   }
+  /// The model's own walk, which the publication that follows takes over.
+  std::shared_ptr<const platform::SourceListing> getSourceListingByTarget(
+      const std::optional<std::string>& target) override {
+    return _Model.sourceListingOf(target);
+  }
 
  private:
   static std::vector<std::string> LibraryPaths(const std::vector<std::string>& paths) {
@@ -308,6 +313,8 @@ class RulesChecker {
     std::optional<std::string> folder;
     // A missing build result is the collection's finding (missing-build-result).
     if (rule == "all-files") {
+      // The files of the model's own walk are there: it found them.
+      if (_CoreModel.getSourceListingByTarget(name)) return;
       names = _CoreModel.getSourceFilesByTarget(name);
       folder = _CoreModel.getTargetBaseDirByTarget(name);
     } else {
