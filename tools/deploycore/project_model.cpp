@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/native_path.h"
 #include "shown_text.h"
 #include "utf8_path.h"
+#include "util/parallel_slices.h"
 #include "util/worker_pool.h"
 
 namespace deploycore::cli {
@@ -470,20 +472,77 @@ struct WalkedFile {
   std::optional<platform::DirectoryRow> row;
 };
 
-/// Orders names as their native texts order (on POSIX a `\` is a `/` there).
-bool NativeOrder(const WalkedFile& a, const WalkedFile& b) {
+/// A character as it sorts in a native name (on POSIX a `\` is a `/` there).
+unsigned char NativeByte(char c) {
   static const char separator = platform::ToNativePath("\\").front();
-  const auto native = [](char c) { return static_cast<unsigned char>(c == '\\' ? separator : c); };
-  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                      [&native](char x, char y) { return native(x) < native(y); });
+  return static_cast<unsigned char>(c == '\\' ? separator : c);
+}
+
+/// Orders texts as their native forms order.
+bool NativeBefore(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return NativeByte(x) < NativeByte(y); });
+}
+
+/// Orders folder names as their native forms followed by a separator order.
+bool FolderBefore(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (NativeByte(a[i]) != NativeByte(b[i])) return NativeByte(a[i]) < NativeByte(b[i]);
+  }
+  if (a.size() == b.size()) return false;
+  return a.size() < b.size() ? NativeByte('\\') < NativeByte(b[common])
+                             : NativeByte(a[common]) < NativeByte('\\');
+}
+
+/// One walked folder: its files and its subfolders, each in the order of
+/// their own names. A whole path orders as its steps do, a folder's as its
+/// name followed by the separator, so these orders, merged folder by folder,
+/// give the order of all the native names without one sort of them all.
+struct WalkedFolder {
+  std::vector<WalkedFile> files;
+  std::vector<std::pair<std::string, std::unique_ptr<WalkedFolder>>> subfolders;
+  /// The length of this folder's part of the names ("d\" of "d\a.txt").
+  std::size_t nameStart = 0;
+
+  void sortOwn() {
+    std::sort(files.begin(), files.end(), [this](const WalkedFile& a, const WalkedFile& b) {
+      return NativeBefore(std::string_view(a.name).substr(nameStart),
+                          std::string_view(b.name).substr(nameStart));
+    });
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const auto& a, const auto& b) { return FolderBefore(a.first, b.first); });
+  }
+};
+
+/// A stretch of one folder's files that comes whole in the order of all.
+struct FileRun {
+  WalkedFolder* folder;
+  std::size_t first;
+  std::size_t end;
+};
+
+/// The runs of `folder` and of all below it, in the order of all names.
+void RunsInOrder(WalkedFolder& folder, std::vector<FileRun>& runs) {
+  std::size_t file = 0;
+  for (auto& [name, subfolder] : folder.subfolders) {
+    // The folder's files that come before the subfolder (its name and `\`).
+    const std::string key = name + '\\';
+    std::size_t end = file;
+    while (end < folder.files.size() &&
+           NativeBefore(std::string_view(folder.files[end].name).substr(folder.nameStart), key)) {
+      ++end;
+    }
+    if (end > file) runs.push_back({&folder, file, end});
+    file = end;
+    RunsInOrder(*subfolder, runs);
+  }
+  if (file < folder.files.size()) runs.push_back({&folder, file, folder.files.size()});
 }
 
 }  // namespace
 
 platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
-  // What the library is handed to find out that it cannot take it.
-  std::vector<WalkedFile> unreadable;
-  std::vector<WalkedFile> files;
   // Walked through the core's file system, which takes paths of any length
   // and names in any script, in library paths (each folder's ends with `\`).
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
@@ -497,23 +556,24 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
   const std::string deployFolder = libraryFolder(_ProjectDir / ".deploy");
   // The name below the base folder, as the host hands it on.
   const auto relative = [&base](const std::string& path) { return path.substr(base.size()); };
-  // One folder's files and gaps; its subfolders to walk go to `subfolders`.
-  // Each folder is listed on its own, so any thread may take any of them: the
-  // lists are sorted at the end.
-  struct Listed {
-    std::vector<WalkedFile> files;
-    std::vector<WalkedFile> unreadable;
-  };
-  const auto list = [&](const std::string& current, Listed& listed,
-                        std::vector<std::string>& subfolders) {
+  // What the library is handed to find out that it cannot take it.
+  std::vector<WalkedFile> unreadable;
+  std::mutex unreadableLock;
+  // One folder's files, its subfolders to walk (made here, each walked into
+  // its own node, so that any thread may take any of them) and its gaps.
+  const auto list = [&](const std::string& current, WalkedFolder& walked,
+                        std::vector<std::pair<std::string, WalkedFolder*>>& toWalk) {
+    walked.nameStart = current.size() - base.size();
     platform::ListingGaps gaps;
     std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
+    std::vector<WalkedFile> ungiven;
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
     if (gaps.error != 0 && current != base) {
-      listed.unreadable.push_back({relative(current), std::nullopt});
-      return;
+      ungiven.push_back({relative(current), std::nullopt});
+      rows.clear();
+      gaps.unnamable.clear();
     }
     for (platform::DirectoryRow& row : rows) {
       if (row.name == "." || row.name == "..") continue;
@@ -521,71 +581,88 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
       if (!row.attr.empty() && row.attr[0] == 'D') {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
-        path += "\\";
+        path += '\\';
         if (path != assets && path != deployFolder && row.attr.find('L') == std::string::npos) {
-          subfolders.push_back(std::move(path));
+          walked.subfolders.emplace_back(std::move(row.name), std::make_unique<WalkedFolder>());
+          toWalk.emplace_back(std::move(path), walked.subfolders.back().second.get());
         }
         continue;
       }
-      listed.files.push_back({relative(path), std::move(row)});
+      walked.files.push_back({relative(path), std::move(row)});
     }
     // A name holding a backslash (POSIX) cannot be handed on as it is: the
     // library would read two steps. As a pattern with ? in their place its
     // listing finds the file, and says that it cannot name it.
     for (std::string ownName : gaps.unnamable) {
       std::replace(ownName.begin(), ownName.end(), '\\', '?');
-      listed.unreadable.push_back({relative(current) + ownName, std::nullopt});
+      ungiven.push_back({relative(current) + ownName, std::nullopt});
+    }
+    walked.sortOwn();
+    if (!ungiven.empty()) {
+      const std::lock_guard<std::mutex> lock(unreadableLock);
+      unreadable.insert(unreadable.end(), std::make_move_iterator(ungiven.begin()),
+                        std::make_move_iterator(ungiven.end()));
     }
   };
+  WalkedFolder root;
   const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
   if (workers <= 1) {
-    Listed listed;
-    std::vector<std::string> pending{base};
+    std::vector<std::pair<std::string, WalkedFolder*>> pending{{base, &root}};
     while (!pending.empty()) {
-      const std::string current = std::move(pending.back());
+      auto [current, walked] = std::move(pending.back());
       pending.pop_back();
-      list(current, listed, pending);
+      list(current, *walked, pending);
     }
-    files = std::move(listed.files);
-    unreadable = std::move(listed.unreadable);
   } else {
-    // A tree of 100,000 files lists in a fraction of the time on every core;
-    // each folder's findings join the whole under the lock once.
-    std::mutex joined;
+    // A tree of 100,000 files lists in a fraction of the time on every core.
     // Declared before the group, which waits for its tasks however the scope
     // is left, so that none outlives the walk it runs.
-    std::function<void(std::string)> walk;
+    std::function<void(std::string, WalkedFolder*)> walk;
     WorkerPool pool(workers);
     TaskGroup group(pool);
-    walk = [&](std::string current) {
-      Listed listed;
-      std::vector<std::string> subfolders;
-      list(current, listed, subfolders);
-      for (std::string& subfolder : subfolders)
-        group.run(
-            [&walk, subfolder = std::move(subfolder)]() mutable { walk(std::move(subfolder)); });
-      const std::lock_guard<std::mutex> lock(joined);
-      files.insert(files.end(), std::make_move_iterator(listed.files.begin()),
-                   std::make_move_iterator(listed.files.end()));
-      unreadable.insert(unreadable.end(), std::make_move_iterator(listed.unreadable.begin()),
-                        std::make_move_iterator(listed.unreadable.end()));
+    walk = [&](std::string current, WalkedFolder* walked) {
+      std::vector<std::pair<std::string, WalkedFolder*>> subfolders;
+      list(current, *walked, subfolders);
+      for (auto& [path, node] : subfolders) {
+        group.run([&walk, path = std::move(path), node = node]() mutable {
+          walk(std::move(path), node);
+        });
+      }
     };
-    group.run([&walk, &base] { walk(base); });
+    group.run([&walk, &base, &root] { walk(base, &root); });
     group.wait();
   }
-  std::sort(files.begin(), files.end(), NativeOrder);
-  std::sort(unreadable.begin(), unreadable.end(), NativeOrder);
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const WalkedFile& a, const WalkedFile& b) { return NativeBefore(a.name, b.name); });
+  std::vector<FileRun> runs;
+  RunsInOrder(root, runs);
   // Those first: the library takes the outcome of the last name for the
   // rule's, and they give no file.
-  platform::SourceListing listing;
-  listing.names.reserve(unreadable.size() + files.size());
-  listing.rows.reserve(unreadable.size() + files.size());
-  for (std::vector<WalkedFile>* part : {&unreadable, &files}) {
-    for (WalkedFile& file : *part) {
-      listing.names.push_back(std::move(file.name));
-      listing.rows.push_back(std::move(file.row));
-    }
+  std::size_t count = unreadable.size();
+  std::vector<std::size_t> runAt(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    runAt[i] = count;
+    count += runs[i].end - runs[i].first;
   }
+  platform::SourceListing listing;
+  listing.names.resize(count);
+  listing.rows.resize(count);
+  for (std::size_t i = 0; i < unreadable.size(); ++i) {
+    listing.names[i] = std::move(unreadable[i].name);
+  }
+  ParallelSlices(workers).run(
+      runs.size(),
+      [&](std::size_t first, std::size_t end) {
+        for (std::size_t r = first; r < end; ++r) {
+          std::size_t at = runAt[r];
+          for (std::size_t i = runs[r].first; i < runs[r].end; ++i, ++at) {
+            WalkedFile& file = runs[r].folder->files[i];
+            listing.names[at] = std::move(file.name);
+            listing.rows[at] = std::move(file.row);
+          }
+        }
+      },
+      16);
   return listing;
 }
 

@@ -119,6 +119,11 @@ TEST(ProjectModelTest, EveryWorkerCountListsTheSameFilesInTheSameOrder) {
   }
   project.write("web/top.txt", "top");
   expected.push_back("top.txt");
+  // Names that order otherwise with a separator after them than without.
+  for (const char* name : {"a/f.txt", "a.b/f.txt", "a-/f.txt", "a0.txt", "a.txt", "aB/c/d.txt"}) {
+    project.write(std::string("web/") + name, name);
+    expected.push_back(Native(name));
+  }
   project.write("web/.assets/d0/logo.svg", "<svg/>");
   project.write("web/d3/.assets/kept.svg", "only the base folder's assets are a rule");
   expected.push_back(Native("d3/.assets/kept.svg"));
