@@ -301,29 +301,56 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
     const platform::DirectoryRow& row = *listing.rows[i];
     return !row.attr.empty() && row.attr[0] == 'D' ? nullptr : &row;
   };
-  // The entries of the rows in one block, made here; named on the workers.
+  // The entries of the rows in one block, made here and named on the workers;
+  // only the names they cannot name are looked up, and only those keep
+  // findings and gaps of their own.
   std::vector<std::size_t> blockAt(names.size(), 0);
   std::size_t rows = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (rowOf(i) != nullptr) blockAt[i] = rows++;
   }
   FileItems block = NewEntryBlock(rows);
-  std::vector<FileItems> found(names.size());
-  std::vector<CollectionGaps> gaps(names.size());
+  std::vector<char> named(names.size(), 0);
   const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
   const std::string base = WithOneSeparator(folder.value_or(""));
   ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
     RowNamer namer(base, _BaseDir);
     for (std::size_t i = first; i < end; ++i) {
       const platform::DirectoryRow* row = rowOf(i);
-      if (row != nullptr && namer.name(*block[blockAt[i]], names[i], *row)) {
-        found[i].push_back(std::move(block[blockAt[i]]));
-      } else {
-        found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
-      }
+      if (row != nullptr && namer.name(*block[blockAt[i]], names[i], *row)) named[i] = 1;
     }
   });
-  return _joinListed(found, gaps, names.size(), lastRefused);
+  std::vector<std::size_t> lookedUp;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (named[i] == 0) lookedUp.push_back(i);
+  }
+  std::vector<FileItems> found(lookedUp.size());
+  std::vector<CollectionGaps> gaps(lookedUp.size());
+  ParallelSlices(threads).run(lookedUp.size(), [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k)
+      found[k] = FindListed(*_FileSystem, names[lookedUp[k]], folder, _BaseDir, gaps[k]);
+  });
+  // Joined as _joinListed joins: only the last name's answer is the rule's.
+  const std::size_t last = names.size() - 1;
+  FileItems before;
+  before.reserve(rows + lookedUp.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < last; ++i) {
+    if (named[i] != 0) {
+      before.push_back(std::move(block[blockAt[i]]));
+      continue;
+    }
+    _noteGaps(std::move(gaps[k]));
+    before.insert(before.end(), std::make_move_iterator(found[k].begin()),
+                  std::make_move_iterator(found[k].end()));
+    ++k;
+  }
+  _addFound(std::move(before));
+  if (named[last] != 0) return _addFound(FileItems{std::move(block[blockAt[last]])});
+  const std::size_t unread = _Gaps.unreadFolders.size();
+  _noteGaps(std::move(gaps[k]));
+  lastRefused = _Gaps.unreadFolders.size() > unread;
+  return _addFound(std::move(found[k]));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {
