@@ -81,6 +81,14 @@ void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string
   if (row.attr.empty() || row.attr[0] != 'D') entry.Size = row.size;
 }
 
+void FillFromRow(FileItem& entry, const platform::ListedFileRow& row, std::string name) {
+  entry.setName(std::move(name));
+  entry.setWriteDateAndTime(row.writeDate, row.writeTime);
+  entry.setAttr(row.attr);
+  entry._WriteStamp = row.writeStamp;
+  entry.Size = row.size;
+}
+
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
 bool IsWalkedFolder(std::string_view attributes, WalkedFolders walked) {

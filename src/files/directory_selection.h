@@ -7,6 +7,7 @@
 #include "files/collection_gaps.h"
 #include "files/file_item.h"
 #include "platform/file_system.h"
+#include "platform/host_objects.h"
 
 namespace deploycore {
 
@@ -26,6 +27,8 @@ FileItems NewEntryBlock(std::size_t count);
 /// Fills an entry from its listing's row as ExecuteSelection does, with
 /// `name` (the row's) as its own name; the entry is still to be named.
 void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string name);
+/// The same from a walk's row of a file.
+void FillFromRow(FileItem& entry, const platform::ListedFileRow& row, std::string name);
 
 /// One new entry per listed row except "." and "..", in listing order; only
 /// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,

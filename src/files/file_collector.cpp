@@ -259,11 +259,17 @@ class RowNamer {
   /// listed `name`; false where that would not be the row's file alone (a
   /// path too long to form, a folder outside any relative name, another
   /// name on the disk): that name is looked up instead.
-  bool name(FileItem& entry, const std::string& name, const platform::DirectoryRow& row) {
-    const std::string path = PathCombine(_Folder, WithOneSeparator(name));
+  bool name(FileItem& entry, const std::string& name, const platform::ListedFileRow& row) {
+    const std::string listed = WithOneSeparator(name);
+    const std::string path = PathCombine(_Folder, listed);
     if (path.empty()) return false;
     const std::string_view folderPart = std::string_view(path).substr(0, path.rfind('\\') + 1);
-    if (std::string_view(path).substr(folderPart.size()) != row.name) return false;
+    const std::string_view ownName = std::string_view(path).substr(folderPart.size());
+    // The walk's own name of the file ends the listed name.
+    if (ownName.empty() || !std::string_view(listed).ends_with(ownName) ||
+        (listed.size() > ownName.size() && listed[listed.size() - ownName.size() - 1] != '\\')) {
+      return false;
+    }
     if (!_Last || _Last->fqPart != folderPart) {
       const auto known = _Known.find(std::string(folderPart));
       if (known != _Known.end()) {
@@ -277,7 +283,7 @@ class RowNamer {
         _Known.emplace(folderPart, _Last);
       }
     }
-    FillFromRow(entry, row, row.name);
+    FillFromRow(entry, row, std::string(ownName));
     entry.nameIn(_Last, false);
     return true;
   }
@@ -296,10 +302,8 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   const std::vector<std::string>& names = listing.names;
   lastRefused = false;
   if (names.empty()) return false;
-  const auto rowOf = [&listing](std::size_t i) -> const platform::DirectoryRow* {
-    if (i >= listing.rows.size() || !listing.rows[i]) return nullptr;
-    const platform::DirectoryRow& row = *listing.rows[i];
-    return !row.attr.empty() && row.attr[0] == 'D' ? nullptr : &row;
+  const auto rowOf = [&listing](std::size_t i) -> const platform::ListedFileRow* {
+    return i < listing.rows.size() && listing.rows[i] ? &*listing.rows[i] : nullptr;
   };
   // The entries of the rows in one block, made here and named on the workers;
   // only the names they cannot name are looked up, and only those keep
@@ -316,7 +320,7 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
     RowNamer namer(base, _BaseDir);
     for (std::size_t i = first; i < end; ++i) {
-      const platform::DirectoryRow* row = rowOf(i);
+      const platform::ListedFileRow* row = rowOf(i);
       if (row != nullptr && namer.name(*block[blockAt[i]], names[i], *row)) named[i] = 1;
     }
   });

@@ -46,9 +46,10 @@ class FileCollector {
   /// `lastRefused` says whether that one left an unread folder.
   bool addListedFiles(const std::vector<std::string>& names,
                       const std::optional<std::string>& folder, bool& lastRefused);
-  /// The same for the names of a walk's listing: a name with its row is
-  /// named from it as addFile would name it, without looking it up again;
-  /// one without is looked up as addListedFiles does.
+  /// The same for the names of a walk's listing, each given with the row the
+  /// walk read for it: a name with its row is named from it as addFile would
+  /// name it, without looking it up again; one without is looked up as
+  /// addListedFiles does.
   bool addListedEntries(const platform::SourceListing& listing,
                         const std::optional<std::string>& folder, bool& lastRefused);
   /// Every file directly inside `folder` (which ends with `\`).

@@ -14,7 +14,7 @@
 #include "platform/native_path.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
-#include "util/text.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 namespace {
@@ -281,11 +281,11 @@ TEST_F(Collector, AWalksListingAddsWhatItsNamesAddWithoutLookingUpTheFilesItRead
   platform::testing::FaultInjectingFileSystem faults(disk);
   faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\locked\\", 13);
   // The row a walk of the file's folder read (none for a name it could not read).
-  const auto rowOf = [&](const std::string& name) -> std::optional<platform::DirectoryRow> {
+  const auto rowOf = [&](const std::string& name) -> std::optional<platform::ListedFileRow> {
     const std::string path = "C:\\proj\\" + name;
     const std::size_t cut = path.rfind('\\');
     for (platform::DirectoryRow& row : disk.listDirectory(path.substr(0, cut + 1), "D")) {
-      if (row.name == path.substr(cut + 1)) return row;
+      if (row.name == path.substr(cut + 1)) return platform::ListedFileRow::Of(row);
     }
     return std::nullopt;
   };
@@ -307,16 +307,16 @@ TEST_F(Collector, AWalksListingAddsWhatItsNamesAddWithoutLookingUpTheFilesItRead
       {{"a.txt", true}, {"locked\\", false}},
       {{"locked\\", false}, {"bin\\app.dll", true}},
       {{"bin\\app.dll", true}, {"gone.txt", false}},
-      // A row in the kept-out folder; a name in other letters than its row.
+      // A row in the kept-out folder; a name written with `/`; a pattern.
       {{"bin\\app.dll", true}, {"bin\\x86\\native.dll", true}},
-      {{"A.TXT", true}, {"bin\\app.*", false}},
+      {{"bin/app.pdb", true}, {"bin\\app.*", false}},
       many,
   };
   for (const std::vector<Listed>& list : lists) {
     platform::SourceListing listing;
     for (const Listed& entry : list) {
       listing.names.push_back(entry.name);
-      listing.rows.push_back(entry.withRow ? rowOf(ToLower(entry.name)) : std::nullopt);
+      listing.rows.push_back(entry.withRow ? rowOf(WithOneSeparator(entry.name)) : std::nullopt);
     }
     FileCollector byName(faults, std::string("C:\\proj\\"));
     byName.keepOut("C:\\proj\\bin\\x86\\native.dll");
@@ -346,7 +346,7 @@ TEST_F(Collector, AWalksListingAddsWhatItsNamesAddWithoutLookingUpTheFilesItRead
                                     disk.listings().end());
     std::vector<std::string> rest;
     for (const Listed& entry : list) {
-      if (!entry.withRow || entry.name == "A.TXT") rest.push_back(entry.name);
+      if (!entry.withRow) rest.push_back(entry.name);
     }
     const std::size_t restBefore = disk.listings().size();
     FileCollector(faults, std::string("C:\\proj\\"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,37 @@ class HostPrinter {
   virtual void print(Level level, const std::string& text) = 0;
 };
 
+/// What a folder's listing showed for one file, in little room: the row
+/// without the name (the listed name ends with it) and the identity.
+struct ListedFileRow {
+  std::uint64_t size = 0;
+  std::optional<std::int64_t> writeStamp;
+  char writeDate[12] = {};  ///< zero-terminated, as DirectoryRow's
+  char writeTime[10] = {};
+  char attr[8] = {};
+
+  /// The row of a file; absent for a folder, and where a text is longer than
+  /// its room here (then the file is looked up).
+  static std::optional<ListedFileRow> Of(const DirectoryRow& row) {
+    ListedFileRow listed;
+    if ((!row.attr.empty() && row.attr[0] == 'D') || !Fits(row.writeDate, listed.writeDate) ||
+        !Fits(row.writeTime, listed.writeTime) || !Fits(row.attr, listed.attr)) {
+      return std::nullopt;
+    }
+    listed.size = row.size;
+    listed.writeStamp = row.writeStamp;
+    return listed;
+  }
+
+ private:
+  template <std::size_t room>
+  static bool Fits(const std::string& text, char (&into)[room]) {
+    if (text.size() >= room || text.find('\0') != std::string::npos) return false;
+    text.copy(into, text.size());
+    return true;
+  }
+};
+
 /// The source files a model found by walking a target's base folder, with
 /// what the walk learned of each, so that they need not be looked up again.
 struct SourceListing {
@@ -30,7 +63,7 @@ struct SourceListing {
   /// For each name, the row its folder's listing showed for it (a file's);
   /// absent for a name that is to be looked up as a host's is (a folder that
   /// could not be read, an entry no path names as it is).
-  std::vector<std::optional<DirectoryRow>> rows;
+  std::vector<std::optional<ListedFileRow>> rows;
 };
 
 /// The host's project model, as the targets query it. Paths in answers are

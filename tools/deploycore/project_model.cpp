@@ -469,7 +469,7 @@ namespace {
 /// text) and, for a file found, its row.
 struct WalkedFile {
   std::string name;
-  std::optional<platform::DirectoryRow> row;
+  std::optional<platform::ListedFileRow> row;
 };
 
 /// A character as it sorts in a native name (on POSIX a `\` is a `/` there).
@@ -588,7 +588,7 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
         }
         continue;
       }
-      walked.files.push_back({relative(path), std::move(row)});
+      walked.files.push_back({relative(path), platform::ListedFileRow::Of(row)});
     }
     // A name holding a backslash (POSIX) cannot be handed on as it is: the
     // library would read two steps. As a pattern with ? in their place its

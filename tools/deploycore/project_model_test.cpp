@@ -157,9 +157,9 @@ TEST(ProjectModelTest, OneWalkAnswersUntilItIsHandedOver) {
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(platform::ToNativePath(walked->names[i]), native[i]);
     ASSERT_TRUE(walked->rows[i].has_value()) << native[i];
-    EXPECT_EQ(walked->rows[i]->name, fs::path(native[i]).filename().string());
+    EXPECT_EQ(std::string(walked->rows[i]->writeDate).size(), 10u) << native[i];
     EXPECT_EQ(walked->rows[i]->size, native[i] == "xB.txt" ? 2u : 1u);
-    EXPECT_EQ(walked->rows[i]->attr.find('D'), std::string::npos);
+    EXPECT_EQ(std::string(walked->rows[i]->attr).find('D'), std::string::npos);
   }
   // Until it is handed over, the names are those of that one walk.
   project.write("web/later.txt", "later");
