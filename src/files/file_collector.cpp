@@ -256,9 +256,9 @@ class RowNamer {
       : _Folder(folder), _BaseDir(baseDir) {}
 
   /// Names `entry` (filled from `row`) as addFile names the file of the
-  /// listed `name`; false where that would not be the row's file alone (a
-  /// path too long to form, a folder outside any relative name, another
-  /// name on the disk): that name is looked up instead.
+  /// listed `name`; false where the name would not simply name the row's
+  /// file (a path too long to form, one whose steps the combination changes,
+  /// a folder outside any relative name): that name is looked up instead.
   bool name(FileItem& entry, const std::string& name, const platform::ListedFileRow& row) {
     const std::string listed = WithOneSeparator(name);
     const std::string path = PathCombine(_Folder, listed);

@@ -274,6 +274,44 @@ std::vector<std::string> ListedFactsOf(const FileItems& entries) {
   return facts;
 }
 
+TEST(ListedFileRowTest, KeepsAFilesRowOnlyWhereItsTextsFit) {
+  const auto rowOf = [](std::string date, std::string time, std::string attr) {
+    platform::DirectoryRow row;
+    row.name = "a.txt";
+    row.size = 7;
+    row.writeStamp = 42;
+    row.writeDate = std::move(date);
+    row.writeTime = std::move(time);
+    row.attr = std::move(attr);
+    return row;
+  };
+  const struct {
+    platform::DirectoryRow row;
+    bool kept;
+  } cases[] = {
+      {rowOf("2024-01-10", "12:00:10", "A"), true},
+      {rowOf("2024-01-10", "12:00:10", "RHSAL"), true},
+      {rowOf("-12345-01-10", "12:00:10", "A"), false},  // a date that does not pack
+      {rowOf("2024-01-10", "12:00:10.1234", "A"), false},
+      {rowOf("2024-01-10", "12:00:10", "RHSALXYZ"), false},
+      {rowOf("2024-01-10", "12:00:10", "D"), false},  // a folder
+      {rowOf("2024-01-10", "12:00:10", "DL"), false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<platform::ListedFileRow> listed = platform::ListedFileRow::Of(c.row);
+    ASSERT_EQ(listed.has_value(), c.kept) << c.row.writeDate << " " << c.row.attr;
+    if (!listed) continue;
+    // An entry filled from it is the entry its listing gives.
+    FileItem fromListing;
+    FileItem fromRow;
+    FillFromRow(fromListing, c.row, c.row.name);
+    FillFromRow(fromRow, *listed, "a.txt");
+    EXPECT_EQ(ListedFactsOf({std::make_shared<FileItem>(fromRow)}),
+              ListedFactsOf({std::make_shared<FileItem>(fromListing)}))
+        << c.row.attr;
+  }
+}
+
 TEST_F(Collector, AWalksListingAddsWhatItsNamesAddWithoutLookingUpTheFilesItRead) {
   disk.concurrent = true;
   disk.listStamps = true;
