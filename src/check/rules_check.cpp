@@ -69,7 +69,16 @@ class FailureKeeper : public ActionObserver {
   void fileHandled(const FileEvent& event) override {
     if (event.action == FileAction::Failed) reasons.push_back(event.reason);
   }
+  /// The patterns that a collection found matching nothing, by rule.
+  void targetCollected(const TargetCollection& collection) override {
+    collected.emplace();
+    for (const UnmatchedPattern& pattern : collection.unmatched) {
+      collected->emplace_back(std::string(pattern.rule), std::string(pattern.pattern));
+    }
+  }
   std::vector<ActionReason> reasons;
+  /// Those of the last collection that got through every rule.
+  std::optional<std::vector<std::pair<std::string, std::string>>> collected;
 };
 
 /// The code of a failure the collection or the plan tells.
@@ -192,16 +201,19 @@ class RulesChecker {
     const TargetFindings* found =
         _Files.from == TargetFiles::From::Run ? &(*_Files.found)[_Targets] : nullptr;
     ++_Targets;
-    if (_Files.from != TargetFiles::From::Nowhere) {
-      const std::unordered_set<std::string> unmatched =
-          found ? UnmatchedKeys(*found) : std::unordered_set<std::string>();
+    // Walking, the patterns are judged by the target's own collection below
+    // (their warnings go here, before the target's own).
+    const std::size_t patternsAt = _Result.warnings.size();
+    if (found) {
+      const std::unordered_set<std::string> unmatched = UnmatchedKeys(*found);
       for (const DeployFileName& rule : kTargetPatterns) {
-        checkPatterns(targetNode, rule, destinationDir, found ? &unmatched : nullptr);
+        checkPatterns(targetNode, rule, destinationDir, &unmatched);
       }
     }
     if (const std::optional<std::string> rejection = TargetRejection(targetNode)) {
       warn(_Places.of(targetNode), "publishing stops: " + *rejection, "rejected-target",
            Severity::Error);
+      if (!found) checkPatternsAt(patternsAt, targetNode, destinationDir, nullptr);
       return;
     }
     DeployTarget target(_Context, _ProjectDir, &targetNode, &_Model, destinationDir,
@@ -214,7 +226,9 @@ class RulesChecker {
       return;
     }
     checkListedFiles(targetNode);
+    _Failures.collected.reset();
     const bool collected = target.collectFiles();
+    checkCollectedPatterns(patternsAt, targetNode, destinationDir);
     if (!collected) _Failures.reasons.clear();
     if (!collected) {
       const std::string name = ReadAttribute(&targetNode, kTargetName).value_or("");
@@ -263,6 +277,8 @@ class RulesChecker {
     std::optional<std::string> folder;
     // A missing build result is the collection's finding (missing-build-result).
     if (rule == "all-files") {
+      // The files of the model's own walk are there: it found them.
+      if (_Model.getSourceListingByTarget(name)) return;
       names = _Model.getSourceFilesByTarget(name);
       folder = _Model.getTargetBaseDirByTarget(name);
     } else {
@@ -323,6 +339,38 @@ class RulesChecker {
 
   void addConfigFile(const std::string& path) {
     if (_ConfigFiles.insert(path).second) _Result.configFiles.push_back(path);
+  }
+
+  /// The pattern warnings of a target that the check collected, put at `at`
+  /// among the warnings: the patterns its collection found matching nothing,
+  /// or, where it stopped before them, each pattern collected alone.
+  void checkCollectedPatterns(std::size_t at, const platform::XmlNode& targetNode,
+                              const std::string& destinationDir) {
+    if (!_Failures.collected) {
+      checkPatternsAt(at, targetNode, destinationDir, nullptr);
+      return;
+    }
+    std::unordered_set<std::string> unmatched;
+    for (const auto& [rule, pattern] : *_Failures.collected) {
+      unmatched.insert(UnmatchedKey(rule, pattern));
+    }
+    _Failures.collected.reset();
+    checkPatternsAt(at, targetNode, destinationDir, &unmatched);
+  }
+
+  /// checkPatterns of every rule, its warnings put at `at`.
+  void checkPatternsAt(std::size_t at, const platform::XmlNode& targetNode,
+                       const std::string& destinationDir,
+                       const std::unordered_set<std::string>* unmatched) {
+    if (_Files.from == TargetFiles::From::Nowhere) return;
+    const auto from = _Result.warnings.begin() + static_cast<std::ptrdiff_t>(at);
+    Findings later(std::make_move_iterator(from), std::make_move_iterator(_Result.warnings.end()));
+    _Result.warnings.erase(from, _Result.warnings.end());
+    for (const DeployFileName& rule : kTargetPatterns) {
+      checkPatterns(targetNode, rule, destinationDir, unmatched);
+    }
+    _Result.warnings.insert(_Result.warnings.end(), std::make_move_iterator(later.begin()),
+                            std::make_move_iterator(later.end()));
   }
 
   /// Each pattern alone, collected as the target's collector would collect

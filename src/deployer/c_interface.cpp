@@ -92,7 +92,9 @@ using ListCall = void(DEPLOYER_CALL*)(void*, const char*, DeployerNameList*, Dep
 /// The core's view of the host's project model; answers come in as native paths.
 class CProjectModel : public platform::ProjectModel {
  public:
-  explicit CProjectModel(const DeployerProjectModel* model) : _Model(model) {}
+  explicit CProjectModel(const DeployerProjectModel* model,
+                         platform::SourceListings* listings = nullptr)
+      : _Model(model), _Listings(listings) {}
 
   std::optional<std::string> getTargetBaseDirByTarget(
       const std::optional<std::string>& target) override {
@@ -109,6 +111,10 @@ class CProjectModel : public platform::ProjectModel {
       const std::optional<std::string>& target) override {
     return collect(_Model ? _Model->getBuildResultByTarget : nullptr, target);
   }
+  std::shared_ptr<const platform::SourceListing> getSourceListingByTarget(
+      const std::optional<std::string>& target) override {
+    return _Listings ? _Listings->sourceListingOf(target) : nullptr;
+  }
 
  private:
   std::vector<std::string> collect(ListCall call, const std::optional<std::string>& target) {
@@ -124,6 +130,7 @@ class CProjectModel : public platform::ProjectModel {
   }
 
   const DeployerProjectModel* _Model;
+  platform::SourceListings* _Listings;
 };
 
 /// The core's view of the host's per-target preparation and finalization.
@@ -217,7 +224,8 @@ std::string ProjectFolderOf(const char* projectDir) {
 
 int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* projectFile,
           const DeployerProjectModel* model, const char* configuration,
-          ActionObserver* observer = nullptr, unsigned workers = 0, bool waitForOtherRuns = true) {
+          ActionObserver* observer = nullptr, unsigned workers = 0, bool waitForOtherRuns = true,
+          platform::SourceListings* listings = nullptr) {
   // The run's own hold on its printer: the host may make another the
   // class-level one (setPrinter) while the run prints.
   std::shared_ptr<StdOutPrinter> printer;
@@ -227,7 +235,7 @@ int RunOn(platform::FileSystem& fileSystem, const char* projectDir, const char* 
     // registered now.
     Deployer::setPrinter(g_HostPrinter);
     printer = Deployer::Printer();
-    CProjectModel projectModel(model);
+    CProjectModel projectModel(model, listings);
     const PublishContext context{fileSystem, *printer, observer,
                                  workers > 0 ? workers : DefaultWorkerCount()};
     return Deployer::run(context, ProjectFolderOf(projectDir),
@@ -311,16 +319,17 @@ std::shared_ptr<platform::HostPrinter> HostPrinterOf(const DeployerHostPrinter& 
   return std::make_shared<CHostPrinter>(printer);
 }
 
-std::unique_ptr<platform::ProjectModel> ProjectModelOf(const DeployerProjectModel* model) {
-  return std::make_unique<CProjectModel>(model);
+std::unique_ptr<platform::ProjectModel> ProjectModelOf(const DeployerProjectModel* model,
+                                                       platform::SourceListings* listings) {
+  return std::make_unique<CProjectModel>(model, listings);
 }
 
 int RunOnFileSystem(platform::FileSystem& fileSystem, const char* projectDir,
                     const char* projectFile, const DeployerProjectModel* model,
                     const char* configuration, ActionObserver* observer, unsigned workers,
-                    bool waitForOtherRuns) {
+                    bool waitForOtherRuns, platform::SourceListings* listings) {
   return RunOn(fileSystem, projectDir, projectFile, model, configuration, observer, workers,
-               waitForOtherRuns);
+               waitForOtherRuns, listings);
 }
 
 }  // namespace deploycore

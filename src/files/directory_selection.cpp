@@ -29,16 +29,6 @@ FileItems NameEntries(FileItems entries, const std::string& folderPart,
   return entries;
 }
 
-/// `count` new entries in one block, which all their pointers share: one
-/// allocation for a whole listing instead of one per entry.
-FileItems NewEntries(std::size_t count) {
-  const auto block = std::make_shared<std::vector<FileItem>>(count);
-  FileItems entries;
-  entries.reserve(count);
-  for (FileItem& entry : *block) entries.emplace_back(block, &entry);
-  return entries;
-}
-
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
 /// The path from the base folder to a folder, both taken as folders: .\ for
@@ -73,6 +63,31 @@ FileItems NoteUnnamed(const std::string& folderPart, const std::string& baseDir,
 
 }  // namespace
 
+// One allocation for a whole listing instead of one per entry.
+FileItems NewEntryBlock(std::size_t count) {
+  const auto block = std::make_shared<std::vector<FileItem>>(count);
+  FileItems entries;
+  entries.reserve(count);
+  for (FileItem& entry : *block) entries.emplace_back(block, &entry);
+  return entries;
+}
+
+void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string name) {
+  entry.setName(std::move(name));
+  entry.setWriteDateAndTime(row.writeDate, row.writeTime);
+  entry.setAttributes(row.attributes);
+  entry._WriteStamp = row.writeStamp;
+  if (!row.attributes.isFolder()) entry.Size = row.size;
+}
+
+void FillFromRow(FileItem& entry, const platform::ListedFileRow& row, std::string name) {
+  entry.setName(std::move(name));
+  entry.setWriteDateAndTime(row.writeDate, row.writeTime);
+  entry.setAttributes(row.attributes);
+  entry._WriteStamp = row.writeStamp;
+  entry.Size = row.size;
+}
+
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
 bool IsWalkedFolder(platform::FileAttributes attributes, WalkedFolders walked) {
@@ -90,16 +105,12 @@ FileItems ExecuteSelection(platform::FileSystem& fileSystem, const std::string& 
       fileSystem.listDirectory(mask, selection, gaps ? *gaps : ignored);
   std::size_t count = 0;
   for (const platform::DirectoryRow& row : rows) count += IsDotName(row.name) ? 0 : 1;
-  FileItems entries = NewEntries(count);
+  FileItems entries = NewEntryBlock(count);
   std::size_t at = 0;
   for (platform::DirectoryRow& row : rows) {
     if (IsDotName(row.name)) continue;
     FileItem& entry = *entries[at++];
-    entry.setName(std::move(row.name));
-    entry.setWriteDateAndTime(row.writeDate, row.writeTime);
-    entry.setAttributes(row.attributes);
-    entry._WriteStamp = row.writeStamp;
-    if (!row.attributes.isFolder()) entry.Size = row.size;
+    FillFromRow(entry, row, std::move(row.name));
   }
   return entries;
 }
@@ -139,7 +150,7 @@ FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& f
                           const std::string& baseDir) {
   std::optional<platform::DirectoryRow> row = fileSystem.entryRow(filePath);
   if (!row || row->attributes.isFolder()) return {};
-  FileItems entries = NewEntries(1);
+  FileItems entries = NewEntryBlock(1);
   FileItem& entry = *entries.front();
   entry.setName(std::move(row->name));
   entry.setWriteDateAndTime(row->writeDate, row->writeTime);

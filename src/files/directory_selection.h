@@ -8,6 +8,7 @@
 #include "files/file_item.h"
 #include "platform/file_attributes.h"
 #include "platform/file_system.h"
+#include "platform/host_objects.h"
 
 namespace deploycore {
 
@@ -21,6 +22,14 @@ enum class WalkedFolders { Plain, PlainAndReadOnly };
 /// True for a folder (by its attributes) that a walk of this kind goes into;
 /// others are neither named as folders nor walked.
 bool IsWalkedFolder(platform::FileAttributes attributes, WalkedFolders walked);
+
+/// `count` new entries in one block, which all their pointers share.
+FileItems NewEntryBlock(std::size_t count);
+/// Fills an entry from its listing's row as ExecuteSelection does, with
+/// `name` (the row's) as its own name; the entry is still to be named.
+void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string name);
+/// The same from a walk's row of a file.
+void FillFromRow(FileItem& entry, const platform::ListedFileRow& row, std::string name);
 
 /// One new entry per listed row except "." and "..", in listing order; only
 /// Name, WriteDate, WriteTime, Attr and the write stamp are filled. `gaps`,

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -219,11 +222,16 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
   });
-  const std::size_t last = names.size() - 1;
+  return _joinListed(found, gaps, names.size(), lastRefused);
+}
+
+bool FileCollector::_joinListed(std::vector<FileItems>& found, std::vector<CollectionGaps>& gaps,
+                                std::size_t count, bool& lastRefused) {
+  const std::size_t last = count - 1;
   FileItems before;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < last; ++i) count += found[i].size();
-  before.reserve(count);
+  std::size_t entries = 0;
+  for (std::size_t i = 0; i < last; ++i) entries += found[i].size();
+  before.reserve(entries);
   for (std::size_t i = 0; i < last; ++i) {
     _noteGaps(std::move(gaps[i]));
     before.insert(before.end(), std::make_move_iterator(found[i].begin()),
@@ -235,6 +243,117 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
   _noteGaps(std::move(gaps[last]));
   lastRefused = _Gaps.unreadFolders.size() > unread;
   return _addFound(std::move(found[last]));
+}
+
+namespace {
+
+/// Names entries made from a walk's rows after their folders, one folder's
+/// names shared by all of its entries (on one thread).
+class RowNamer {
+ public:
+  RowNamer(const std::string& folder, const std::string& baseDir)
+      : _Folder(folder), _BaseDir(baseDir) {}
+
+  /// Names `entry` (filled from `row`) as addFile names the file of the
+  /// listed `name`; false where the name would not simply name the row's
+  /// file (a path too long to form, one whose steps the combination changes,
+  /// a folder outside any relative name): that name is looked up instead.
+  bool name(FileItem& entry, const std::string& name, const platform::ListedFileRow& row) {
+    const std::string listed = WithOneSeparator(name);
+    const std::string path = PathCombine(_Folder, listed);
+    if (path.empty()) return false;
+    const std::string_view folderPart = std::string_view(path).substr(0, path.rfind('\\') + 1);
+    const std::string_view ownName = std::string_view(path).substr(folderPart.size());
+    // The walk's own name of the file ends the listed name.
+    if (ownName.empty() || !std::string_view(listed).ends_with(ownName) ||
+        (listed.size() > ownName.size() && listed[listed.size() - ownName.size() - 1] != '\\')) {
+      return false;
+    }
+    if (!_Last || _Last->fqPart != folderPart) {
+      const auto known = _Known.find(std::string(folderPart));
+      if (known != _Known.end()) {
+        _Last = known->second;
+      } else {
+        std::string relativePart =
+            PathRelativePathTo(_BaseDir, true, std::string(folderPart), true);
+        if (relativePart.empty()) return false;
+        _Last = std::make_shared<const FolderNames>(
+            FolderNames{std::string(folderPart), std::move(relativePart)});
+        _Known.emplace(folderPart, _Last);
+      }
+    }
+    FillFromRow(entry, row, std::string(ownName));
+    entry.nameIn(_Last, false);
+    return true;
+  }
+
+ private:
+  const std::string _Folder;
+  const std::string& _BaseDir;
+  std::shared_ptr<const FolderNames> _Last;
+  std::unordered_map<std::string, std::shared_ptr<const FolderNames>> _Known;
+};
+
+}  // namespace
+
+bool FileCollector::addListedEntries(const platform::SourceListing& listing,
+                                     const std::optional<std::string>& folder, bool& lastRefused) {
+  const std::vector<std::string>& names = listing.names;
+  lastRefused = false;
+  if (names.empty()) return false;
+  const auto rowOf = [&listing](std::size_t i) -> const platform::ListedFileRow* {
+    return i < listing.rows.size() && listing.rows[i] ? &*listing.rows[i] : nullptr;
+  };
+  // The entries of the rows in one block, made here and named on the workers;
+  // only the names they cannot name are looked up, and only those keep
+  // findings and gaps of their own.
+  std::vector<std::size_t> blockAt(names.size(), 0);
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (rowOf(i) != nullptr) blockAt[i] = rows++;
+  }
+  FileItems block = NewEntryBlock(rows);
+  std::vector<char> named(names.size(), 0);
+  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
+  const std::string base = WithOneSeparator(folder.value_or(""));
+  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+    RowNamer namer(base, _BaseDir);
+    for (std::size_t i = first; i < end; ++i) {
+      const platform::ListedFileRow* row = rowOf(i);
+      if (row != nullptr && namer.name(*block[blockAt[i]], names[i], *row)) named[i] = 1;
+    }
+  });
+  std::vector<std::size_t> lookedUp;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (named[i] == 0) lookedUp.push_back(i);
+  }
+  std::vector<FileItems> found(lookedUp.size());
+  std::vector<CollectionGaps> gaps(lookedUp.size());
+  ParallelSlices(threads).run(lookedUp.size(), [&](std::size_t first, std::size_t end) {
+    for (std::size_t k = first; k < end; ++k)
+      found[k] = FindListed(*_FileSystem, names[lookedUp[k]], folder, _BaseDir, gaps[k]);
+  });
+  // Joined as _joinListed joins: only the last name's answer is the rule's.
+  const std::size_t last = names.size() - 1;
+  FileItems before;
+  before.reserve(rows + lookedUp.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < last; ++i) {
+    if (named[i] != 0) {
+      before.push_back(std::move(block[blockAt[i]]));
+      continue;
+    }
+    _noteGaps(std::move(gaps[k]));
+    before.insert(before.end(), std::make_move_iterator(found[k].begin()),
+                  std::make_move_iterator(found[k].end()));
+    ++k;
+  }
+  _addFound(std::move(before));
+  if (named[last] != 0) return _addFound(FileItems{std::move(block[blockAt[last]])});
+  const std::size_t unread = _Gaps.unreadFolders.size();
+  _noteGaps(std::move(gaps[k]));
+  lastRefused = _Gaps.unreadFolders.size() > unread;
+  return _addFound(std::move(found[k]));
 }
 
 bool FileCollector::addFiles(const std::string& folder) {

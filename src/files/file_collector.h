@@ -12,6 +12,7 @@
 #include "files/file_item.h"
 #include "files/file_list.h"
 #include "platform/file_system.h"
+#include "platform/host_objects.h"
 
 namespace deploycore {
 
@@ -45,6 +46,12 @@ class FileCollector {
   /// `lastRefused` says whether that one left an unread folder.
   bool addListedFiles(const std::vector<std::string>& names,
                       const std::optional<std::string>& folder, bool& lastRefused);
+  /// The same for the names of a walk's listing, each given with the row the
+  /// walk read for it: a name with its row is named from it as addFile would
+  /// name it, without looking it up again; one without is looked up as
+  /// addListedFiles does.
+  bool addListedEntries(const platform::SourceListing& listing,
+                        const std::optional<std::string>& folder, bool& lastRefused);
   /// Every file directly inside `folder` (which ends with `\`).
   bool addFiles(const std::string& folder);
   /// A file, a wildcard pattern, a folder with everything below it, or a
@@ -103,6 +110,10 @@ class FileCollector {
   /// Keeps what the last selection could not read or name, but nothing of
   /// the kept-out folder.
   void _noteGaps(CollectionGaps gaps);
+  /// Joins what each of `count` listed names found, in list order: only the
+  /// last name's answer is the rule's.
+  bool _joinListed(std::vector<FileItems>& found, std::vector<CollectionGaps>& gaps,
+                   std::size_t count, bool& lastRefused);
 };
 
 }  // namespace deploycore

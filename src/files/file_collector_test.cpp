@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/testing/fault_injecting_file_system.h"
 #include "platform/testing/temp_folder.h"
+#include "util/path_operations.h"
 
 namespace deploycore {
 namespace {
@@ -259,6 +260,141 @@ TEST_F(Collector, AListAddsWhatOneAddFileAfterAnotherAdds) {
     for (const UnreadFolder& folder : oneByOne.getGaps().unreadFolders)
       expectedGaps.push_back(folder.path);
     EXPECT_EQ(gaps, expectedGaps) << names.size();
+  }
+}
+
+/// Everything a collected entry carries from its listing, as one text.
+std::vector<std::string> ListedFactsOf(const FileItems& entries) {
+  std::vector<std::string> facts;
+  for (const FileItemPtr& entry : entries) {
+    facts.push_back(entry->getFQName() + " " + entry->RelName().str() + " " + entry->Name() + " " +
+                    std::string(entry->Attr()) + " " + entry->WriteDate() + " " +
+                    entry->WriteTime() + " " + std::to_string(entry->Size.value_or(99)) + " " +
+                    std::to_string(entry->_WriteStamp.value_or(-1)));
+  }
+  return facts;
+}
+
+TEST(ListedFileRowTest, KeepsAFilesRowOnlyWhereItsTextsFit) {
+  const auto rowOf = [](std::string date, std::string time, std::string attr) {
+    platform::DirectoryRow row;
+    row.name = "a.txt";
+    row.size = 7;
+    row.writeStamp = 42;
+    row.writeDate = std::move(date);
+    row.writeTime = std::move(time);
+    row.attributes = platform::FileAttributes::FromLetters(attr);
+    return row;
+  };
+  const struct {
+    platform::DirectoryRow row;
+    bool kept;
+  } cases[] = {
+      {rowOf("2024-01-10", "12:00:10", "A"), true},
+      {rowOf("2024-01-10", "12:00:10", "RHSAL"), true},
+      {rowOf("-12345-01-10", "12:00:10", "A"), false},  // a date that does not pack
+      {rowOf("2024-01-10", "12:00:10.1234", "A"), false},
+      {rowOf("2024-01-10", "12:00:10", "D"), false},  // a folder
+      {rowOf("2024-01-10", "12:00:10", "DL"), false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<platform::ListedFileRow> listed = platform::ListedFileRow::Of(c.row);
+    ASSERT_EQ(listed.has_value(), c.kept) << c.row.writeDate << " " << c.row.attributes.letters();
+    if (!listed) continue;
+    // An entry filled from it is the entry its listing gives.
+    FileItem fromListing;
+    FileItem fromRow;
+    FillFromRow(fromListing, c.row, c.row.name);
+    FillFromRow(fromRow, *listed, "a.txt");
+    EXPECT_EQ(ListedFactsOf({std::make_shared<FileItem>(fromRow)}),
+              ListedFactsOf({std::make_shared<FileItem>(fromListing)}))
+        << c.row.attributes.letters();
+  }
+}
+
+TEST_F(Collector, AWalksListingAddsWhatItsNamesAddWithoutLookingUpTheFilesItRead) {
+  disk.concurrent = true;
+  disk.listStamps = true;
+  disk.addFile("C:\\proj\\bin\\x86\\old.dll", 7);
+  platform::testing::FaultInjectingFileSystem faults(disk);
+  faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\locked\\", 13);
+  // The row a walk of the file's folder read (none for a name it could not read).
+  const auto rowOf = [&](const std::string& name) -> std::optional<platform::ListedFileRow> {
+    const std::string path = "C:\\proj\\" + name;
+    const std::size_t cut = path.rfind('\\');
+    for (platform::DirectoryRow& row : disk.listDirectory(path.substr(0, cut + 1), "D")) {
+      if (row.name == path.substr(cut + 1)) return platform::ListedFileRow::Of(row);
+    }
+    return std::nullopt;
+  };
+  struct Listed {
+    std::string name;
+    bool withRow;
+  };
+  std::vector<Listed> many;
+  for (int i = 0; i < 600; ++i) {
+    many.push_back(i % 3 == 0   ? Listed{"bin\\app.dll", true}
+                   : i % 3 == 1 ? Listed{"locked\\", false}
+                                : Listed{"bin\\x86\\old.dll", true});
+  }
+  const std::vector<std::vector<Listed>> lists = {
+      {},
+      {{"a.txt", true}},
+      {{"a.txt", true}, {"bin\\app.pdb", true}},
+      // A folder it could not read, and the one file of it it could not name.
+      {{"a.txt", true}, {"locked\\", false}},
+      {{"locked\\", false}, {"bin\\app.dll", true}},
+      {{"bin\\app.dll", true}, {"gone.txt", false}},
+      // A row in the kept-out folder; a name written with `/`; a pattern.
+      {{"bin\\app.dll", true}, {"bin\\x86\\native.dll", true}},
+      {{"bin/app.pdb", true}, {"bin\\app.*", false}},
+      many,
+  };
+  for (const std::vector<Listed>& list : lists) {
+    platform::SourceListing listing;
+    for (const Listed& entry : list) {
+      listing.names.push_back(entry.name);
+      listing.rows.push_back(entry.withRow ? rowOf(WithOneSeparator(entry.name)) : std::nullopt);
+    }
+    FileCollector byName(faults, std::string("C:\\proj\\"));
+    byName.keepOut("C:\\proj\\bin\\x86\\native.dll");
+    bool expectedRefused = false;
+    const bool expected =
+        byName.addListedFiles(listing.names, std::string("C:\\proj\\"), expectedRefused);
+
+    const std::size_t listingsBefore = disk.listings().size();
+    const std::size_t queriesBefore = disk.attributeQueries.size();
+    FileCollector byRow(faults, std::string("C:\\proj\\"));
+    byRow.keepOut("C:\\proj\\bin\\x86\\native.dll").useWorkers(4);
+    bool refused = !expectedRefused;
+    const std::string last = list.empty() ? "(none)" : list.back().name;
+    EXPECT_EQ(byRow.addListedEntries(listing, std::string("C:\\proj\\"), refused), expected)
+        << list.size() << " names, the last " << last;
+    EXPECT_EQ(refused, expectedRefused) << list.size() << " names, the last " << last;
+    EXPECT_EQ(ListedFactsOf(byRow.getFiles()), ListedFactsOf(byName.getFiles())) << last;
+    std::vector<std::string> gaps;
+    std::vector<std::string> expectedGaps;
+    for (const UnreadFolder& folder : byRow.getGaps().unreadFolders) gaps.push_back(folder.path);
+    for (const UnreadFolder& folder : byName.getGaps().unreadFolders)
+      expectedGaps.push_back(folder.path);
+    EXPECT_EQ(gaps, expectedGaps) << last;
+    // Only the names without a usable row were looked up: the lookups are
+    // those of a list of them alone.
+    std::vector<std::string> looked(disk.listings().begin() + listingsBefore,
+                                    disk.listings().end());
+    std::vector<std::string> rest;
+    for (const Listed& entry : list) {
+      if (!entry.withRow) rest.push_back(entry.name);
+    }
+    const std::size_t restBefore = disk.listings().size();
+    FileCollector(faults, std::string("C:\\proj\\"))
+        .addListedFiles(rest, std::string("C:\\proj\\"), refused);
+    std::vector<std::string> expectedLooks(disk.listings().begin() + restBefore,
+                                           disk.listings().end());
+    std::sort(looked.begin(), looked.end());
+    std::sort(expectedLooks.begin(), expectedLooks.end());
+    EXPECT_EQ(looked, expectedLooks) << last;
+    EXPECT_EQ(disk.attributeQueries.size(), queriesBefore) << last;
   }
 }
 

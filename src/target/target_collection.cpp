@@ -1,5 +1,7 @@
 // The collection phase of a target: five collectors, one per rule.
 
+#include <memory>
+
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/host_objects.h"
@@ -100,6 +102,9 @@ bool DeployTarget::collectDefault() {
   bool result = false;
   bool refused = false;
   std::vector<std::string> names;
+  // The names the rule's answer came from: `names`, or a listing's.
+  std::shared_ptr<const platform::SourceListing> listing;
+  const std::vector<std::string>* listed = &names;
   std::optional<std::string> folder = targetDir;
   // Whether the add left a gap: the system refused to read the file's place.
   const auto add = [this, &refused](const std::string& name, const std::optional<std::string>& in) {
@@ -111,15 +116,23 @@ bool DeployTarget::collectDefault() {
   if (_DefaultDeployment == "all") {
     result = targetDir && _DefaultCollector.addFiles(*targetDir);
   } else if (_DefaultDeployment == "all-files") {
-    if (_OrvRootNode) names = _OrvRootNode->getSourceFilesByTarget(_TargetName);
-    if (targetDir) {
-      result = _DefaultCollector.addListedFiles(names, targetDir, refused);
+    // The command's own model hands the rows its walk read along with the
+    // names, so that no listed file is looked up again.
+    if (_OrvRootNode && targetDir) listing = _OrvRootNode->getSourceListingByTarget(_TargetName);
+    if (listing) {
+      listed = &listing->names;
+      result = _DefaultCollector.addListedEntries(*listing, targetDir, refused);
     } else {
-      for (const std::string& hostName : names) {
-        // Without a base folder only fully qualified names can be found.
-        const std::string name = WithOneSeparator(hostName);
-        refused = false;
-        result = IsFullyQualified(name) && add(name, targetDir);
+      if (_OrvRootNode) names = _OrvRootNode->getSourceFilesByTarget(_TargetName);
+      if (targetDir) {
+        result = _DefaultCollector.addListedFiles(names, targetDir, refused);
+      } else {
+        for (const std::string& hostName : names) {
+          // Without a base folder only fully qualified names can be found.
+          const std::string name = WithOneSeparator(hostName);
+          refused = false;
+          result = IsFullyQualified(name) && add(name, targetDir);
+        }
       }
     }
   } else if (_DefaultDeployment == "build-result") {
@@ -134,7 +147,7 @@ bool DeployTarget::collectDefault() {
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
   _reportGaps(_DefaultCollector);
-  if (!result) result = _reportDefaultFailure(names, folder, refused);
+  if (!result) result = _reportDefaultFailure(*listed, folder, refused);
   return result;
 }
 

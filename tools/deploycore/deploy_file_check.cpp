@@ -12,12 +12,27 @@ namespace deploycore::cli {
 
 namespace {
 
+/// The model's own walks as the check reads them: the publication that
+/// follows takes them over.
+class ReadListings : public platform::SourceListings {
+ public:
+  explicit ReadListings(const ProjectModel& model) : _Model(model) {}
+  std::shared_ptr<const platform::SourceListing> sourceListingOf(
+      const std::optional<std::string>& target) override {
+    return _Model.sourceListingOf(target);
+  }
+
+ private:
+  const ProjectModel& _Model;
+};
+
 /// The check's view of the project: the disk, and the model as a publication
 /// asks it (through the C interface).
 struct Checked {
   Checked(const ProjectLocation& project, const ProjectModel& model)
       : bridge(model),
-        coreModel(ProjectModelOf(bridge.get())),
+        listings(model),
+        coreModel(ProjectModelOf(bridge.get(), &listings)),
         project{platform::NativeFileSystem(),
                 *coreModel,
                 platform::FromNativePath(project.projectDir),
@@ -28,6 +43,7 @@ struct Checked {
                 DefaultWorkerCount()} {}
 
   ProjectModelBridge bridge;
+  ReadListings listings;
   std::unique_ptr<platform::ProjectModel> coreModel;
   check::CheckedProject project;
 };

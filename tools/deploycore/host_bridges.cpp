@@ -66,6 +66,16 @@ void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* ta
   }
 }
 
+std::shared_ptr<const platform::SourceListing> ProjectModelBridge::sourceListingOf(
+    const std::optional<std::string>& target) {
+  std::shared_ptr<const platform::SourceListing> listing = _Source.handOverSourceListing(target);
+  if (listing && listing->names.empty()) {
+    _EmptyAnswers.push_back("the source files of target " +
+                            (target ? ShownName(*target) : std::string("(none)")));
+  }
+  return listing;
+}
+
 void DEPLOYER_CALL ProjectModelBridge::BuildResult(void* context, const char* target,
                                                    DeployerNameList* list, DeployerAddName add) {
   try {

@@ -5,6 +5,7 @@
 
 #include "console_output.h"
 #include "deployer.h"
+#include "platform/host_objects.h"
 #include "project_model.h"
 #include "target_commands.h"
 
@@ -24,8 +25,10 @@ class PrinterBridge {
   DeployerHostPrinter _Printer;
 };
 
-/// The project model as the library asks it, through the C interface.
-class ProjectModelBridge {
+/// The project model as the library asks it, through the C interface; the
+/// linked core also takes the default source files from it with the rows of
+/// the model's walk (sourceListingOf), handed over to it.
+class ProjectModelBridge : public platform::SourceListings {
  public:
   explicit ProjectModelBridge(const ProjectModel& model);
   ProjectModelBridge(const ProjectModelBridge&) = delete;
@@ -35,6 +38,9 @@ class ProjectModelBridge {
   /// The lists answered empty, in order: "the build result of target service",
   /// which the command names when the run failed.
   const std::vector<std::string>& emptyAnswers() const { return _EmptyAnswers; }
+
+  std::shared_ptr<const platform::SourceListing> sourceListingOf(
+      const std::optional<std::string>& target) override;
 
  private:
   static const char* DEPLOYER_CALL BaseDir(void* context, const char* target);

@@ -49,6 +49,22 @@ TEST(HostBridgesTest, TheProjectModelAnswersThroughTheCInterface) {
                                                              "the source files of target (none)"}));
 }
 
+TEST(HostBridgesTest, AnEmptyWalkHandedToTheLinkedCoreIsAnEmptyAnswer) {
+  const fs::path project = fs::temp_directory_path() / "dc-bridge-empty-walk";
+  fs::remove_all(project);
+  fs::create_directories(project / "web");
+  {
+    ProjectModel model(project);
+    ProjectModelBridge bridge(model);
+    const auto walked = bridge.sourceListingOf("web");
+    ASSERT_NE(walked, nullptr);
+    EXPECT_TRUE(walked->names.empty());
+    EXPECT_EQ(bridge.emptyAnswers(), (std::vector<std::string>{"the source files of target web"}));
+    EXPECT_NE(model.sourceListingOf("web"), walked) << "handed over, and forgotten by the model";
+  }
+  fs::remove_all(project);
+}
+
 TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {
   std::ostringstream out;
   ConsoleOutput console(out, Verbosity{false, true, false});

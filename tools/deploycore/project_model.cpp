@@ -4,6 +4,7 @@
 #include <cctype>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/native_path.h"
 #include "shown_text.h"
 #include "utf8_path.h"
+#include "util/parallel_slices.h"
 #include "util/worker_pool.h"
 
 namespace deploycore::cli {
@@ -357,6 +359,8 @@ bool ProjectModel::parse(std::string_view text, std::string& error) {
     return false;
   }
   _Targets = std::move(targets);
+  const std::lock_guard<std::mutex> lock(_WalksLock);
+  _Walks.clear();
   return true;
 }
 
@@ -404,8 +408,40 @@ std::vector<std::string> ProjectModel::sourceFilesOf(
     for (const std::string& file : *described->sourceFiles) files.push_back(NativeSeparators(file));
     return files;
   }
+  const std::shared_ptr<const platform::SourceListing> listing = defaultListingOf(target, false);
+  std::vector<std::string> files;
+  if (!listing) return files;
+  files.reserve(listing->names.size());
+  for (const std::string& name : listing->names) files.push_back(platform::ToNativePath(name));
+  return files;
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::sourceListingOf(
+    const std::optional<std::string>& target) const {
+  return defaultListingOf(target, false);
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::handOverSourceListing(
+    const std::optional<std::string>& target) const {
+  return defaultListingOf(target, true);
+}
+
+std::shared_ptr<const platform::SourceListing> ProjectModel::defaultListingOf(
+    const std::optional<std::string>& target, bool forget) const {
+  const Target* described = find(target);
+  if (described && described->sourceFiles) return nullptr;
   const std::optional<std::string> folder = baseFolderOf(target);
-  return folder ? filesBelow(PathOf(*folder)) : std::vector<std::string>{};
+  if (!folder) return nullptr;
+  const std::lock_guard<std::mutex> lock(_WalksLock);
+  const auto kept = _Walks.find(*folder);
+  if (kept != _Walks.end()) {
+    std::shared_ptr<const platform::SourceListing> listing = kept->second;
+    if (forget) _Walks.erase(kept);
+    return listing;
+  }
+  auto listing = std::make_shared<const platform::SourceListing>(filesBelow(PathOf(*folder)));
+  if (!forget) _Walks.emplace(*folder, listing);
+  return listing;
 }
 
 std::vector<std::string> ProjectModel::buildResultOf(
@@ -426,10 +462,86 @@ const TargetCommand* ProjectModel::commandOf(const std::optional<std::string>& t
   return command ? &*command : nullptr;
 }
 
-std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const {
-  // What the library is handed to find out that it cannot take it.
-  std::vector<std::string> unreadable;
-  std::vector<std::string> files;
+namespace {
+
+/// A listed file of a walk: its name below the base folder (a library path
+/// text) and, for a file found, its row.
+struct WalkedFile {
+  std::string name;
+  std::optional<platform::ListedFileRow> row;
+};
+
+/// A character as it sorts in a native name (on POSIX a `\` is a `/` there).
+unsigned char NativeByte(char c) {
+  static const char separator = platform::ToNativePath("\\").front();
+  return static_cast<unsigned char>(c == '\\' ? separator : c);
+}
+
+/// Orders texts as their native forms order.
+bool NativeBefore(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return NativeByte(x) < NativeByte(y); });
+}
+
+/// Orders folder names as their native forms followed by a separator order.
+bool FolderBefore(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (NativeByte(a[i]) != NativeByte(b[i])) return NativeByte(a[i]) < NativeByte(b[i]);
+  }
+  if (a.size() == b.size()) return false;
+  return a.size() < b.size() ? NativeByte('\\') < NativeByte(b[common])
+                             : NativeByte(a[common]) < NativeByte('\\');
+}
+
+/// One walked folder: its files and its subfolders, each in the order of
+/// their own names. A whole path orders as its steps do, a folder's as its
+/// name followed by the separator, so these orders, merged folder by folder,
+/// give the order of all the native names without one sort of them all.
+struct WalkedFolder {
+  std::vector<WalkedFile> files;
+  std::vector<std::pair<std::string, std::unique_ptr<WalkedFolder>>> subfolders;
+  /// The length of this folder's part of the names ("d\" of "d\a.txt").
+  std::size_t nameStart = 0;
+
+  void sortOwn() {
+    std::sort(files.begin(), files.end(), [this](const WalkedFile& a, const WalkedFile& b) {
+      return NativeBefore(std::string_view(a.name).substr(nameStart),
+                          std::string_view(b.name).substr(nameStart));
+    });
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const auto& a, const auto& b) { return FolderBefore(a.first, b.first); });
+  }
+};
+
+/// A stretch of one folder's files that comes whole in the order of all.
+struct FileRun {
+  WalkedFolder* folder;
+  std::size_t first;
+  std::size_t end;
+};
+
+/// The runs of `folder` and of all below it, in the order of all names.
+void RunsInOrder(WalkedFolder& folder, std::vector<FileRun>& runs) {
+  std::size_t file = 0;
+  for (auto& [name, subfolder] : folder.subfolders) {
+    // The folder's files that come before the subfolder (its name and `\`).
+    const std::string key = name + '\\';
+    std::size_t end = file;
+    while (end < folder.files.size() &&
+           NativeBefore(std::string_view(folder.files[end].name).substr(folder.nameStart), key)) {
+      ++end;
+    }
+    if (end > file) runs.push_back({&folder, file, end});
+    file = end;
+    RunsInOrder(*subfolder, runs);
+  }
+  if (file < folder.files.size()) runs.push_back({&folder, file, folder.files.size()});
+}
+
+}  // namespace
+
+platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
   // Walked through the core's file system, which takes paths of any length
   // and names in any script, in library paths (each folder's ends with `\`).
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
@@ -442,91 +554,115 @@ std::vector<std::string> ProjectModel::filesBelow(const fs::path& folder) const 
   const std::string assets = libraryFolder(folder / ".assets");
   const std::string deployFolder = libraryFolder(_ProjectDir / ".deploy");
   // The name below the base folder, as the host hands it on.
-  const auto relative = [&base](const std::string& path) {
-    return platform::ToNativePath(std::string_view(path).substr(base.size()));
-  };
-  // One folder's files and gaps; its subfolders to walk go to `subfolders`.
-  // Each folder is listed on its own, so any thread may take any of them: the
-  // lists are sorted at the end.
-  struct Listed {
-    std::vector<std::string> files;
-    std::vector<std::string> unreadable;
-  };
-  const auto list = [&](const std::string& current, Listed& listed,
-                        std::vector<std::string>& subfolders) {
+  const auto relative = [&base](const std::string& path) { return path.substr(base.size()); };
+  // What the library is handed to find out that it cannot take it.
+  std::vector<WalkedFile> unreadable;
+  std::mutex unreadableLock;
+  // One folder's files, its subfolders to walk (made here, each walked into
+  // its own node, so that any thread may take any of them) and its gaps.
+  const auto list = [&](const std::string& current, WalkedFolder& walked,
+                        std::vector<std::pair<std::string, WalkedFolder*>>& toWalk) {
+    walked.nameStart = current.size() - base.size();
     platform::ListingGaps gaps;
-    const std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
+    std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
+    std::vector<WalkedFile> ungiven;
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
     if (gaps.error != 0 && current != base) {
-      listed.unreadable.push_back(relative(current));
-      return;
+      ungiven.push_back({relative(current), std::nullopt});
+      rows.clear();
+      gaps.unnamable.clear();
     }
-    for (const platform::DirectoryRow& row : rows) {
+    for (platform::DirectoryRow& row : rows) {
       if (row.name == "." || row.name == "..") continue;
-      const std::string path = current + row.name;
+      std::string path = current + row.name;
       if (row.attributes.isFolder()) {
         // The assets folder is a rule of its own; the destination never
         // deploys itself; a link to a folder is not walked.
-        std::string asFolder = path + "\\";
-        if (asFolder != assets && asFolder != deployFolder && !row.attributes.isLink()) {
-          subfolders.push_back(std::move(asFolder));
+        path += '\\';
+        if (path != assets && path != deployFolder && !row.attributes.isLink()) {
+          walked.subfolders.emplace_back(std::move(row.name), std::make_unique<WalkedFolder>());
+          toWalk.emplace_back(std::move(path), walked.subfolders.back().second.get());
         }
         continue;
       }
-      listed.files.push_back(relative(path));
+      walked.files.push_back({relative(path), platform::ListedFileRow::Of(row)});
     }
     // A name holding a backslash (POSIX) cannot be handed on as it is: the
     // library would read two steps. As a pattern with ? in their place its
     // listing finds the file, and says that it cannot name it.
     for (std::string ownName : gaps.unnamable) {
       std::replace(ownName.begin(), ownName.end(), '\\', '?');
-      listed.unreadable.push_back(relative(current) + ownName);
+      ungiven.push_back({relative(current) + ownName, std::nullopt});
+    }
+    walked.sortOwn();
+    if (!ungiven.empty()) {
+      const std::lock_guard<std::mutex> lock(unreadableLock);
+      unreadable.insert(unreadable.end(), std::make_move_iterator(ungiven.begin()),
+                        std::make_move_iterator(ungiven.end()));
     }
   };
+  WalkedFolder root;
   const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
   if (workers <= 1) {
-    Listed listed;
-    std::vector<std::string> pending{base};
+    std::vector<std::pair<std::string, WalkedFolder*>> pending{{base, &root}};
     while (!pending.empty()) {
-      const std::string current = std::move(pending.back());
+      auto [current, walked] = std::move(pending.back());
       pending.pop_back();
-      list(current, listed, pending);
+      list(current, *walked, pending);
     }
-    files = std::move(listed.files);
-    unreadable = std::move(listed.unreadable);
   } else {
-    // A tree of 100,000 files lists in a fraction of the time on every core;
-    // each folder's findings join the whole under the lock once.
-    std::mutex joined;
+    // A tree of 100,000 files lists in a fraction of the time on every core.
     // Declared before the group, which waits for its tasks however the scope
     // is left, so that none outlives the walk it runs.
-    std::function<void(std::string)> walk;
+    std::function<void(std::string, WalkedFolder*)> walk;
     WorkerPool pool(workers);
     TaskGroup group(pool);
-    walk = [&](std::string current) {
-      Listed listed;
-      std::vector<std::string> subfolders;
-      list(current, listed, subfolders);
-      for (std::string& subfolder : subfolders)
-        group.run(
-            [&walk, subfolder = std::move(subfolder)]() mutable { walk(std::move(subfolder)); });
-      const std::lock_guard<std::mutex> lock(joined);
-      files.insert(files.end(), std::make_move_iterator(listed.files.begin()),
-                   std::make_move_iterator(listed.files.end()));
-      unreadable.insert(unreadable.end(), std::make_move_iterator(listed.unreadable.begin()),
-                        std::make_move_iterator(listed.unreadable.end()));
+    walk = [&](std::string current, WalkedFolder* walked) {
+      std::vector<std::pair<std::string, WalkedFolder*>> subfolders;
+      list(current, *walked, subfolders);
+      for (auto& [path, node] : subfolders) {
+        group.run([&walk, path = std::move(path), node = node]() mutable {
+          walk(std::move(path), node);
+        });
+      }
     };
-    group.run([&walk, &base] { walk(base); });
+    group.run([&walk, &base, &root] { walk(base, &root); });
     group.wait();
   }
-  std::sort(files.begin(), files.end());
-  std::sort(unreadable.begin(), unreadable.end());
+  std::sort(unreadable.begin(), unreadable.end(),
+            [](const WalkedFile& a, const WalkedFile& b) { return NativeBefore(a.name, b.name); });
+  std::vector<FileRun> runs;
+  RunsInOrder(root, runs);
   // Those first: the library takes the outcome of the last name for the
   // rule's, and they give no file.
-  unreadable.insert(unreadable.end(), files.begin(), files.end());
-  return unreadable;
+  std::size_t count = unreadable.size();
+  std::vector<std::size_t> runAt(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    runAt[i] = count;
+    count += runs[i].end - runs[i].first;
+  }
+  platform::SourceListing listing;
+  listing.names.resize(count);
+  listing.rows.resize(count);
+  for (std::size_t i = 0; i < unreadable.size(); ++i) {
+    listing.names[i] = std::move(unreadable[i].name);
+  }
+  ParallelSlices(workers).run(
+      runs.size(),
+      [&](std::size_t first, std::size_t end) {
+        for (std::size_t r = first; r < end; ++r) {
+          std::size_t at = runAt[r];
+          for (std::size_t i = runs[r].first; i < runs[r].end; ++i, ++at) {
+            WalkedFile& file = runs[r].folder->files[i];
+            listing.names[at] = std::move(file.name);
+            listing.rows[at] = std::move(file.row);
+          }
+        }
+      },
+      16);
+  return listing;
 }
 
 }  // namespace deploycore::cli

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/host_objects.h"
 
 namespace deploycore::cli {
 
@@ -65,6 +69,16 @@ class ProjectModel {
   std::optional<std::string> baseFolderOf(const std::optional<std::string>& target) const;
   /// Source files: relative to the base folder, or fully qualified.
   std::vector<std::string> sourceFilesOf(const std::optional<std::string>& target) const;
+  /// The default source files (the model file lists none for the target) in
+  /// library path texts, with the row the walk read for each file; null for
+  /// a target whose files the model file lists, or that has no base folder.
+  /// Each base folder is walked once per model, so the check and the
+  /// publication that follows it share one walk; handOverSourceListing
+  /// gives the walk to its last user and forgets it.
+  std::shared_ptr<const platform::SourceListing> sourceListingOf(
+      const std::optional<std::string>& target) const;
+  std::shared_ptr<const platform::SourceListing> handOverSourceListing(
+      const std::optional<std::string>& target) const;
   /// Build results: relative to the project folder, or fully qualified.
   std::vector<std::string> buildResultOf(const std::optional<std::string>& target) const;
   /// The command of a step, or nullptr when the target has none.
@@ -77,14 +91,23 @@ class ProjectModel {
 
  private:
   const Target* find(const std::optional<std::string>& target) const;
-  /// Every file below a folder, relative to it, sorted; the folder's .assets
+  /// Every file below a folder, relative to it (library path texts), in the
+  /// order of their native names, each with its row; the folder's .assets
   /// folder and the project's .deploy folder left out. A subfolder that
-  /// cannot be read comes first, as its relative name and a trailing `/`.
-  std::vector<std::string> filesBelow(const std::filesystem::path& folder) const;
+  /// cannot be read comes first, as its relative name and a trailing `\`,
+  /// without a row.
+  platform::SourceListing filesBelow(const std::filesystem::path& folder) const;
+  /// The walk of the target's default base folder (null as sourceListingOf),
+  /// made now unless kept from before; `forget` drops the kept one.
+  std::shared_ptr<const platform::SourceListing> defaultListingOf(
+      const std::optional<std::string>& target, bool forget) const;
 
   std::filesystem::path _ProjectDir;
   std::unordered_map<std::string, Target> _Targets;
   unsigned _Workers = 0;
+  /// The walks made so far, by base folder.
+  mutable std::mutex _WalksLock;
+  mutable std::unordered_map<std::string, std::shared_ptr<const platform::SourceListing>> _Walks;
 };
 
 }  // namespace deploycore::cli

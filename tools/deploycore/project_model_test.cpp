@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
+
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
@@ -117,6 +119,11 @@ TEST(ProjectModelTest, EveryWorkerCountListsTheSameFilesInTheSameOrder) {
   }
   project.write("web/top.txt", "top");
   expected.push_back("top.txt");
+  // Names that order otherwise with a separator after them than without.
+  for (const char* name : {"a/f.txt", "a.b/f.txt", "a-/f.txt", "a0.txt", "a.txt", "aB/c/d.txt"}) {
+    project.write(std::string("web/") + name, name);
+    expected.push_back(Native(name));
+  }
   project.write("web/.assets/d0/logo.svg", "<svg/>");
   project.write("web/d3/.assets/kept.svg", "only the base folder's assets are a rule");
   expected.push_back(Native("d3/.assets/kept.svg"));
@@ -129,6 +136,42 @@ TEST(ProjectModelTest, EveryWorkerCountListsTheSameFilesInTheSameOrder) {
     model.useWorkers(workers);
     EXPECT_EQ(model.sourceFilesOf("web"), expected) << "with " << workers << " workers";
   }
+}
+
+TEST(ProjectModelTest, OneWalkAnswersUntilItIsHandedOver) {
+  ProjectFolder project;
+  // Ordered as their native names: x/a.txt comes before xB.txt only where
+  // the separator is `/`.
+  project.write("web/x/a.txt", "a");
+  project.write("web/xB.txt", "bb");
+  project.write("listed/c.txt", "c");
+  ProjectModel model(project.path());
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"listed": {"sourceFiles": ["c.txt"]}}})", error));
+  std::vector<std::string> native{Native("x/a.txt"), "xB.txt"};
+  std::sort(native.begin(), native.end());
+
+  const auto walked = model.sourceListingOf("web");
+  ASSERT_NE(walked, nullptr);
+  ASSERT_EQ(walked->rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(platform::ToNativePath(walked->names[i]), native[i]);
+    ASSERT_TRUE(walked->rows[i].has_value()) << native[i];
+    EXPECT_EQ(std::string(walked->rows[i]->writeDate).size(), 10u) << native[i];
+    EXPECT_EQ(walked->rows[i]->size, native[i] == "xB.txt" ? 2u : 1u);
+    EXPECT_FALSE(walked->rows[i]->attributes.isFolder());
+  }
+  // Until it is handed over, the names are those of that one walk.
+  project.write("web/later.txt", "later");
+  EXPECT_EQ(model.sourceFilesOf("web"), native);
+  EXPECT_EQ(model.sourceListingOf("web"), walked);
+  EXPECT_EQ(model.handOverSourceListing("web"), walked);
+  const auto again = model.sourceListingOf("web");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->names.size(), 3u) << "a walk of its own after the hand-over";
+  // Names the model file lists, and a target without a folder, have no walk.
+  EXPECT_EQ(model.sourceListingOf("listed"), nullptr);
+  EXPECT_EQ(model.sourceListingOf(std::nullopt), nullptr);
 }
 
 TEST(ProjectModelTest, ATargetBaseAtTheProjectFolderNeverListsTheDestination) {

@@ -322,7 +322,7 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
                                          modelBridge.get(), project.configuration.c_str(), nullptr)
               : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
                                 modelBridge.get(), project.configuration.c_str(), &facts.record,
-                                invocation.jobs, !invocation.noWait)) != 0;
+                                invocation.jobs, !invocation.noWait, &modelBridge)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   library->setPrinter(nullptr);
   progress.finish();

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "check_test_project.h"
 #include "deployer/c_interface.h"
 #include "deployer/deployer.h"
@@ -211,6 +215,27 @@ TEST(TargetRulesCheckTest, WhatARunFoundGivesTheWarningsOfTheWalk) {
   }
   EXPECT_EQ(covered, 4u);  // the runs that planned every target
 }
+
+#if !defined(_WIN32)
+TEST(TargetRulesCheckTest, APatternIsJudgedAsTheTargetsOwnCollectionJudgesIt) {
+  CheckProject project;
+  project.write("web\\index.html");
+  project.write("store\\old.txt");
+  // The publish folder leads into the project: nothing below it is collected,
+  // by whatever name it is reached.
+  ASSERT_EQ(::symlink("store", platform::ToNativePath(project.folder().pathOf(".deploy")).c_str()),
+            0);
+  project.write("shop.deploy", R"(<Deploy><Platform name="p">
+<Target name="web" deploy="all" include="store;web"/></Platform></Deploy>)");
+  const Lines walked = project.warnings();
+  EXPECT_EQ(walked, (Lines{"shop.deploy:2:33: warning[unmatched-pattern]: pattern \"store\" of "
+                           "include matches no file"}));
+  deploycore::cli::RunRecord record;
+  Publish(project, record);
+  ASSERT_NE(record.findings(), nullptr);
+  EXPECT_EQ(project.warnings("", TargetFiles::FoundBy(*record.findings())), walked);
+}
+#endif
 
 TEST(TargetRulesCheckTest, TakesWhatARunFoundOnlyWhenItCoversEveryTarget) {
   CheckProject project;
