@@ -1,6 +1,7 @@
 #include "deployer/deployer.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "platform/project_folder.h"
 #include "platform/xml/xml_node.h"
 #include "util/file_helpers.h"
+#include "util/parallel_slices.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -298,9 +300,16 @@ bool Deployer::run(const PublishContext& context, const std::string& hostProject
   // first, so released last: after every destination is done with (the
   // lock too).
   std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
+  // The run's threads, made once for every phase and destination (unless the
+  // caller hands its own): each phase starting and joining threads of its own
+  // cost a no-op publish of a large tree most of its time. Declared before the
+  // destinations, which use it to the end.
+  std::optional<ParallelSlices> ownExecutor;
+  PublishContext runContext = context;
+  if (runContext.executor == nullptr) runContext.executor = &ownExecutor.emplace(context.workers);
   std::unique_ptr<platform::FileLock> lock;
   Destinations destinations;
-  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
+  if (!CreateDestinations(runContext, projectDir, path, platforms, projectModel, lowered,
                           waitForOtherRuns, lock, destinations, confined)) {
     return false;
   }

@@ -79,7 +79,7 @@ bool PlatformDestination::cleanDestination() {
   // A fellow destination of this folder has cleaned it already: what it
   // deleted is gone, and only what is left needs deleting.
   const bool fellowCleaned = _Group->cleaned;
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   _deleteUnkept(_keepList(slices), fellowCleaned, slices);
   _Group->cleaned = true;
   return true;

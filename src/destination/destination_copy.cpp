@@ -226,7 +226,7 @@ PlatformDestination& PlatformDestination::copyFiles() {
   }
   const bool concurrent =
       _Context.workers > 1 && _Context.fileSystem.concurrentSafe() && copies > 1;
-  OrderedWork work(concurrent ? _Context.workers : 1);
+  OrderedWork work(concurrent ? ExecutorOf(_Context).pool() : nullptr);
   for (const auto& target : _DeployTargets) {
     if (platform::CancelRequested()) break;
     _copyDeployTarget(*target, work);
@@ -298,7 +298,7 @@ bool PlatformDestination::_copyDeployTarget(DeployTarget& target, OrderedWork& w
       (_Context.observer == nullptr || _Context.observer->takesVerboseLinesOf(kMessageUpToDate));
   // The places of the files ahead, worked out together on several threads.
   std::vector<PlaceAhead> ahead(std::min<std::size_t>(whiteList.len(), kPlacesAhead));
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   // With workers, the folders are made ahead as well: one by one, here, they
   // would hold up the copies.
   FoldersAhead foldersAhead;

@@ -32,12 +32,9 @@ PlatformDestination::PlatformDestination(const PublishContext& context,
   // Taken once, before any phase: the cleanup and the copy decisions work on
   // what the folder held now. Its read-only folders are walked too: what
   // they hold was published, and is judged and cleaned like the rest.
-  _DestinationCollection.walkReadOnlyFolders().useWorkers(context.workers).addNamed(destinationDir);
-  {
-    // Its threads end here, before the targets walk their sources.
-    ParallelSlices slices(context.workers);
-    _DestinationList = _DestinationCollection.getFileList(&slices);
-  }
+  ParallelSlices& executor = ExecutorOf(context);
+  _DestinationCollection.walkReadOnlyFolders().useExecutor(executor).addNamed(destinationDir);
+  _DestinationList = _DestinationCollection.getFileList(&executor);
   PrintCollectedFiles(_Context.printer, _DestinationCollection, "existing");
   _reportListingGaps();
   _DeployTargets.reserve(targetNodes.size());
@@ -69,7 +66,7 @@ PlatformDestination::~PlatformDestination() {
   // The entries of a large tree are let go of on every worker. Without
   // threads they go one by one with the members, as they would anyway.
   try {
-    ParallelSlices slices(_Context.workers);
+    ParallelSlices& slices = ExecutorOf(_Context);
     for (const auto& target : _DeployTargets) target->releaseEntries(slices);
     _DestinationList.release(slices);
     _DestinationCollection.releaseFiles(slices);
@@ -139,7 +136,7 @@ constexpr std::size_t kPlacesAtATime = 8192;
 
 PlatformDestination& PlatformDestination::_checkTimeStamp(DeployTarget& target) {
   const FileList& whiteList = target.getWhiteList();
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   const FileList& destination = _DestinationList.indexRelNames(slices);
   const bool namesIgnoreCase = _Context.fileSystem.namesIgnoreCase();
   const std::string& destinationDir = getBaseDir();

@@ -133,8 +133,15 @@ FileCollector& FileCollector::releaseFiles(ParallelSlices& slices) {
   return *this;
 }
 
+FileCollector& FileCollector::useExecutor(ParallelSlices& executor) {
+  _OwnExecutor.reset();
+  _Executor = &executor;
+  return *this;
+}
+
 FileCollector& FileCollector::useWorkers(unsigned workers) {
-  _Workers = workers;
+  _OwnExecutor = std::make_shared<ParallelSlices>(workers);
+  _Executor = _OwnExecutor.get();
   return *this;
 }
 
@@ -143,14 +150,19 @@ bool FileCollector::_addFound(FileItems found) {
     // Judged on several threads, as it only reads; dropped in order.
     const FolderBounds keptOut(*_KeptOut);
     std::vector<char> inKeptOut(found.size());
-    ParallelSlices(_Workers).run(found.size(), [&](std::size_t first, std::size_t end) {
+    const auto judge = [&](std::size_t first, std::size_t end) {
       std::string path;
       for (std::size_t i = first; i < end; ++i) {
         path.clear();
         found[i]->FQName().appendTo(path);
         inKeptOut[i] = keptOut.holdsAtOrBelow(path) ? 1 : 0;
       }
-    });
+    };
+    if (_Executor != nullptr) {
+      _Executor->run(found.size(), judge);
+    } else {
+      judge(0, found.size());
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (inKeptOut[i] != 0) continue;
@@ -215,11 +227,15 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
   // each name's findings kept at its place so that they join in list order.
   std::vector<FileItems> found(names.size());
   std::vector<CollectionGaps> gaps(names.size());
-  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
-  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+  const auto lookUp = [&](std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
-  });
+  };
+  if (_Executor != nullptr && _FileSystem->concurrentSafe()) {
+    _Executor->run(names.size(), lookUp);
+  } else {
+    lookUp(0, names.size());
+  }
   const std::size_t last = names.size() - 1;
   FileItems before;
   std::size_t count = 0;
@@ -259,7 +275,7 @@ bool FileCollector::addItem(const std::string& item) {
     // pattern's text for its name.
     const std::string path = PathCombine(_BaseDir, pattern);
     found = !HasWildcard(pattern) && IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Executor)
                 : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
   }
   _noteGaps(std::move(gaps));
@@ -270,7 +286,7 @@ bool FileCollector::addNamed(const std::string& named) {
   const std::string path = WithOneSeparator(named);
   CollectionGaps gaps;
   FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Executor)
                         : SelectNamedFile(*_FileSystem, path, _BaseDir);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));

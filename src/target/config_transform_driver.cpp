@@ -87,7 +87,7 @@ std::vector<int> ConfigurationFilesOf(const FileList& list, ParallelSlices& slic
 
 DeployTarget& DeployTarget::transformConfFiles() {
   StdOutPrinter& printer = _Context.printer;
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   for (const int position : ConfigurationFilesOf(_WhiteList, slices)) {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry)) continue;

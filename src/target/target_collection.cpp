@@ -50,7 +50,7 @@ bool DeployTarget::collectFiles() {
 FileCollector DeployTarget::_emptyCollector() const {
   FileCollector collector(_Context.fileSystem, _ProjectRoot, _DestinationDir);
   collector.keepOut(PublishRoot(_ProjectRoot) + "\\", _LinkedPublishRoot)
-      .useWorkers(_Context.workers);
+      .useExecutor(ExecutorOf(_Context));
   return collector;
 }
 
