@@ -97,8 +97,8 @@ DeployTarget& DeployTarget::transformConfFiles() {
     }
     const std::optional<std::string> transformFile = transformFileOf(entry);
     if (!transformFile) continue;
-    const auto published = _PublishedCopies.find(&entry);
-    if (published == _PublishedCopies.end()) {
+    const std::string* const published = _TransformFiles.publishedCopyOf(entry);
+    if (published == nullptr) {
       PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
       // A file that can not be merged is not deployed at all in this run: an
       // untransformed copy must never take the place of the transformed one.
@@ -111,7 +111,7 @@ DeployTarget& DeployTarget::transformConfFiles() {
     StdOutPrinter heldPrinter(held);
     std::optional<std::string> merged;
     if (_transformConfFile(entry, *transformFile, heldPrinter, &merged)) {
-      if (merged && SameAsFile(_Context.fileSystem, *merged, published->second)) {
+      if (merged && SameAsFile(_Context.fileSystem, *merged, *published)) {
         entry.setConfigData(nullptr);
         entry._MustCopy = false;
         PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
@@ -127,16 +127,15 @@ DeployTarget& DeployTarget::transformConfFiles() {
 }
 
 void DeployTarget::compareMergeWith(const FileItem& entry, std::string publishedCopy) {
-  _PublishedCopies.insert_or_assign(&entry, std::move(publishedCopy));
+  _TransformFiles.compareWith(entry, std::move(publishedCopy));
 }
 
 std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) {
   if (!IsConfigurationFile(entry)) return std::nullopt;
-  const auto known = _TransformFiles.find(&entry);
-  if (known != _TransformFiles.end()) return known->second;
+  if (const std::optional<std::string>* known = _TransformFiles.known(entry)) return *known;
   const std::string expected = PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
   FileInAnyCase found;
-  if (!expected.empty()) found = _SourceNames.find(expected);
+  if (!expected.empty()) found = _TransformFiles.find(expected);
   if (!found.several.empty()) {
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,
@@ -151,7 +150,7 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
                  JoinedNames(found.several));
     holdBack(entry);
   }
-  return _TransformFiles.emplace(&entry, std::move(found.path)).first->second;
+  return _TransformFiles.remember(entry, std::move(found.path));
 }
 
 bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile,
