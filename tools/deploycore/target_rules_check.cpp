@@ -437,7 +437,7 @@ class RulesChecker {
 
   bool matchesAFile(const std::string& pattern, const std::string& destinationDir) {
     FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
-    collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useWorkers(_Context.workers);
+    collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useExecutor(_Executor);
     return collector.addItem(pattern);
   }
 
@@ -485,8 +485,10 @@ class RulesChecker {
   CoreProjectModel _CoreModel{_Model};
   LibraryLines _LibraryLines;
   FailureKeeper _Failures;
+  /// The check's own threads, for every target it collects.
+  ParallelSlices _Executor{DefaultWorkerCount()};
   PublishContext _Context{platform::NativeFileSystem(), _LibraryLines.printer(), &_Failures,
-                          DefaultWorkerCount()};
+                          DefaultWorkerCount(), &_Executor};
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;
 };
