@@ -233,6 +233,57 @@ bool RunPhases(const PublishContext& context, Destinations& destinations,
   return !platform::CancelRequested();
 }
 
+/// The `Platform` elements of the deploy file `path`; absent, after saying
+/// why, when it has no `Deploy` element, no `Platform` element, or a
+/// platform whose name would put its destination elsewhere.
+std::optional<std::vector<platform::XmlNode*>> PlatformsOf(StdOutPrinter& printer,
+                                                           const platform::XmlNode& document,
+                                                           const std::string& path) {
+  const std::vector<platform::XmlNode*> deploy = document.findChildren("Deploy");
+  if (deploy.empty()) {
+    Deployer::deployfileIsUnexpectedXml(
+        printer, std::string(kNoDeployElementText) + platform::ToHostText(path));
+    return std::nullopt;
+  }
+  std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
+  if (platforms.empty()) {
+    Deployer::deployfileIsUnexpectedXml(
+        printer, std::string(kNoPlatformElementText) + platform::ToHostText(path));
+    return std::nullopt;
+  }
+  if (!PlatformNamesAreUsable(printer, platforms)) return std::nullopt;
+  return platforms;
+}
+
+/// Makes a destination per platform and runs the phases over them.
+bool PublishPlatforms(const PublishContext& context, const std::string& projectDir,
+                      const std::string& deployFilePath,
+                      const std::vector<platform::XmlNode*>& platforms,
+                      platform::ProjectModel* projectModel, const std::string& configuration,
+                      bool waitForOtherRuns) {
+  platform::FileSystem& fileSystem = context.fileSystem;
+  // Below the project folder no link is followed for the length of the run,
+  // whatever another program puts in place of a folder meanwhile. Declared
+  // first, so released last: after every destination is done with (the
+  // lock too).
+  std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
+  // The run's threads, made once for every phase and destination (unless the
+  // caller hands its own): each phase starting and joining threads of its own
+  // cost a no-op publish of a large tree most of its time. Declared before the
+  // destinations, which use it to the end.
+  std::optional<ParallelSlices> ownExecutor;
+  PublishContext runContext = context;
+  if (runContext.executor == nullptr) runContext.executor = &ownExecutor.emplace(context.workers);
+  std::unique_ptr<platform::FileLock> lock;
+  Destinations destinations;
+  if (!CreateDestinations(runContext, projectDir, deployFilePath, platforms, projectModel,
+                          configuration, waitForOtherRuns, lock, destinations, confined)) {
+    return false;
+  }
+  return RunPhases(runContext, destinations,
+                   FirstOfSameName(platforms, destinations.size(), fileSystem.namesIgnoreCase()));
+}
+
 /// Hands every target name to the host; the first false answer ends it.
 template <typename Ask>
 bool AskHostForEveryTarget(platform::FileSystem& fileSystem, StdOutPrinter& printer,
@@ -310,40 +361,11 @@ bool Deployer::run(const PublishContext& context, const std::string& hostProject
   PrintOutLine(printer, kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
   PrintDebugLine(printer, kMessageVerifies, path);
 
-  const std::vector<platform::XmlNode*> deploy = document->findChildren("Deploy");
-  if (deploy.empty()) {
-    deployfileIsUnexpectedXml(printer,
-                              std::string(kNoDeployElementText) + platform::ToHostText(path));
-    return false;
-  }
-  const std::vector<platform::XmlNode*> platforms = deploy.front()->findChildren("Platform");
-  if (platforms.empty()) {
-    deployfileIsUnexpectedXml(printer,
-                              std::string(kNoPlatformElementText) + platform::ToHostText(path));
-    return false;
-  }
-  if (!PlatformNamesAreUsable(printer, platforms)) return false;
-
-  // Below the project folder no link is followed for the length of the run,
-  // whatever another program puts in place of a folder meanwhile. Declared
-  // first, so released last: after every destination is done with (the
-  // lock too).
-  std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
-  // The run's threads, made once for every phase and destination (unless the
-  // caller hands its own): each phase starting and joining threads of its own
-  // cost a no-op publish of a large tree most of its time. Declared before the
-  // destinations, which use it to the end.
-  std::optional<ParallelSlices> ownExecutor;
-  PublishContext runContext = context;
-  if (runContext.executor == nullptr) runContext.executor = &ownExecutor.emplace(context.workers);
-  std::unique_ptr<platform::FileLock> lock;
-  Destinations destinations;
-  if (!CreateDestinations(runContext, projectDir, path, platforms, projectModel, lowered,
-                          waitForOtherRuns, lock, destinations, confined)) {
-    return false;
-  }
-  return RunPhases(runContext, destinations,
-                   FirstOfSameName(platforms, destinations.size(), fileSystem.namesIgnoreCase()));
+  const std::optional<std::vector<platform::XmlNode*>> platforms =
+      PlatformsOf(printer, *document, path);
+  if (!platforms) return false;
+  return PublishPlatforms(context, projectDir, path, *platforms, projectModel, lowered,
+                          waitForOtherRuns);
 }
 
 bool Deployer::prepare(platform::FileSystem& fileSystem, StdOutPrinter& printer,
