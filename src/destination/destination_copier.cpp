@@ -320,10 +320,9 @@ void DestinationCopier::_reportCopy(const DeployTarget& target, const FileItem& 
   }
 }
 
-bool DestinationCopier::_ensureAllFoldersOfPath(const std::string& filePath,
-                                                const FolderBounds& destination,
-                                                FoldersAhead& foldersAhead, std::uint32_t& error,
-                                                OrderedWork& work) {
+std::vector<std::string> DestinationCopier::_missingFoldersAbove(const std::string& filePath,
+                                                                 const FolderBounds& destination,
+                                                                 FoldersAhead& foldersAhead) {
   std::vector<std::string> missing;
   // Upwards until an existing folder; the destination folder exists, and
   // nothing at or above it is ever created here.
@@ -349,6 +348,15 @@ bool DestinationCopier::_ensureAllFoldersOfPath(const std::string& filePath,
     }
     missing.push_back(folder);
   }
+  return missing;
+}
+
+bool DestinationCopier::_ensureAllFoldersOfPath(const std::string& filePath,
+                                                const FolderBounds& destination,
+                                                FoldersAhead& foldersAhead, std::uint32_t& error,
+                                                OrderedWork& work) {
+  const std::vector<std::string> missing =
+      _missingFoldersAbove(filePath, destination, foldersAhead);
   bool result = true;
   platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;

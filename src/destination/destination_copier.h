@@ -57,6 +57,11 @@ class DestinationCopier {
   /// `foldersAhead` probed or made is taken from there.
   bool _ensureAllFoldersOfPath(const std::string& filePath, const FolderBounds& destination,
                                FoldersAhead& foldersAhead, std::uint32_t& error, OrderedWork& work);
+  /// The folders above `filePath` that do not exist, deepest first: upwards
+  /// to the first that exists, is known to or was found ahead.
+  std::vector<std::string> _missingFoldersAbove(const std::string& filePath,
+                                                const FolderBounds& destination,
+                                                FoldersAhead& foldersAhead);
   /// Hands the copy (or the merged document's write) of one file that must
   /// be copied to a worker of `work`; the copies into one `folder` go to one
   /// worker.
