@@ -153,6 +153,27 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
   return _TransformFiles.remember(entry, std::move(found.path));
 }
 
+void DeployTarget::_tellUnmerged(const FileItem& entry, const std::string& transformFile,
+                                 bool transformLineHeld, ActionReason reason, int message,
+                                 const std::string& errorText) {
+  const std::string& configFile = entry.getFQName();
+  // The Transform line, where it was held back for the comparison, comes
+  // first, as it does without one.
+  if (transformLineHeld) {
+    PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
+  }
+  if (ActionObserver* observer = _Context.observer) {
+    observer->fileHandled({.action = FileAction::Failed,
+                           .reason = reason,
+                           .destinationDir = _DestinationDir,
+                           .target = name(),
+                           .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
+                           .source = configFile,
+                           .errorText = errorText,
+                           .messages = {kMessageTransform, message}});
+  }
+}
+
 bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile,
                                       StdOutPrinter& mergePrinter,
                                       std::optional<std::string>* mergedText) {
@@ -166,25 +187,10 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     transform = ReadConfigDocument(_Context.fileSystem, transformFile, failure);
     failedFile = &transformFile;
   }
-  // A failure is told at once; the Transform line, where it was held back
-  // for the comparison, comes first, as it does without one.
-  const auto sayTransform = [&] {
-    if (mergedText) {
-      PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
-    }
-  };
+  // A failure is told at once.
   if (!config || !transform) {
-    sayTransform();
-    if (ActionObserver* observer = _Context.observer) {
-      observer->fileHandled({.action = FileAction::Failed,
-                             .reason = ActionReason::ConfigUnreadable,
-                             .destinationDir = _DestinationDir,
-                             .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
-                             .source = configFile,
-                             .errorText = failure,
-                             .messages = {kMessageTransform, kMessageConfigFileUnreadable}});
-    }
+    _tellUnmerged(entry, transformFile, mergedText != nullptr, ActionReason::ConfigUnreadable,
+                  kMessageConfigFileUnreadable, failure);
     PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }
@@ -193,16 +199,8 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
   const std::string configTop = TopElementName(*config->root);
   const std::string transformTop = TopElementName(*transform->root);
   if (!TopElementsAgree(configTop, transformTop)) {
-    sayTransform();
-    if (ActionObserver* observer = _Context.observer) {
-      observer->fileHandled({.action = FileAction::Failed,
-                             .reason = ActionReason::TopElementDiffers,
-                             .destinationDir = _DestinationDir,
-                             .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
-                             .source = configFile,
-                             .messages = {kMessageTransform, kMessageTopElementDiffers}});
-    }
+    _tellUnmerged(entry, transformFile, mergedText != nullptr, ActionReason::TopElementDiffers,
+                  kMessageTopElementDiffers, std::string());
     PrintOutLine(_Context.printer, kMessageTopElementDiffers, configFile, transformFile,
                  transformTop, configTop);
     return false;

@@ -133,6 +133,11 @@ class DeployTarget {
   /// with `mergedText`, also gives its text. False (after message 34 or 55,
   /// and with `mergedText` message 21 before it) when either file could not
   /// be read or parsed, or their top elements differ.
+  /// Tells the observer that `entry` could not be merged (`reason`, its
+  /// line `message`), after the Transform line where that was held back.
+  void _tellUnmerged(const FileItem& entry, const std::string& transformFile,
+                     bool transformLineHeld, ActionReason reason, int message,
+                     const std::string& errorText);
   bool _transformConfFile(FileItem& entry, const std::string& transformFile,
                           StdOutPrinter& mergePrinter,
                           std::optional<std::string>* mergedText = nullptr);
