@@ -150,7 +150,9 @@ class RulesChecker {
         _Configuration(project.configuration),
         _Model(project.model),
         _Files(files),
-        _Context{project.fileSystem, _FailureLines.printer(), &_Failures, project.workers} {}
+        _Executor(project.workers),
+        _Context{project.fileSystem, _FailureLines.printer(), &_Failures, project.workers,
+                 &_Executor} {}
 
   RulesCheck check(const platform::XmlNode& document) {
     const std::vector<platform::XmlNode*> deploy = ChildElements(document, DeployElement::Deploy);
@@ -291,8 +293,7 @@ class RulesChecker {
     // Through the core's file system, as publishing looks: names in any
     // script and paths of any length on every build.
     platform::FileSystem& fileSystem = _Context.fileSystem;
-    const unsigned workers = fileSystem.concurrentSafe() ? _Context.workers : 1;
-    ParallelSlices(workers).run(names.size(), [&](std::size_t first, std::size_t end) {
+    const auto lookUp = [&](std::size_t first, std::size_t end) {
       for (std::size_t i = first; i < end; ++i) {
         const std::string& listed = names[i];
         // A name no path can hold (a backslash on Linux) has a finding of its own.
@@ -303,7 +304,12 @@ class RulesChecker {
         if (path.empty()) continue;
         if (!fileSystem.attributes(path).exists()) missing[i] = std::move(path);
       }
-    });
+    };
+    if (fileSystem.concurrentSafe()) {
+      _Executor.run(names.size(), lookUp);
+    } else {
+      lookUp(0, names.size());
+    }
     for (const std::string& path : missing) {
       if (path.empty()) continue;
       warn(_Places.of(targetNode, kTargetDeploy),
@@ -439,7 +445,7 @@ class RulesChecker {
 
   bool matchesAFile(const std::string& pattern, const std::string& destinationDir) {
     FileCollector collector(_Context.fileSystem, _ProjectDir, destinationDir);
-    collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useWorkers(_Context.workers);
+    collector.keepOut(Deployer::publishRoot(_ProjectDir) + "\\").useExecutor(_Executor);
     return collector.addItem(pattern);
   }
 
@@ -486,6 +492,8 @@ class RulesChecker {
   std::size_t _Targets = 0;  ///< the Target elements seen so far
   FailureLines _FailureLines;
   FailureKeeper _Failures;
+  /// The check's own threads, for every target it collects.
+  ParallelSlices _Executor;
   PublishContext _Context;
   std::unordered_set<std::string> _ConfigFiles;
   RulesCheck _Result;

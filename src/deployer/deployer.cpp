@@ -1,10 +1,12 @@
 #include "deployer/deployer.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 #include "deployer/folder_name.h"
+#include "destination/destination_cleaner.h"
 #include "destination/platform_destination.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
@@ -16,7 +18,9 @@
 #include "platform/project_folder.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_file_schema.h"
+#include "target/deploy_target.h"
 #include "util/file_helpers.h"
+#include "util/parallel_slices.h"
 #include "util/text.h"
 
 namespace deploycore {
@@ -60,17 +64,44 @@ bool PlatformNamesAreUsable(StdOutPrinter& printer,
 
 /// Platforms of one name publish into one folder; each cleanup must keep what
 /// the others plan. Where the file system keeps letter case apart, site and
-/// Site are two folders, each cleaned against its own plan. Each platform
-/// joins the first of its name, found by name: a deploy file may hold
-/// thousands of platforms.
-void ShareSameNamedDestinations(const std::vector<platform::XmlNode*>& platforms,
-                                bool namesIgnoreCase, Destinations& destinations) {
+/// Site are two folders, each cleaned against its own plan. For each
+/// platform, the first of its name (found by name: a deploy file may hold
+/// thousands of platforms).
+std::vector<std::size_t> FirstOfSameName(const std::vector<platform::XmlNode*>& platforms,
+                                         std::size_t count, bool namesIgnoreCase) {
   std::unordered_map<std::string, std::size_t> firstOfName;
-  for (std::size_t i = 0; i < destinations.size(); ++i) {
+  std::vector<std::size_t> first(count);
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string name = ReadAttribute(platforms[i], kPlatformName).value_or("");
-    const auto [first, isFirst] = firstOfName.emplace(namesIgnoreCase ? ToLower(name) : name, i);
-    if (!isFirst) destinations[first->second]->shareDestinationWith(*destinations[i]);
+    first[i] = firstOfName.emplace(namesIgnoreCase ? ToLower(name) : name, i).first->second;
   }
+  return first;
+}
+
+/// The cleanup phase. What the destinations of one folder keep is worked out
+/// once, when the first of them cleans, and handed to each of them.
+bool CleanDestinations(const PublishContext& context, Destinations& destinations,
+                       const std::vector<std::size_t>& firstOfName) {
+  std::unordered_map<std::size_t, std::vector<std::size_t>> fellows;
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    if (firstOfName[i] != i) fellows[firstOfName[i]].push_back(i);
+  }
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    const auto found = fellows.find(i);
+    if (found != fellows.end()) {
+      std::vector<std::size_t> members{i};
+      members.insert(members.end(), found->second.begin(), found->second.end());
+      std::vector<const DeployTarget*> targets;
+      for (const std::size_t member : members) {
+        for (const auto& target : destinations[member]->targets()) targets.push_back(target.get());
+      }
+      const auto cleanup =
+          std::make_shared<FolderCleanup>(context, std::move(targets), ExecutorOf(context));
+      for (const std::size_t member : members) destinations[member]->cleanAlong(cleanup);
+    }
+    if (!destinations[i]->cleanDestination()) return false;
+  }
+  return true;
 }
 
 /// How long a run that waits for another one sleeps between two tries of the
@@ -182,7 +213,9 @@ bool AllSucceed(Destinations& destinations, Phase phase) {
 /// An interrupt ends the run between phases. A walk that it stopped found
 /// only part of the files, so no cleanup may follow it: what it did not
 /// find would be deleted.
-bool RunPhases(StdOutPrinter& printer, Destinations& destinations) {
+bool RunPhases(const PublishContext& context, Destinations& destinations,
+               const std::vector<std::size_t>& firstOfName) {
+  StdOutPrinter& printer = context.printer;
   if (platform::CancelRequested()) return false;
   PrintDebugLine(printer, kMessageAppliesConfiguration);
   if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.setup(); })) return false;
@@ -195,13 +228,63 @@ bool RunPhases(StdOutPrinter& printer, Destinations& destinations) {
   for (auto& destination : destinations) destination->prepare();
   if (platform::CancelRequested()) return false;
   PrintOutLine(printer, kMessageCleanup);
-  if (!AllSucceed(destinations, [](PlatformDestination& d) { return d.cleanDestination(); })) {
-    return false;
-  }
+  if (!CleanDestinations(context, destinations, firstOfName)) return false;
   if (platform::CancelRequested()) return false;
   PrintOutLine(printer, kMessageCopyingAllFiles);
   for (auto& destination : destinations) destination->copyFiles();
   return !platform::CancelRequested();
+}
+
+/// The `Platform` elements of the deploy file `path`; absent, after saying
+/// why, when it has no `Deploy` element, no `Platform` element, or a
+/// platform whose name would put its destination elsewhere.
+std::optional<std::vector<platform::XmlNode*>> PlatformsOf(StdOutPrinter& printer,
+                                                           const platform::XmlNode& document,
+                                                           const std::string& path) {
+  const std::vector<platform::XmlNode*> deploy = ChildElements(document, DeployElement::Deploy);
+  if (deploy.empty()) {
+    Deployer::deployfileIsUnexpectedXml(
+        printer, std::string(kNoDeployElementText) + platform::ToHostText(path));
+    return std::nullopt;
+  }
+  std::vector<platform::XmlNode*> platforms =
+      ChildElements(*deploy.front(), DeployElement::Platform);
+  if (platforms.empty()) {
+    Deployer::deployfileIsUnexpectedXml(
+        printer, std::string(kNoPlatformElementText) + platform::ToHostText(path));
+    return std::nullopt;
+  }
+  if (!PlatformNamesAreUsable(printer, platforms)) return std::nullopt;
+  return platforms;
+}
+
+/// Makes a destination per platform and runs the phases over them.
+bool PublishPlatforms(const PublishContext& context, const std::string& projectDir,
+                      const std::string& deployFilePath,
+                      const std::vector<platform::XmlNode*>& platforms,
+                      platform::ProjectModel* projectModel, const std::string& configuration,
+                      bool waitForOtherRuns) {
+  platform::FileSystem& fileSystem = context.fileSystem;
+  // Below the project folder no link is followed for the length of the run,
+  // whatever another program puts in place of a folder meanwhile. Declared
+  // first, so released last: after every destination is done with (the
+  // lock too).
+  std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
+  // The run's threads, made once for every phase and destination (unless the
+  // caller hands its own): each phase starting and joining threads of its own
+  // cost a no-op publish of a large tree most of its time. Declared before the
+  // destinations, which use it to the end.
+  std::optional<ParallelSlices> ownExecutor;
+  PublishContext runContext = context;
+  if (runContext.executor == nullptr) runContext.executor = &ownExecutor.emplace(context.workers);
+  std::unique_ptr<platform::FileLock> lock;
+  Destinations destinations;
+  if (!CreateDestinations(runContext, projectDir, deployFilePath, platforms, projectModel,
+                          configuration, waitForOtherRuns, lock, destinations, confined)) {
+    return false;
+  }
+  return RunPhases(runContext, destinations,
+                   FirstOfSameName(platforms, destinations.size(), fileSystem.namesIgnoreCase()));
 }
 
 /// Hands every target name to the host; the first false answer ends it.
@@ -281,34 +364,11 @@ bool Deployer::run(const PublishContext& context, const std::string& hostProject
   PrintOutLine(printer, kMessagePublishStarted, projectFile, ConfigurationLabel(lowered));
   PrintDebugLine(printer, kMessageVerifies, path);
 
-  const std::vector<platform::XmlNode*> deploy = ChildElements(*document, DeployElement::Deploy);
-  if (deploy.empty()) {
-    deployfileIsUnexpectedXml(printer,
-                              std::string(kNoDeployElementText) + platform::ToHostText(path));
-    return false;
-  }
-  const std::vector<platform::XmlNode*> platforms =
-      ChildElements(*deploy.front(), DeployElement::Platform);
-  if (platforms.empty()) {
-    deployfileIsUnexpectedXml(printer,
-                              std::string(kNoPlatformElementText) + platform::ToHostText(path));
-    return false;
-  }
-  if (!PlatformNamesAreUsable(printer, platforms)) return false;
-
-  // Below the project folder no link is followed for the length of the run,
-  // whatever another program puts in place of a folder meanwhile. Declared
-  // first, so released last: after every destination is done with (the
-  // lock too).
-  std::vector<platform::Confinement> confined{fileSystem.confine(projectDir)};
-  std::unique_ptr<platform::FileLock> lock;
-  Destinations destinations;
-  if (!CreateDestinations(context, projectDir, path, platforms, projectModel, lowered,
-                          waitForOtherRuns, lock, destinations, confined)) {
-    return false;
-  }
-  ShareSameNamedDestinations(platforms, fileSystem.namesIgnoreCase(), destinations);
-  return RunPhases(printer, destinations);
+  const std::optional<std::vector<platform::XmlNode*>> platforms =
+      PlatformsOf(printer, *document, path);
+  if (!platforms) return false;
+  return PublishPlatforms(context, projectDir, path, *platforms, projectModel, lowered,
+                          waitForOtherRuns);
 }
 
 bool Deployer::prepare(platform::FileSystem& fileSystem, StdOutPrinter& printer,

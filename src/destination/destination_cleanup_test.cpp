@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "destination/destination_cleaner.h"
 #include "destination/pipeline_test_support.h"
 #include "messages/message_table.h"
 #include "platform/file_system.h"
@@ -35,6 +36,15 @@ class DestinationCleanupTest : public PipelineTest {
   }
   void deployed(const std::vector<std::string>& names) {
     for (const std::string& name : names) ASSERT_TRUE(folder.writeFile(inDestination(name), "d"));
+  }
+  /// What the destinations of one folder keep, as the driver works it out.
+  std::shared_ptr<FolderCleanup> FolderCleanupOf(
+      const std::vector<const PlatformDestination*>& destinations) {
+    std::vector<const DeployTarget*> targets;
+    for (const PlatformDestination* d : destinations) {
+      for (const auto& target : d->targets()) targets.push_back(target.get());
+    }
+    return std::make_shared<FolderCleanup>(context, std::move(targets), ExecutorOf(context));
   }
   PrintedLine deleted(std::string_view name) {
     return Line("verbose", CreateMessage(kMessageDelete, destinationPath(name)));
@@ -174,9 +184,10 @@ TEST_F(DestinationCleanupTest, DestinationsOfOneFolderKeepWhatEitherPlans) {
       testing_support::DeployXml(R"(<Target name="two" deploy="build-result"/>)"));
   PlatformDestination a(context, projectDir(), first.targets, &model, "", destinationDir());
   PlatformDestination b(context, projectDir(), second.targets, &model, "", destinationDir());
-  a.shareDestinationWith(b);
   for (PlatformDestination* d : {&a, &b}) ASSERT_TRUE(d->setup() && d->collectFiles());
   for (PlatformDestination* d : {&a, &b}) d->prepare();
+  const auto cleanup = FolderCleanupOf({&a, &b});
+  for (PlatformDestination* d : {&a, &b}) d->cleanAlong(cleanup);
   printer.clear();
   for (PlatformDestination* d : {&a, &b}) EXPECT_TRUE(d->cleanDestination());
   EXPECT_EQ(printer.lines(), (std::vector<PrintedLine>{
@@ -190,7 +201,7 @@ TEST_F(DestinationCleanupTest, DestinationsOfOneFolderKeepWhatEitherPlans) {
   EXPECT_TRUE(printer.at("out").empty());
 }
 
-TEST_F(DestinationCleanupTest, SharingIsMutualAndTransitive) {
+TEST_F(DestinationCleanupTest, WhicheverDestinationOfTheFolderCleansFirstKeepsWhatEachPlans) {
   for (const char* name : {"one.dll", "two.dll", "three.dll"}) {
     ASSERT_TRUE(writeProjectFile(name));
     deployed({name});
@@ -204,12 +215,11 @@ TEST_F(DestinationCleanupTest, SharingIsMutualAndTransitive) {
     destinations.push_back(std::make_unique<PlatformDestination>(
         context, projectDir(), documents.back()->targets, &model, "", destinationDir()));
   }
-  destinations[1]->shareDestinationWith(*destinations[0]);
-  destinations[2]->shareDestinationWith(*destinations[1]);
-  destinations[2]->shareDestinationWith(*destinations[0]);
-  destinations[0]->shareDestinationWith(*destinations[0]);
   for (auto& d : destinations) ASSERT_TRUE(d->setup() && d->collectFiles());
   for (auto& d : destinations) d->prepare();
+  const auto cleanup =
+      FolderCleanupOf({destinations[0].get(), destinations[1].get(), destinations[2].get()});
+  for (auto& d : destinations) d->cleanAlong(cleanup);
   printer.clear();
   // The last one cleans first: it keeps what the other two plan as well.
   for (auto d = destinations.rbegin(); d != destinations.rend(); ++d) (*d)->cleanDestination();

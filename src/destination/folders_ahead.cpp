@@ -35,7 +35,15 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
                            const std::function<bool(const std::string&)>& taken) {
   _Found.clear();
   _Made.clear();
-  // Every folder the loop might probe, each once.
+  const std::unordered_map<std::string, bool> probed =
+      _probeFolders(fileSystem, slices, _candidatesOf(folders, known, bounds));
+  _replayWalk(folders, known, bounds, probed, taken);
+  _makeOuterFirst(fileSystem, slices);
+}
+
+std::vector<std::string> FoldersAhead::_candidatesOf(const std::vector<std::string>& folders,
+                                                     const std::unordered_set<std::string>& known,
+                                                     const FolderBounds& bounds) {
   std::vector<std::string> candidates;
   std::unordered_set<std::string> seen;
   for (const std::string& first : folders) {
@@ -46,6 +54,11 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
       candidates.push_back(folder);
     }
   }
+  return candidates;
+}
+
+std::unordered_map<std::string, bool> FoldersAhead::_probeFolders(
+    platform::FileSystem& fileSystem, ParallelSlices& slices, std::vector<std::string> candidates) {
   std::vector<char> isFolder(candidates.size(), 0);
   slices.run(
       candidates.size(),
@@ -59,8 +72,14 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     probed.emplace(std::move(candidates[i]), isFolder[i] != 0);
   }
-  // The loop's walk, replayed in order: upwards to the first folder known or
-  // found, then what is missing, outermost first.
+  return probed;
+}
+
+void FoldersAhead::_replayWalk(const std::vector<std::string>& folders,
+                               const std::unordered_set<std::string>& known,
+                               const FolderBounds& bounds,
+                               const std::unordered_map<std::string, bool>& probed,
+                               const std::function<bool(const std::string&)>& taken) {
   std::unordered_set<std::string> reached;
   std::vector<std::string> missing;
   for (const std::string& first : folders) {
@@ -88,7 +107,10 @@ void FoldersAhead::prepare(platform::FileSystem& fileSystem, ParallelSlices& sli
       _Made.push_back(*folder);
     }
   }
-  // Outer folders before inner ones: each depth waits for the one above.
+}
+
+void FoldersAhead::_makeOuterFirst(platform::FileSystem& fileSystem, ParallelSlices& slices) {
+  // Each depth waits for the one above.
   std::vector<std::size_t> order(_Made.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::vector<std::size_t> depths(_Made.size());

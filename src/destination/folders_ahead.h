@@ -64,6 +64,24 @@ class FoldersAhead {
   void undoUnreached(platform::FileSystem& fileSystem);
 
  private:
+  /// Every folder the loop might probe for `folders`, each once.
+  static std::vector<std::string> _candidatesOf(const std::vector<std::string>& folders,
+                                                const std::unordered_set<std::string>& known,
+                                                const FolderBounds& bounds);
+  /// Whether each candidate is a folder, probed on several threads.
+  static std::unordered_map<std::string, bool> _probeFolders(platform::FileSystem& fileSystem,
+                                                             ParallelSlices& slices,
+                                                             std::vector<std::string> candidates);
+  /// The loop's walk, replayed in order: upwards to the first folder known
+  /// or found, then what is missing, outermost first, into `_Made`.
+  void _replayWalk(const std::vector<std::string>& folders,
+                   const std::unordered_set<std::string>& known, const FolderBounds& bounds,
+                   const std::unordered_map<std::string, bool>& probed,
+                   const std::function<bool(const std::string&)>& taken);
+  /// Makes the folders of `_Made` on several threads, outer folders before
+  /// inner ones.
+  void _makeOuterFirst(platform::FileSystem& fileSystem, ParallelSlices& slices);
+
   std::unordered_map<std::string, Found> _Found;
   /// The folders made (or tried), outermost first.
   std::vector<std::string> _Made;

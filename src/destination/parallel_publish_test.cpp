@@ -267,7 +267,10 @@ class ParallelPublishTest : public PipelineTest {
 
   std::vector<PrintedLine> publishInto(const std::string& destinationDir, unsigned workers,
                                        RecordingObserver& observer, bool completes = true) {
+    // One executor for the run, as the driver makes it.
+    ParallelSlices executor(workers);
     context.workers = workers;
+    context.executor = &executor;
     context.observer = &observer;
     deployDocument = std::make_unique<testing_support::DeployDocument>(testing_support::DeployXml(
         R"(<Target name="app" deploy="build-result" include="app" ignore-assets="yes"/>
@@ -281,6 +284,8 @@ class ParallelPublishTest : public PipelineTest {
     std::vector<PrintedLine> lines = printer.lines();
     printer.clear();
     context.observer = nullptr;
+    destination.reset();
+    context.executor = nullptr;
     for (PrintedLine& line : lines) Normalize(line.second, platform::ToHostText(destinationDir));
     for (std::string& event : observer.events) Normalize(event, destinationDir);
     return lines;

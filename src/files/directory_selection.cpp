@@ -164,7 +164,7 @@ FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& f
 
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
                        const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
-                       unsigned workers) {
+                       ParallelSlices* executor) {
   std::string start = path;
   platform::FileAttributes attributes;
   if (!start.empty() && start.back() == kSeparator) {
@@ -178,7 +178,7 @@ FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path
     return SelectFile(fileSystem, start, baseDir, gaps);
   }
 
-  return WalkFolders(fileSystem, std::move(start), baseDir, gaps, walked, workers);
+  return WalkFolders(fileSystem, std::move(start), baseDir, gaps, walked, executor);
 }
 
 }  // namespace deploycore

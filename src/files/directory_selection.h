@@ -12,6 +12,8 @@
 
 namespace deploycore {
 
+class ParallelSlices;
+
 /// True when the path holds a "?" or a "*" anywhere.
 bool HasWildcard(const std::string& path);
 
@@ -54,11 +56,12 @@ FileItems SelectFile(platform::FileSystem& fileSystem, const std::string& filePa
 FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& filePath,
                           const std::string& baseDir);
 /// For a folder, every entry below it (breadth first, subfolders before their
-/// content; see WalkFolders for `workers`); for anything else, SelectFile. A
+/// content; see WalkFolders for `executor`); for anything else, SelectFile. A
 /// folder that cannot be listed is noted in `gaps` (when given) and the walk
 /// goes on with the next one.
 FileItems CollectFiles(platform::FileSystem& fileSystem, const std::string& path,
                        const std::string& baseDir, CollectionGaps* gaps = nullptr,
-                       WalkedFolders walked = WalkedFolders::Plain, unsigned workers = 1);
+                       WalkedFolders walked = WalkedFolders::Plain,
+                       ParallelSlices* executor = nullptr);
 
 }  // namespace deploycore

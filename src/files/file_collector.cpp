@@ -135,8 +135,15 @@ FileCollector& FileCollector::releaseFiles(ParallelSlices& slices) {
   return *this;
 }
 
+FileCollector& FileCollector::useExecutor(ParallelSlices& executor) {
+  _OwnExecutor.reset();
+  _Executor = &executor;
+  return *this;
+}
+
 FileCollector& FileCollector::useWorkers(unsigned workers) {
-  _Workers = workers;
+  _OwnExecutor = std::make_shared<ParallelSlices>(workers);
+  _Executor = _OwnExecutor.get();
   return *this;
 }
 
@@ -145,14 +152,19 @@ bool FileCollector::_addFound(FileItems found) {
     // Judged on several threads, as it only reads; dropped in order.
     const FolderBounds keptOut(*_KeptOut);
     std::vector<char> inKeptOut(found.size());
-    ParallelSlices(_Workers).run(found.size(), [&](std::size_t first, std::size_t end) {
+    const auto judge = [&](std::size_t first, std::size_t end) {
       std::string path;
       for (std::size_t i = first; i < end; ++i) {
         path.clear();
         found[i]->FQName().appendTo(path);
         inKeptOut[i] = keptOut.holdsAtOrBelow(path) ? 1 : 0;
       }
-    });
+    };
+    if (_Executor != nullptr) {
+      _Executor->run(found.size(), judge);
+    } else {
+      judge(0, found.size());
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
       if (inKeptOut[i] != 0) continue;
@@ -217,12 +229,21 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
   // each name's findings kept at its place so that they join in list order.
   std::vector<FileItems> found(names.size());
   std::vector<CollectionGaps> gaps(names.size());
-  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
-  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+  const auto lookUp = [&](std::size_t first, std::size_t end) {
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
-  });
+  };
+  _runOnWorkers(names.size(), lookUp);
   return _joinListed(found, gaps, names.size(), lastRefused);
+}
+
+void FileCollector::_runOnWorkers(std::size_t count,
+                                  const std::function<void(std::size_t, std::size_t)>& body) {
+  if (_Executor != nullptr && _FileSystem->concurrentSafe()) {
+    _Executor->run(count, body);
+  } else {
+    body(0, count);
+  }
 }
 
 bool FileCollector::_joinListed(std::vector<FileItems>& found, std::vector<CollectionGaps>& gaps,
@@ -314,9 +335,8 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   }
   FileItems block = NewEntryBlock(rows);
   std::vector<char> named(names.size(), 0);
-  const unsigned threads = _FileSystem->concurrentSafe() ? _Workers : 1;
   const std::string base = WithOneSeparator(folder.value_or(""));
-  ParallelSlices(threads).run(names.size(), [&](std::size_t first, std::size_t end) {
+  _runOnWorkers(names.size(), [&](std::size_t first, std::size_t end) {
     RowNamer namer(base, _BaseDir);
     for (std::size_t i = first; i < end; ++i) {
       const platform::ListedFileRow* row = rowOf(i);
@@ -329,7 +349,7 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   }
   std::vector<FileItems> found(lookedUp.size());
   std::vector<CollectionGaps> gaps(lookedUp.size());
-  ParallelSlices(threads).run(lookedUp.size(), [&](std::size_t first, std::size_t end) {
+  _runOnWorkers(lookedUp.size(), [&](std::size_t first, std::size_t end) {
     for (std::size_t k = first; k < end; ++k)
       found[k] = FindListed(*_FileSystem, names[lookedUp[k]], folder, _BaseDir, gaps[k]);
   });
@@ -377,7 +397,7 @@ bool FileCollector::addItem(const std::string& item) {
     // pattern's text for its name.
     const std::string path = PathCombine(_BaseDir, pattern);
     found = !HasWildcard(pattern) && IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Executor)
                 : SelectFile(*_FileSystem, path, _BaseDir, &gaps);
   }
   _noteGaps(std::move(gaps));
@@ -388,7 +408,7 @@ bool FileCollector::addNamed(const std::string& named) {
   const std::string path = WithOneSeparator(named);
   CollectionGaps gaps;
   FileItems found = IsWalkedFolder(_FileSystem->attributes(path), _Walked)
-                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Workers)
+                        ? CollectFiles(*_FileSystem, path, _BaseDir, &gaps, _Walked, _Executor)
                         : SelectNamedFile(*_FileSystem, path, _BaseDir);
   _noteGaps(std::move(gaps));
   return _addFound(std::move(found));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -72,8 +74,12 @@ class FileCollector {
   /// From now on, walks go into read-only folders too (a destination's own
   /// folders, whose files are published ones whatever their mode).
   FileCollector& walkReadOnlyFolders();
-  /// Folders are walked with up to `workers` threads (see WalkFolders); the
-  /// entries and their order are the same for any count. One by default.
+  /// Folders are walked, and the lookups of listed names made, on the
+  /// threads of `executor` (see WalkFolders), which outlives the collector;
+  /// the entries and their order are the same for any count. On the calling
+  /// thread alone by default.
+  FileCollector& useExecutor(ParallelSlices& executor);
+  /// The same on threads of the collector's own, up to `workers` of them.
   FileCollector& useWorkers(unsigned workers);
 
   const FileItems& getFiles() const { return _Files; }
@@ -88,6 +94,9 @@ class FileCollector {
   const CollectionGaps& getGaps() const { return _Gaps; }
 
  private:
+  /// Runs `body` over slices of [0, count) on the executor's threads where
+  /// the file system may be asked from several, else on this thread.
+  void _runOnWorkers(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body);
   platform::FileSystem* _FileSystem;
   std::string _BaseDir;
   std::optional<std::string> _DestDir;
@@ -96,7 +105,8 @@ class FileCollector {
   std::optional<FolderIdentity> _KeptOutIdentity;
   /// Folders already judged: true for one that is, or lies in, that folder.
   std::unordered_map<std::string, bool> _InLinkedKeptOut;
-  unsigned _Workers = 1;
+  ParallelSlices* _Executor = nullptr;
+  std::shared_ptr<ParallelSlices> _OwnExecutor;  ///< made by useWorkers
   FileItems _Files;
   WalkedFolders _Walked = WalkedFolders::Plain;
   CollectionGaps _Gaps;

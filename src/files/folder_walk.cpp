@@ -68,8 +68,8 @@ struct FolderListing {
 class ParallelWalk {
  public:
   ParallelWalk(platform::FileSystem& fileSystem, const std::string& baseDir, WalkedFolders walked,
-               unsigned workers)
-      : _FileSystem(fileSystem), _BaseDir(baseDir), _Walked(walked), _Pool(workers) {}
+               WorkerPool& pool)
+      : _FileSystem(fileSystem), _BaseDir(baseDir), _Walked(walked), _Listings(pool) {}
 
   /// The listings in walk order, each folder's entries in their place.
   struct Listings {
@@ -103,7 +103,7 @@ class ParallelWalk {
  private:
   std::shared_ptr<FolderListing> _listLater(std::string folder) {
     auto listing = std::make_shared<FolderListing>();
-    _Pool.submit([this, listing, folder = std::move(folder)] { _list(*listing, folder); });
+    _Listings.run([this, listing, folder = std::move(folder)] { _list(*listing, folder); });
     return listing;
   }
 
@@ -161,15 +161,19 @@ class ParallelWalk {
   std::mutex _Lock;
   std::condition_variable _Listed;
   std::exception_ptr _Failure;  ///< the first exception of a listing
-  WorkerPool _Pool;             ///< last: its threads end before the rest goes
+  /// The listings handed to the pool, last: each has returned before the
+  /// rest goes, however the walk ended.
+  TaskGroup _Listings;
 };
 
 }  // namespace
 
 FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
                       const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
-                      unsigned workers) {
-  if (workers <= 1 || !fileSystem.concurrentSafe()) {
+                      ParallelSlices* executor) {
+  WorkerPool* const pool =
+      executor != nullptr && fileSystem.concurrentSafe() ? executor->pool() : nullptr;
+  if (pool == nullptr) {
     return WalkOnThisThread(fileSystem, std::move(start), baseDir, gaps, walked);
   }
   // The first folders on this thread, in the order of the walk: a small tree
@@ -189,15 +193,14 @@ FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
   }
   if (folders.empty()) return first;
   ParallelWalk::Listings listings =
-      ParallelWalk(fileSystem, baseDir, walked, workers)
+      ParallelWalk(fileSystem, baseDir, walked, *pool)
           .run(std::vector<std::string>(std::make_move_iterator(folders.begin()),
                                         std::make_move_iterator(folders.end())),
                gaps);
-  // Joined once the walk's threads are gone: the result is made at its size,
-  // its room readied on the workers, and filled without growing on the way.
-  ParallelSlices slices(workers);
+  // Joined once the walk's listings are done: the result is made at its
+  // size, its room readied on the workers, and filled without growing on the way.
   FileItems result;
-  ReserveOnWorkers(result, first.size() + listings.entries, &slices);
+  ReserveOnWorkers(result, first.size() + listings.entries, executor);
   AppendAll(result, first);
   for (FileItems& listing : listings.each) {
     AppendAll(result, listing);

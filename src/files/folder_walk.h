@@ -9,15 +9,17 @@
 
 namespace deploycore {
 
+class ParallelSlices;
+
 /// Every entry below the folder `start` (which ends with `\`), named as
 /// SelectDirectory names them: breadth first, a folder's entries, then those
 /// of each subfolder that `walked` takes, in the order found. A folder that
-/// cannot be listed is noted in `gaps` (when given). With more than one
-/// worker, and a file system that takes concurrent calls, up to `workers`
+/// cannot be listed is noted in `gaps` (when given). With an executor of
+/// more than one worker, and a file system that takes concurrent calls, its
 /// threads list the folders at once; the entries, the gaps and their order
-/// are the same for any count.
+/// are the same for any count. Without one the calling thread walks alone.
 FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
                       const std::string& baseDir, CollectionGaps* gaps, WalkedFolders walked,
-                      unsigned workers);
+                      ParallelSlices* executor);
 
 }  // namespace deploycore

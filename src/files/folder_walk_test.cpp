@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/testing/switchable_file_system.h"
 #include "platform/testing/temp_folder.h"
+#include "util/parallel_slices.h"
 
 namespace deploycore {
 namespace {
@@ -69,7 +70,8 @@ class ThrowingListing : public platform::testing::SwitchableFileSystem {
 };
 
 FileItems Walk(platform::FileSystem& fileSystem, const std::string& start, unsigned workers) {
-  return WalkFolders(fileSystem, start, start, nullptr, WalkedFolders::Plain, workers);
+  ParallelSlices executor(workers);
+  return WalkFolders(fileSystem, start, start, nullptr, WalkedFolders::Plain, &executor);
 }
 
 class FolderWalk : public ::testing::Test {
@@ -90,8 +92,9 @@ class FolderWalk : public ::testing::Test {
     }
   }
   FileItems walk(platform::FileSystem& fileSystem, unsigned workers) {
+    ParallelSlices executor(workers);
     return WalkFolders(fileSystem, folder.pathOf("root\\b\\"), folder.pathOf("root\\"), nullptr,
-                       WalkedFolders::Plain, workers);
+                       WalkedFolders::Plain, &executor);
   }
 };
 

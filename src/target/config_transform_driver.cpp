@@ -87,7 +87,7 @@ std::vector<int> ConfigurationFilesOf(const FileList& list, ParallelSlices& slic
 
 DeployTarget& DeployTarget::transformConfFiles() {
   StdOutPrinter& printer = _Context.printer;
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   for (const int position : ConfigurationFilesOf(_WhiteList, slices)) {
     FileItem& entry = *_WhiteList.get(position);
     if (isHeldBack(entry)) continue;
@@ -97,8 +97,8 @@ DeployTarget& DeployTarget::transformConfFiles() {
     }
     const std::optional<std::string> transformFile = transformFileOf(entry);
     if (!transformFile) continue;
-    const auto published = _PublishedCopies.find(&entry);
-    if (published == _PublishedCopies.end()) {
+    const std::string* const published = _TransformFiles.publishedCopyOf(entry);
+    if (published == nullptr) {
       PrintVerboseLine(printer, kMessageTransform, entry.getFQName(), *transformFile);
       // A file that can not be merged is not deployed at all in this run: an
       // untransformed copy must never take the place of the transformed one.
@@ -111,7 +111,7 @@ DeployTarget& DeployTarget::transformConfFiles() {
     StdOutPrinter heldPrinter(held);
     std::optional<std::string> merged;
     if (_transformConfFile(entry, *transformFile, heldPrinter, &merged)) {
-      if (merged && SameAsFile(_Context.fileSystem, *merged, published->second)) {
+      if (merged && SameAsFile(_Context.fileSystem, *merged, *published)) {
         entry.setConfigData(nullptr);
         entry._MustCopy = false;
         PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
@@ -127,16 +127,15 @@ DeployTarget& DeployTarget::transformConfFiles() {
 }
 
 void DeployTarget::compareMergeWith(const FileItem& entry, std::string publishedCopy) {
-  _PublishedCopies.insert_or_assign(&entry, std::move(publishedCopy));
+  _TransformFiles.compareWith(entry, std::move(publishedCopy));
 }
 
 std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) {
   if (!IsConfigurationFile(entry)) return std::nullopt;
-  const auto known = _TransformFiles.find(&entry);
-  if (known != _TransformFiles.end()) return known->second;
+  if (const std::optional<std::string>* known = _TransformFiles.known(entry)) return *known;
   const std::string expected = PathRenameExtension(entry.getFQName(), _ConfigDeployExtension);
   FileInAnyCase found;
-  if (!expected.empty()) found = _SourceNames.find(expected);
+  if (!expected.empty()) found = _TransformFiles.find(expected);
   if (!found.several.empty()) {
     if (ActionObserver* observer = _Context.observer) {
       observer->fileHandled({.action = FileAction::Failed,
@@ -151,7 +150,28 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
                  JoinedNames(found.several));
     holdBack(entry);
   }
-  return _TransformFiles.emplace(&entry, std::move(found.path)).first->second;
+  return _TransformFiles.remember(entry, std::move(found.path));
+}
+
+void DeployTarget::_tellUnmerged(const FileItem& entry, const std::string& transformFile,
+                                 bool transformLineHeld, ActionReason reason, int message,
+                                 const std::string& errorText) {
+  const std::string& configFile = entry.getFQName();
+  // The Transform line, where it was held back for the comparison, comes
+  // first, as it does without one.
+  if (transformLineHeld) {
+    PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
+  }
+  if (ActionObserver* observer = _Context.observer) {
+    observer->fileHandled({.action = FileAction::Failed,
+                           .reason = reason,
+                           .destinationDir = _DestinationDir,
+                           .target = name(),
+                           .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
+                           .source = configFile,
+                           .errorText = errorText,
+                           .messages = {kMessageTransform, message}});
+  }
 }
 
 bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transformFile,
@@ -167,25 +187,10 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
     transform = ReadConfigDocument(_Context.fileSystem, transformFile, failure);
     failedFile = &transformFile;
   }
-  // A failure is told at once; the Transform line, where it was held back
-  // for the comparison, comes first, as it does without one.
-  const auto sayTransform = [&] {
-    if (mergedText) {
-      PrintVerboseLine(_Context.printer, kMessageTransform, configFile, transformFile);
-    }
-  };
+  // A failure is told at once.
   if (!config || !transform) {
-    sayTransform();
-    if (ActionObserver* observer = _Context.observer) {
-      observer->fileHandled({.action = FileAction::Failed,
-                             .reason = ActionReason::ConfigUnreadable,
-                             .destinationDir = _DestinationDir,
-                             .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
-                             .source = configFile,
-                             .errorText = failure,
-                             .messages = {kMessageTransform, kMessageConfigFileUnreadable}});
-    }
+    _tellUnmerged(entry, transformFile, mergedText != nullptr, ActionReason::ConfigUnreadable,
+                  kMessageConfigFileUnreadable, failure);
     PrintOutLine(_Context.printer, kMessageConfigFileUnreadable, configFile, *failedFile, failure);
     return false;
   }
@@ -194,16 +199,8 @@ bool DeployTarget::_transformConfFile(FileItem& entry, const std::string& transf
   const std::string configTop = TopElementName(*config->root);
   const std::string transformTop = TopElementName(*transform->root);
   if (!TopElementsAgree(configTop, transformTop)) {
-    sayTransform();
-    if (ActionObserver* observer = _Context.observer) {
-      observer->fileHandled({.action = FileAction::Failed,
-                             .reason = ActionReason::TopElementDiffers,
-                             .destinationDir = _DestinationDir,
-                             .target = name(),
-                             .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
-                             .source = configFile,
-                             .messages = {kMessageTransform, kMessageTopElementDiffers}});
-    }
+    _tellUnmerged(entry, transformFile, mergedText != nullptr, ActionReason::TopElementDiffers,
+                  kMessageTopElementDiffers, std::string());
     PrintOutLine(_Context.printer, kMessageTopElementDiffers, configFile, transformFile,
                  transformTop, configTop);
     return false;

@@ -28,8 +28,7 @@ DeployTarget::DeployTarget(const PublishContext& context, const std::string& pro
       _ExcludeCollector(context.fileSystem, projectRoot, destinationDir),
       _AssetsCollector(context.fileSystem, projectRoot, destinationDir),
       _IncludeOnceCollection(context.fileSystem, projectRoot, destinationDir),
-      _DestinationDir(destinationDir),
-      _SourceNames(context.fileSystem) {}
+      _DestinationDir(destinationDir) {}
 
 bool DeployTarget::setup() {
   const platform::XmlNode* node = _XmlDeployTargetNode;
@@ -114,7 +113,7 @@ void DeployTarget::releaseEntries(ParallelSlices& slices) {
   _BlackList.release(slices);
   _WhiteList.release(slices);
   _HeldBack.clear();
-  _TransformFiles.clear();
+  _TransformFiles.forget();
 }
 
 }  // namespace deploycore

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -11,7 +10,8 @@
 #include "files/file_item.h"
 #include "files/file_list.h"
 #include "target/publish_context.h"
-#include "util/file_in_any_case.h"
+#include "target/target_gaps.h"
+#include "target/transform_files.h"
 
 namespace platform {
 class XmlNode;
@@ -81,11 +81,13 @@ class DeployTarget {
   /// The relative names (ending with `\`) of the folders a rule should have
   /// read but could not list: the cleanup keeps what the destination holds
   /// below their places.
-  const std::vector<std::string>& getUnreadFolders() const { return _UnreadFolders; }
+  const std::vector<std::string>& getUnreadFolders() const { return _Gaps.unreadFolders(); }
   /// The relative names of the build results the model lists that are
   /// missing (all but a missing last one, which stops the run): the cleanup
   /// keeps what the destination holds at their places.
-  const std::vector<std::string>& getMissingBuildResults() const { return _MissingBuildResults; }
+  const std::vector<std::string>& getMissingBuildResults() const {
+    return _Gaps.missingBuildResults();
+  }
 
  private:
   friend struct DeployTargetTestAccess;
@@ -122,9 +124,6 @@ class DeployTarget {
   /// and fully qualified. Anything else would be resolved against the
   /// process's current folder.
   std::optional<std::string> _usableTargetDirectory() const;
-  /// Reports the folders `collector` could not list (message 37) and the
-  /// entries it could not name (message 39), each once per target.
-  void _reportGaps(const FileCollector& collector);
 
   DeployTarget& blackOrWhiteIncludeOnce();
   DeployTarget& addToWhiteListIfNotBlacklisted(const FileCollector& collector);
@@ -134,6 +133,11 @@ class DeployTarget {
   /// with `mergedText`, also gives its text. False (after message 34 or 55,
   /// and with `mergedText` message 21 before it) when either file could not
   /// be read or parsed, or their top elements differ.
+  /// Tells the observer that `entry` could not be merged (`reason`, its
+  /// line `message`), after the Transform line where that was held back.
+  void _tellUnmerged(const FileItem& entry, const std::string& transformFile,
+                     bool transformLineHeld, ActionReason reason, int message,
+                     const std::string& errorText);
   bool _transformConfFile(FileItem& entry, const std::string& transformFile,
                           StdOutPrinter& mergePrinter,
                           std::optional<std::string>* mergedText = nullptr);
@@ -164,16 +168,12 @@ class DeployTarget {
   /// of every rule by what it is, not only by its name.
   std::optional<FolderIdentity> _LinkedPublishRoot;
   std::unordered_set<const FileItem*> _HeldBack;
-  FileInAnyCaseFinder _SourceNames;
-  std::unordered_map<const FileItem*, std::optional<std::string>> _TransformFiles;
-  /// The published copies to compare merges with (compareMergeWith).
-  std::unordered_map<const FileItem*, std::string> _PublishedCopies;
-  std::vector<std::string> _UnreadFolders;
-  std::vector<std::string> _MissingBuildResults;
+  /// The transform files found, and the published copies to compare merges with.
+  TransformFiles _TransformFiles{_Context.fileSystem};
+  /// What the rules could not read, said once each and kept for the cleanup.
+  TargetGaps _Gaps{_Context, _DestinationDir};
   /// The patterns that matched no file (only with an observer).
   std::vector<UnmatchedPattern> _Unmatched;
-  /// The unread folders and unnamable entries reported so far (each once).
-  std::unordered_set<std::string> _ReportedGaps;
 };
 
 }  // namespace deploycore

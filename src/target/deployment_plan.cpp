@@ -78,7 +78,7 @@ DeployTarget& DeployTarget::plan() {
     }
     PrintExcluded(_Context.printer, *entry, true);
   }
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   _WhiteList.reserve(_IncludeOnceCollection.getFiles().size() +
                          _DefaultCollector.getFiles().size() + _IncludeCollector.getFiles().size() +
                          _AssetsCollector.getFiles().size(),
@@ -123,7 +123,7 @@ DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& 
   const FileItems& files = collector.getFiles();
   // Worked out ahead on several threads: each entry then costs one probe of
   // each list, its slots fetched while the entries before it are added.
-  ParallelSlices slices(_Context.workers);
+  ParallelSlices& slices = ExecutorOf(_Context);
   const std::vector<std::uint32_t> hashes = FileList::fqHashesOf(files, slices);
   constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < files.size(); ++i) {

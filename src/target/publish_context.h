@@ -7,6 +7,7 @@
 
 #include "platform/file_system.h"
 #include "target/action_observer.h"
+#include "util/parallel_slices.h"
 
 namespace deploycore {
 
@@ -26,7 +27,17 @@ struct PublishContext {
   /// the same for every count: the printer and the observer are called from
   /// the calling thread only.
   unsigned workers = 1;
+  /// The run's threads, made once by the driver for `workers` and shared by
+  /// every phase; it outlives every part of the run.
+  ParallelSlices* executor = nullptr;
 };
+
+/// The executor of `context`; without one (a part made on its own), one that
+/// runs everything on the calling thread.
+inline ParallelSlices& ExecutorOf(const PublishContext& context) {
+  static ParallelSlices alone(1);
+  return context.executor != nullptr ? *context.executor : alone;
+}
 
 /// Tells the observer, if there is one, of a folder or entry the run could not
 /// read (`error` 0 for a name it skips), right before its line `message`. A

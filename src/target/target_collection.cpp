@@ -52,7 +52,7 @@ bool DeployTarget::collectFiles() {
 FileCollector DeployTarget::_emptyCollector() const {
   FileCollector collector(_Context.fileSystem, _ProjectRoot, _DestinationDir);
   collector.keepOut(PublishRoot(_ProjectRoot) + "\\", _LinkedPublishRoot)
-      .useWorkers(_Context.workers);
+      .useExecutor(ExecutorOf(_Context));
   return collector;
 }
 
@@ -64,25 +64,6 @@ FileCollector DeployTarget::createFileCollector(const std::vector<std::string>& 
     if (!collector.addItem(pattern) && _Context.observer) _Unmatched.push_back({rule, pattern});
   }
   return collector;
-}
-
-void DeployTarget::_reportGaps(const FileCollector& collector) {
-  const CollectionGaps& gaps = collector.getGaps();
-  for (const UnreadFolder& folder : gaps.unreadFolders) {
-    if (!_ReportedGaps.insert(folder.path).second) continue;
-    _UnreadFolders.push_back(folder.relName);
-    TellUnread(_Context, _DestinationDir, name(), folder.path, true, ActionReason::FolderUnreadable,
-               folder.error, kMessageSourceFolderUnreadable);
-    PrintOutLine(_Context.printer, kMessageSourceFolderUnreadable, folder.error, folder.path,
-                 _Context.fileSystem.errorText(folder.error));
-  }
-  for (const UnnamableEntry& entry : gaps.unnamable) {
-    if (_ReportedGaps.insert(entry.folder + entry.name).second) {
-      TellUnread(_Context, _DestinationDir, name(), entry.folder + entry.name, false,
-                 ActionReason::UnnamableEntry, 0, kMessageUnnamableEntry, entry.name, true);
-      PrintOutLine(_Context.printer, kMessageUnnamableEntry, entry.name, entry.folder);
-    }
-  }
 }
 
 std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
@@ -97,7 +78,7 @@ std::optional<std::string> DeployTarget::_usableTargetDirectory() const {
 /// system) is said (messages 41, 37) and the rule goes on without it.
 bool DeployTarget::collectDefault() {
   _DefaultCollector = _emptyCollector();
-  _MissingBuildResults.clear();
+  _Gaps.forgetMissingBuildResults();
   const std::optional<std::string> targetDir = _usableTargetDirectory();
   bool result = false;
   bool refused = false;
@@ -146,7 +127,7 @@ bool DeployTarget::collectDefault() {
     }
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
-  _reportGaps(_DefaultCollector);
+  _Gaps.report(_DefaultCollector, name());
   if (!result) result = _reportDefaultFailure(*listed, folder, refused);
   return result;
 }
@@ -157,13 +138,12 @@ void DeployTarget::_keepMissingBuildResult(const std::string& name) {
   const std::string path = ListedPathOf(name, _ProjectRoot);
   const std::string folder = RemoveFileName(path);
   const std::string relativeFolder = PathRelativePathTo(_ProjectRoot, true, folder, true);
-  if (!relativeFolder.empty()) {
-    _MissingBuildResults.push_back(relativeFolder + path.substr(folder.size()));
-  }
-  TellUnread(_Context, _DestinationDir, this->name(), path, false, ActionReason::BuildResultMissing,
-             0, kMessageBuildResultMissing);
-  PrintOutLine(_Context.printer, kMessageBuildResultMissing, path, _TargetName,
-               PlatformNameOf(_DestinationDir));
+  _Gaps.missingBuildResult(
+      path,
+      relativeFolder.empty()
+          ? std::nullopt
+          : std::optional<std::string>(relativeFolder + path.substr(folder.size())),
+      _TargetName, PlatformNameOf(_DestinationDir));
 }
 
 bool DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
@@ -190,14 +170,14 @@ bool DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
 bool DeployTarget::collectInclude() {
   _IncludeCollector = createFileCollector(_Include, "include");
   PrintCollectedFiles(_Context.printer, _IncludeCollector, "include");
-  _reportGaps(_IncludeCollector);
+  _Gaps.report(_IncludeCollector, name());
   return true;
 }
 
 bool DeployTarget::collectExclude() {
   _ExcludeCollector = createFileCollector(_Exclude, "exclude");
   PrintCollectedFiles(_Context.printer, _ExcludeCollector, "exclude");
-  _reportGaps(_ExcludeCollector);
+  _Gaps.report(_ExcludeCollector, name());
   return true;
 }
 
@@ -209,14 +189,14 @@ bool DeployTarget::collectAssets() {
     _AssetsCollector.addNamed(*targetDir + ".assets");
   }
   PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
-  _reportGaps(_AssetsCollector);
+  _Gaps.report(_AssetsCollector, name());
   return true;
 }
 
 bool DeployTarget::collectIncludeOnce() {
   _IncludeOnceCollection = createFileCollector(_IncludeOnce, "include-once");
   PrintCollectedFiles(_Context.printer, _IncludeOnceCollection, "include-once");
-  _reportGaps(_IncludeOnceCollection);
+  _Gaps.report(_IncludeOnceCollection, name());
   return true;
 }
 

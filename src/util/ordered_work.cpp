@@ -5,7 +5,16 @@
 namespace deploycore {
 
 OrderedWork::OrderedWork(unsigned workers)
-    : _UncaughtAtStart(std::uncaught_exceptions()), _Pool(workers > 1 ? workers : 0) {}
+    : OrderedWork(workers > 1 ? std::make_unique<WorkerPool>(workers) : nullptr, nullptr) {}
+
+OrderedWork::OrderedWork(WorkerPool* pool) : OrderedWork(nullptr, pool) {}
+
+OrderedWork::OrderedWork(std::unique_ptr<WorkerPool> own, WorkerPool* shared)
+    : _UncaughtAtStart(std::uncaught_exceptions()), _OwnPool(std::move(own)) {
+  WorkerPool* const pool = _OwnPool ? _OwnPool.get() : shared;
+  _Pool = pool != nullptr && pool->threadCount() > 0 ? pool : nullptr;
+  if (_Pool != nullptr) _Batches.emplace(*_Pool);
+}
 
 OrderedWork::~OrderedWork() {
   if (std::uncaught_exceptions() <= _UncaughtAtStart) {
@@ -22,7 +31,7 @@ OrderedWork::~OrderedWork() {
 }
 
 void OrderedWork::add(std::unique_ptr<Task> task, std::string_view group, std::uint64_t bytes) {
-  if (_Pool.threadCount() == 0) {
+  if (_Pool == nullptr) {
     task->run();
     task->report();
     return;
@@ -55,7 +64,7 @@ OrderedWork::Step& OrderedWork::_addStep(std::unique_ptr<Task> task) {
 void OrderedWork::_handOutBatch() {
   if (_BatchFirst == nullptr) return;
   // Should this throw, the batch stays as it is, for _abandon.
-  _Pool.submit([this, first = _BatchFirst] { _runBatch(first); });
+  _Batches->run([this, first = _BatchFirst] { _runBatch(first); });
   _BatchFirst = _BatchLast = nullptr;
   _BatchSize = 0;
 }
@@ -164,7 +173,7 @@ void OrderedWork::_addReport(std::unique_ptr<Task> report) {
 }
 
 void OrderedWork::finish() {
-  if (_Pool.threadCount() == 0) return;
+  if (_Pool == nullptr) return;
   _guarded([this] { _report(0); });
 }
 

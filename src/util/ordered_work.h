@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,8 +53,12 @@ class OrderedWork {
     virtual bool prefetch() { return false; }
   };
 
-  /// With one worker or none, `add` runs the work and its report at once.
+  /// With one worker or none, `add` runs the work and its report at once;
+  /// with more, the work has a pool of that many threads of its own.
   explicit OrderedWork(unsigned workers);
+  /// The work runs on the threads of `pool`, which it shares with other work
+  /// (the run's own threads); without a pool `add` runs everything at once.
+  explicit OrderedWork(WorkerPool* pool);
   /// Waits for the work that is left and runs its reports. Left by an
   /// exception, it waits without running any more work or reports (they may
   /// refer to what the exception already took away), and a failure it meets
@@ -85,14 +90,14 @@ class OrderedWork {
   /// Runs the reports that are due; true when no step is left waiting for
   /// its report, so that a report added now runs at once.
   bool caughtUp() {
-    if (_Pool.threadCount() == 0) return true;
+    if (_Pool == nullptr) return true;
     _guarded([this] { _reportSome(); });
     return _nothingWaiting();
   }
   /// Waits for every step added so far and runs the reports that are left.
   void finish();
   /// True when workers do the work (false: `add` runs everything at once).
-  bool concurrent() const { return _Pool.threadCount() > 0; }
+  bool concurrent() const { return _Pool != nullptr; }
 
  private:
   /// A step stays where it is in `_Steps` until its report has run, so that
@@ -114,6 +119,8 @@ class OrderedWork {
   /// still spreads over the workers.
   static constexpr std::size_t kMostInBatch = 64;
   static constexpr std::uint64_t kMostBytesInBatch = std::uint64_t{1} << 20;
+
+  OrderedWork(std::unique_ptr<WorkerPool> own, WorkerPool* shared);
 
   /// Runs `calling`, the calling thread's part of a public operation; on an
   /// exception (its own or a worker's), ends the work that is left and
@@ -186,7 +193,11 @@ class OrderedWork {
   /// Exceptions on their way up when the work was made: more in the
   /// destructor means it is left by one.
   int _UncaughtAtStart;
-  WorkerPool _Pool;  ///< last: its threads end before the steps go
+  std::unique_ptr<WorkerPool> _OwnPool;  ///< the threads of a work that has no shared ones
+  WorkerPool* _Pool = nullptr;           ///< nullptr: the calling thread does the work
+  /// The batches handed out, last: each has returned, its last touch of this
+  /// object included, before anything else here goes.
+  std::optional<TaskGroup> _Batches;
 };
 
 }  // namespace deploycore

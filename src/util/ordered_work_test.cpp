@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -445,6 +446,38 @@ TEST(OrderedWork, LeftByAnExceptionItWaitsForTheWorkAndRunsNoReport) {
     EXPECT_EQ(queuedRan.load(), 0) << "a step never handed out ran";
     EXPECT_FALSE(reported) << "a report ran while its caller's frames were going";
   }
+}
+
+TEST(OrderedWork, WorksOneAfterAnotherShareOnePoolAndEachEndsWithItsOwnSteps) {
+  // The pool outlives many works: each work's steps run on its threads only,
+  // and a work is gone, its last step's notice included, before the next.
+  WorkerPool pool(3);
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 30; ++round) {
+    std::vector<int> reported;
+    {
+      OrderedWork work(&pool);
+      ASSERT_TRUE(work.concurrent());
+      for (int i = 0; i < 50; ++i) {
+        work.add(Step(
+                     [&] {
+                       const std::lock_guard<std::mutex> guard(lock);
+                       threads.insert(std::this_thread::get_id());
+                     },
+                     [&reported, i] { reported.push_back(i); }),
+                 std::to_string(i % 4), 1);
+      }
+    }
+    std::vector<int> expected(50);
+    for (int i = 0; i < 50; ++i) expected[i] = i;
+    ASSERT_EQ(reported, expected) << "round " << round;
+  }
+  EXPECT_EQ(threads.count(caller), 0u) << "the steps ran on the pool";
+  EXPECT_LE(threads.size(), pool.threadCount());
+  OrderedWork alone(nullptr);
+  EXPECT_FALSE(alone.concurrent());
 }
 
 }  // namespace

@@ -2,19 +2,22 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <mutex>
 
 #include "util/worker_pool.h"
 
 namespace deploycore {
 
-/// A loop over the positions [0, count) shared by a pool of threads and the
-/// calling thread, each taking the next block of positions as it gets free.
-/// `run` returns once every position is done, and only then, however it
-/// ends: what a block throws, on any thread, comes out of `run` once no block
-/// runs any more (blocks not yet begun are dropped). For work that only reads what
-/// every thread sees and writes its own results: the lookups of a phase,
-/// whose messages then follow in order on the calling thread.
+/// The threads of one run, made once and shared by all its phases, and a
+/// loop over the positions [0, count) shared by them and the calling thread,
+/// each taking the next block of positions as it gets free. `run` returns
+/// once every position is done, and only then, however it ends: what a block
+/// throws, on any thread, comes out of `run` once no block runs any more
+/// (blocks not yet begun are dropped). For work that only reads what every
+/// thread sees and writes its own results: the lookups of a phase, whose
+/// messages then follow in order on the calling thread. Work of another
+/// kind (the copies, the folder walks) takes the threads through `pool`.
 ///
 ///   ParallelSlices slices(8);
 ///   slices.run(items.size(), [&](std::size_t first, std::size_t end) {
@@ -22,24 +25,36 @@ namespace deploycore {
 ///   });
 class ParallelSlices {
  public:
-  /// With `threads` of 1 or none, `run` runs everything on the calling thread.
-  /// The helpers start with the first run that has work for them.
-  explicit ParallelSlices(unsigned threads) : _Threads(threads) {}
+  /// With `workers` of 1 or none, `run` runs everything on the calling thread
+  /// and there is no pool. The threads start with the first run or `pool`
+  /// that has work for them, and end with this object.
+  explicit ParallelSlices(unsigned workers) : _Workers(workers) {}
   ParallelSlices(const ParallelSlices&) = delete;
   ParallelSlices& operator=(const ParallelSlices&) = delete;
 
   /// Calls `body(first, end)` for blocks of at most `block` positions that
   /// together cover [0, count) once each; rethrows the first exception of a
-  /// block, after the other threads have left theirs.
+  /// block, after the other threads have left theirs. A helper that has not
+  /// begun by the time the calling thread has taken the last block (its
+  /// thread busy with other work of the pool) is not waited for: a run may
+  /// come from anywhere, a thread of the pool included, and never waits for
+  /// work queued behind its own.
   void run(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body,
            std::size_t block = kBlock);
+
+  /// The number of threads the run may use at once, the calling one included.
+  unsigned workers() const { return _Workers; }
+  /// The pool of `workers` threads, for work that the calling thread hands
+  /// out and then waits for (see TaskGroup); nullptr with one worker or none.
+  WorkerPool* pool();
 
  private:
   /// Enough positions per block that taking one costs nothing beside them.
   static constexpr std::size_t kBlock = 256;
 
-  unsigned _Threads;
-  std::optional<WorkerPool> _Pool;  ///< the helpers; the calling thread is one more
+  unsigned _Workers;
+  std::mutex _Starting;
+  std::unique_ptr<WorkerPool> _Pool;  ///< made on first use
 };
 
 }  // namespace deploycore

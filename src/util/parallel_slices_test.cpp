@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -177,6 +178,61 @@ TEST(ParallelSlices, WhatAHelpersBlockThrowsComesOutOfRunOnTheCallingThread) {
         8);
     for (const std::atomic<int>& times : seen) ASSERT_EQ(times.load(), 1);
   }
+}
+
+TEST(ParallelSlices, ARunWhoseHelpersFindEveryThreadBusyIsDoneByTheCallingThread) {
+  // Every thread of the pool waits until the run has returned: a run that
+  // waited for the helpers it queued would never return. From the calling
+  // thread and from a thread of the pool itself (a run nested in pool work).
+  for (const bool fromThePool : {false, true}) {
+    SCOPED_TRACE(fromThePool ? "from a thread of the pool" : "from the calling thread");
+    ParallelSlices slices(3);
+    WorkerPool* pool = slices.pool();
+    ASSERT_NE(pool, nullptr);
+    std::mutex lock;
+    std::condition_variable released;
+    bool runReturned = false;
+    std::atomic<int> busy{0};
+    TaskGroup holders(*pool);
+    const auto hold = [&] {
+      ++busy;
+      std::unique_lock<std::mutex> guard(lock);
+      released.wait(guard, [&] { return runReturned; });
+    };
+    std::vector<std::atomic<int>> seen(5000);
+    const auto runAll = [&] {
+      slices.run(
+          seen.size(),
+          [&](std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i) ++seen[i];
+          },
+          16);
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        runReturned = true;
+      }
+      released.notify_all();
+    };
+    const auto threads = static_cast<int>(pool->threadCount());
+    for (int held = fromThePool ? 1 : 0; held < threads; ++held) holders.run(hold);
+    if (fromThePool) holders.run(runAll);
+    while (busy.load() < threads - (fromThePool ? 1 : 0)) std::this_thread::yield();
+    if (!fromThePool) runAll();
+    holders.wait();
+    for (const std::atomic<int>& times : seen) ASSERT_EQ(times.load(), 1);
+  }
+}
+
+TEST(ParallelSlices, ItsPoolIsMadeOnceAndOnlyWithMoreThanOneWorker) {
+  ParallelSlices alone(1);
+  EXPECT_EQ(alone.pool(), nullptr);
+  ParallelSlices slices(4);
+  WorkerPool* pool = slices.pool();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->threadCount(), 4u);
+  slices.run(
+      10000, [](std::size_t, std::size_t) {}, 1);
+  EXPECT_EQ(slices.pool(), pool);
 }
 
 }  // namespace

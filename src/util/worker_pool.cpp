@@ -50,6 +50,18 @@ void WorkerPool::submit(std::function<void()> task) {
   _Wake.notify_one();
 }
 
+void WorkerPool::submitAhead(std::function<void()> task) {
+  if (_Threads.empty()) {
+    task();
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    _Tasks.push_front(std::move(task));
+  }
+  _Wake.notify_one();
+}
+
 std::exception_ptr WorkerPool::takeFailure() {
   const std::lock_guard<std::mutex> lock(_Lock);
   return std::exchange(_Failure, nullptr);

@@ -38,6 +38,10 @@ class WorkerPool {
 
   /// Without threads the task runs here, and what it throws goes to the caller.
   void submit(std::function<void()> task);
+  /// The same, but the task starts before every task still waiting: a
+  /// parallel loop's helpers that the calling thread is about to wait for
+  /// go before a queue of copies.
+  void submitAhead(std::function<void()> task);
   /// The number of threads that run the tasks (0: the calling thread does).
   std::size_t threadCount() const { return _Threads.size(); }
   /// The first exception a task let out on a thread of the pool since the

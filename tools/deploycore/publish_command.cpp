@@ -252,12 +252,76 @@ int EndInterrupted(const Invocation& invocation, const PublishCounts& counts, do
   return InterruptExitCode();
 }
 
-int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
-            ReportFacts& facts) {
-  const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
-  facts.projectFile = project.projectFile.string();
-  facts.configuration = project.configuration.empty() ? "default" : project.configuration;
-  ProjectModel model(project.projectFile.parent_path());
+/// The file system handed to the linked core: one that pretends (dry run),
+/// one that flushes every file (durable), or the native one.
+class ChosenFileSystem {
+ public:
+  explicit ChosenFileSystem(const Invocation& invocation) {
+    if (invocation.dryRun) {
+      _DryRun.emplace(platform::NativeFileSystem());
+    } else if (invocation.durable) {
+      _Durable.emplace(platform::NativeFileSystem());
+    }
+  }
+  platform::FileSystem& used() {
+    return _DryRun    ? static_cast<platform::FileSystem&>(*_DryRun)
+           : _Durable ? static_cast<platform::FileSystem&>(*_Durable)
+                      : platform::NativeFileSystem();
+  }
+  /// Flushes the folders a durable run changed; the one it could not flush.
+  std::optional<platform::FolderFlushFailure> flushChangedFolders() {
+    return _Durable ? _Durable->flushChangedFolders() : std::nullopt;
+  }
+  std::string errorText(std::uint32_t code) { return used().errorText(code); }
+
+ private:
+  std::optional<platform::DryRunFileSystem> _DryRun;
+  std::optional<platform::DurableFileSystem> _Durable;
+};
+
+/// Where the run's lines and its progress go, and what counts them: the
+/// core's observer for the linked core, the printed lines for a loaded one.
+class RunOutput {
+ public:
+  RunOutput(const Invocation& invocation, const ProjectLocation& project, bool loaded,
+            std::ostream& out, std::ostream& err, RunRecord& record)
+      : _Output(out, invocation.verbosity),
+        _LineSummary(project.projectDir),
+        _LinesFile(ReportGoesToStandardOutput(invocation) ? stderr : stdout),
+        _ProgressMode(ProgressModeOf(invocation, _LinesFile)),
+        _Progress(_ProgressMode == ProgressLine::Mode::Plain ? err : out, _ProgressMode,
+                  platform::CopiedBytes, true, TerminalColumns(_LinesFile)) {
+    if (loaded) {
+      _Output.addObserver(
+          [this](Level level, std::string_view line) { _LineSummary.observe(line, level); });
+      _Output.judgeChangesByMessageNumber();
+    } else {
+      FollowTheCore(record, _Output, _Progress);
+      // A line per file up to date, a million in a large tree, that would not be shown.
+      if (!_Output.showsUnchangedVerboseLines()) record.dropVerboseLinesOf(kMessageUpToDate);
+    }
+    if (_ProgressMode == ProgressLine::Mode::Live) {
+      _Output.setShowThrough(
+          [this](const std::function<void()>& write) { _Progress.around(write); });
+    }
+  }
+  ConsoleOutput& output() { return _Output; }
+  ProgressLine& progress() { return _Progress; }
+  const PublishSummary& lineSummary() const { return _LineSummary; }
+
+ private:
+  ConsoleOutput _Output;
+  PublishSummary _LineSummary;
+  std::FILE* const _LinesFile;
+  const ProgressLine::Mode _ProgressMode;
+  ProgressLine _Progress;
+};
+
+/// Reads the model and runs the check and the prune that come before a
+/// publish; the exit code when the run ends there.
+std::optional<int> BeforeThePublish(const Invocation& invocation, const ProjectLocation& project,
+                                    ProjectModel& model, std::ostream& out, std::ostream& err,
+                                    ReportFacts& facts) {
   if (!LoadProjectModel(invocation, project, model, err)) return kExitUsage;
   model.useWorkers(invocation.jobs);
   if (invocation.reportFile) facts.record.keepDetails();
@@ -271,85 +335,55 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     err << "deploycore: error: nothing was published (--prune)\n";
     return kExitFailed;
   }
+  return std::nullopt;
+}
 
-  // The core linked into the command, unless --library names a file to load
-  // as a host does: then the command sees only the printed lines.
-  std::unique_ptr<DeployerLibrary> library = ChosenDeployerLibrary(invocation.libraryFile, err);
-  if (!library) return kExitFailed;
-  if (invocation.libraryFile) facts.core = *invocation.libraryFile;
+/// How the core's run went.
+struct CoreRun {
+  bool published = false;
+  double elapsed = 0;  ///< seconds
+};
+
+/// One run of the core (the linked one on `fileSystem`, or the loaded
+/// `library`), its lines going to `output`.
+CoreRun RunTheCore(const Invocation& invocation, const ProjectLocation& project,
+                   DeployerLibrary& library, platform::FileSystem& fileSystem,
+                   ProjectModelBridge& modelBridge, RunOutput& output, ReportFacts& facts) {
   const bool loaded = invocation.libraryFile.has_value();
-  // The linked core may be handed another file system: one that pretends
-  // (dry run) or one that flushes every file (durable).
-  std::optional<platform::DryRunFileSystem> dryRun;
-  std::optional<platform::DurableFileSystem> durable;
-  if (invocation.dryRun) {
-    dryRun.emplace(platform::NativeFileSystem());
-  } else if (invocation.durable) {
-    durable.emplace(platform::NativeFileSystem());
-  }
-  platform::FileSystem& used = dryRun    ? static_cast<platform::FileSystem&>(*dryRun)
-                               : durable ? static_cast<platform::FileSystem&>(*durable)
-                                         : platform::NativeFileSystem();
-
-  ConsoleOutput output(out, invocation.verbosity);
-  PublishSummary lineSummary(project.projectDir);
-  std::FILE* const linesFile = ReportGoesToStandardOutput(invocation) ? stderr : stdout;
-  const ProgressLine::Mode progressMode = ProgressModeOf(invocation, linesFile);
-  ProgressLine progress(progressMode == ProgressLine::Mode::Plain ? err : out, progressMode,
-                        platform::CopiedBytes, true, TerminalColumns(linesFile));
-  if (loaded) {
-    output.addObserver(
-        [&](Level level, std::string_view line) { lineSummary.observe(line, level); });
-    output.judgeChangesByMessageNumber();
-  } else {
-    FollowTheCore(facts.record, output, progress);
-    // A line per file up to date, a million in a large tree, that would not be shown.
-    if (!output.showsUnchangedVerboseLines()) facts.record.dropVerboseLinesOf(kMessageUpToDate);
-  }
-  if (progressMode == ProgressLine::Mode::Live) {
-    output.setShowThrough([&](const std::function<void()>& write) { progress.around(write); });
-  }
   // Debug lines show only with -d (no error line is one), so without it the
   // library need not make them; a loaded library's debug lines tell the
   // include-once files it kept.
-  PrinterBridge printer(output, invocation.verbosity.debug || loaded);
-  ProjectModelBridge modelBridge(model);
-
-  library->setPrinter(printer.get());
+  PrinterBridge printer(output.output(), invocation.verbosity.debug || loaded);
+  library.setPrinter(printer.get());
   const auto start = std::chrono::steady_clock::now();
   const bool published =
-      (loaded ? library->deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
-                                         modelBridge.get(), project.configuration.c_str(), nullptr)
-              : RunOnFileSystem(used, project.projectDir.c_str(), project.fileName.c_str(),
+      (loaded ? library.deployer()->run(project.projectDir.c_str(), project.fileName.c_str(),
+                                        modelBridge.get(), project.configuration.c_str(), nullptr)
+              : RunOnFileSystem(fileSystem, project.projectDir.c_str(), project.fileName.c_str(),
                                 modelBridge.get(), project.configuration.c_str(), &facts.record,
                                 invocation.jobs, !invocation.noWait, &modelBridge)) != 0;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  library->setPrinter(nullptr);
-  progress.finish();
-  out.flush();
-  const std::optional<platform::FolderFlushFailure> unflushed =
-      durable ? durable->flushChangedFolders() : std::nullopt;
-  const bool interrupted = Interrupted();
-  ShowWarningsAboutFiles(invocation, project, model, facts.record, interrupted, err,
-                         facts.warnings);
+  library.setPrinter(nullptr);
+  return {published, elapsed.count()};
+}
 
-  const PublishCounts counts =
-      loaded ? lineSummary.counts([&used](const std::string& path) { return SizeOf(used, path); })
-             : facts.record.counts();
-  facts.totals = counts;
-  facts.totalsFromLines = loaded;
-  const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, interrupted};
-  if (interrupted) return EndInterrupted(invocation, counts, elapsed.count(), out, err);
-  if (!published) {
+/// The summary and the exit code of a run that was not interrupted.
+int EndOfTheRun(const Invocation& invocation, const ProjectLocation& project, const CoreRun& run,
+                const PublishCounts& counts,
+                const std::optional<platform::FolderFlushFailure>& unflushed,
+                ChosenFileSystem& fileSystem, ProjectModelBridge& modelBridge, std::ostream& out,
+                std::ostream& err) {
+  if (!run.published) {
     ExplainFailure(invocation, project, modelBridge, err);
     return kExitFailed;
   }
   if (!invocation.verbosity.quiet) {
-    out << PublishSummary::Format(counts, elapsed.count(), style) << "\n";
+    const PublishSummary::Style style{invocation.dryRun, invocation.rawBytes, false};
+    out << PublishSummary::Format(counts, run.elapsed, style) << "\n";
   }
   if (unflushed) {
     err << "deploycore: error: the folder " << ShownName(platform::ToNativePath(unflushed->path))
-        << " could not be flushed to disk: " << durable->errorText(unflushed->error) << "\n";
+        << " could not be flushed to disk: " << fileSystem.errorText(unflushed->error) << "\n";
     return kExitPartly;
   }
   if (counts.failed > 0) {
@@ -360,6 +394,46 @@ int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
     return kExitPartly;
   }
   return kExitPublished;
+}
+
+int Publish(const Invocation& invocation, std::ostream& out, std::ostream& err,
+            ReportFacts& facts) {
+  const ProjectLocation project = LocateProject(invocation.projectFile, invocation.configuration);
+  facts.projectFile = project.projectFile.string();
+  facts.configuration = project.configuration.empty() ? "default" : project.configuration;
+  ProjectModel model(project.projectFile.parent_path());
+  if (const std::optional<int> ended =
+          BeforeThePublish(invocation, project, model, out, err, facts)) {
+    return *ended;
+  }
+  // The core linked into the command, unless --library names a file to load
+  // as a host does: then the command sees only the printed lines.
+  std::unique_ptr<DeployerLibrary> library = ChosenDeployerLibrary(invocation.libraryFile, err);
+  if (!library) return kExitFailed;
+  if (invocation.libraryFile) facts.core = *invocation.libraryFile;
+  const bool loaded = invocation.libraryFile.has_value();
+  ChosenFileSystem fileSystem(invocation);
+  RunOutput output(invocation, project, loaded, out, err, facts.record);
+  ProjectModelBridge modelBridge(model);
+  const CoreRun run =
+      RunTheCore(invocation, project, *library, fileSystem.used(), modelBridge, output, facts);
+  output.progress().finish();
+  out.flush();
+  const std::optional<platform::FolderFlushFailure> unflushed = fileSystem.flushChangedFolders();
+  const bool interrupted = Interrupted();
+  ShowWarningsAboutFiles(invocation, project, model, facts.record, interrupted, err,
+                         facts.warnings);
+  platform::FileSystem& used = fileSystem.used();
+  const PublishCounts counts = loaded
+                                   ? output.lineSummary().counts([&used](const std::string& path) {
+                                       return SizeOf(used, path);
+                                     })
+                                   : facts.record.counts();
+  facts.totals = counts;
+  facts.totalsFromLines = loaded;
+  if (interrupted) return EndInterrupted(invocation, counts, run.elapsed, out, err);
+  return EndOfTheRun(invocation, project, run, counts, unflushed, fileSystem, modelBridge, out,
+                     err);
 }
 
 }  // namespace

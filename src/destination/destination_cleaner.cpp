@@ -1,18 +1,15 @@
-// The cleanup of a platform destination: whatever no target plans or
-// protects with an include-once pattern goes, files first, then folders,
-// deepest first.
+// The cleanup of a destination folder: whatever no target plans or protects
+// with an include-once pattern goes, files first, then folders, deepest
+// first.
+
+#include "destination/destination_cleaner.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
-#include "destination/keep_list.h"
-#include "destination/platform_destination.h"
-#include "messages/create_message.h"
+#include "destination/destination_events.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/cancellation.h"
@@ -73,52 +70,74 @@ ListedKind KindOf(const FileItem& entry, const FolderBounds& destination, const 
 
 }  // namespace
 
-bool PlatformDestination::cleanDestination() {
-  // A fellow destination of this folder has cleaned it already: what it
-  // deleted is gone, and only what is left needs deleting.
-  const bool fellowCleaned = _Group->cleaned;
-  ParallelSlices slices(_Context.workers);
-  _deleteUnkept(_keepList(slices), fellowCleaned, slices);
-  _Group->cleaned = true;
-  return true;
-}
+FolderCleanup::FolderCleanup(const PublishContext& context,
+                             std::vector<const DeployTarget*> targets, ParallelSlices& slices)
+    : _Targets(std::move(targets)),
+      _NamesIgnoreCase(context.fileSystem.namesIgnoreCase()),
+      _Keep(_keepListOf(context, _Targets, slices)) {}
 
-KeepList PlatformDestination::_keepList(ParallelSlices& slices) const {
+KeepList FolderCleanup::_keepListOf(const PublishContext& context,
+                                    const std::vector<const DeployTarget*>& targets,
+                                    ParallelSlices& slices) {
   FileItems planned;
   FileItems protectedOnce;
   std::vector<std::string> unreadFolders;
   std::vector<std::string> missingFiles;
   std::size_t plannedCount = 0;
-  for (const PlatformDestination* member : _Group->members) {
-    for (const auto& target : member->_DeployTargets) {
-      plannedCount += target->getWhiteList().getFiles().size();
-    }
+  for (const DeployTarget* target : targets) {
+    plannedCount += target->getWhiteList().getFiles().size();
   }
   ReserveOnWorkers(planned, plannedCount, &slices);
-  for (const PlatformDestination* member : _Group->members) {
-    for (const auto& target : member->_DeployTargets) {
-      const FileItems& white = target->getWhiteList().getFiles();
-      const FileItems& once = target->getIncludeOnceCollection().getFiles();
-      const std::vector<std::string>& unread = target->getUnreadFolders();
-      planned.insert(planned.end(), white.begin(), white.end());
-      protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
-      unreadFolders.insert(unreadFolders.end(), unread.begin(), unread.end());
-      const std::vector<std::string>& missing = target->getMissingBuildResults();
-      missingFiles.insert(missingFiles.end(), missing.begin(), missing.end());
-    }
+  for (const DeployTarget* target : targets) {
+    const FileItems& white = target->getWhiteList().getFiles();
+    const FileItems& once = target->getIncludeOnceCollection().getFiles();
+    const std::vector<std::string>& unread = target->getUnreadFolders();
+    planned.insert(planned.end(), white.begin(), white.end());
+    protectedOnce.insert(protectedOnce.end(), once.begin(), once.end());
+    unreadFolders.insert(unreadFolders.end(), unread.begin(), unread.end());
+    const std::vector<std::string>& missing = target->getMissingBuildResults();
+    missingFiles.insert(missingFiles.end(), missing.begin(), missing.end());
   }
   return KeepList(std::move(planned), std::move(protectedOnce),
-                  _Context.fileSystem.namesIgnoreCase(), unreadFolders, missingFiles);
+                  context.fileSystem.namesIgnoreCase(), unreadFolders, missingFiles);
 }
 
-void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLeft,
-                                        ParallelSlices& slices) {
-  const FileItems& listing = _DestinationCollection.getFiles();
+const std::unordered_set<std::string>& FolderCleanup::foldersToBeFilled() const {
+  if (_FoldersToBeFilled) return *_FoldersToBeFilled;
+  std::unordered_set<std::string>& filled = _FoldersToBeFilled.emplace();
+  std::string name;
+  for (const DeployTarget* target : _Targets) {
+    for (const FileItemPtr& planned : target->getWhiteList().getFiles()) {
+      if (!planned->getMustCopy()) continue;
+      name = planned->RelName().str();
+      if (_NamesIgnoreCase) name = ToLower(name);
+      // Each folder above it, deepest first; the rest is in once one is.
+      std::size_t end = name.size();
+      while (end > 0) {
+        const std::size_t split = name.rfind('\\', end - 1);
+        if (split == std::string::npos) break;
+        if (!filled.insert(name.substr(0, split + 1)).second) break;
+        end = split;
+      }
+    }
+  }
+  return filled;
+}
+
+void DestinationCleaner::deleteUnkept(const FileItems& listing, const FolderCleanup& cleanup,
+                                      bool onlyWhatIsLeft) {
   if (listing.empty()) return;
-  const FolderBounds destination(getBaseDir());
+  FileItems folders;
+  if (!_deleteFiles(listing, cleanup.keep(), onlyWhatIsLeft, folders)) return;
+  _removeFolders(folders, cleanup);
+}
+
+bool DestinationCleaner::_deleteFiles(const FileItems& listing, const KeepList& keep,
+                                      bool onlyWhatIsLeft, FileItems& folders) {
+  const FolderBounds destination(_DestinationDir);
   platform::FileSystem& fileSystem = _Context.fileSystem;
   StdOutPrinter& printer = _Context.printer;
-  FileItems folders;
+  ParallelSlices& slices = ExecutorOf(_Context);
   std::string path;  // reused from entry to entry
   // What each entry is, found for a stretch of the listing at a time on
   // several threads; the deletions follow in listing order.
@@ -143,80 +162,47 @@ void PlatformDestination::_deleteUnkept(const KeepList& keep, bool onlyWhatIsLef
       }
       if (kind == ListedKind::askKeeps && keep.keeps(entry->RelName())) continue;
       // An interrupt stops the cleanup between two deletions.
-      if (platform::CancelRequested()) return;
+      if (platform::CancelRequested()) return false;
       path.clear();
       entry->FQName().appendTo(path);
       if (onlyWhatIsLeft && !fileSystem.attributes(path).exists()) continue;
       if (fileSystem.deleteFile(path)) {
-        _tellCleanup(path, false, 0);
+        _Events.tellCleanup(path, false, 0);
         PrintVerboseLine(printer, kMessageDelete, path);
       } else {
         const std::uint32_t code = fileSystem.lastError();
-        _tellCleanup(path, false, code);
+        _Events.tellCleanup(path, false, code);
         PrintOutLine(printer, kMessageDeleteFailed, code, path, fileSystem.errorText(code));
       }
     }
   }
+  return true;
+}
+
+void DestinationCleaner::_removeFolders(FileItems& folders, const FolderCleanup& cleanup) {
+  platform::FileSystem& fileSystem = _Context.fileSystem;
   std::stable_sort(folders.begin(), folders.end(), [](const FileItemPtr& a, const FileItemPtr& b) {
     return a->FQName().size() > b->FQName().size();
   });
   // A folder that the copy puts a file into stays: removed, it would be made
   // again at once, and counted as deleted though it is there.
-  const std::unordered_set<std::string> filled =
-      folders.empty() ? std::unordered_set<std::string>() : _foldersToBeFilled();
+  const std::unordered_set<std::string> none;
+  const std::unordered_set<std::string>& filled =
+      folders.empty() ? none : cleanup.foldersToBeFilled();
   const bool ignoreCase = fileSystem.namesIgnoreCase();
   for (const FileItemPtr& folder : folders) {
     if (platform::CancelRequested()) return;
-    if (keep.keeps(folder->RelName())) continue;
+    if (cleanup.keep().keeps(folder->RelName())) continue;
     if (!filled.empty()) {
       const std::string name = folder->RelName().str();
       if (filled.count(ignoreCase ? ToLower(name) : name) != 0) continue;
     }
     // A folder that still holds something stays, without a message.
     if (fileSystem.removeDirectory(FolderPathOf(*folder))) {
-      _tellCleanup(folder->getFQName(), true, 0);
-      PrintVerboseLine(printer, kMessageDelete, folder->getFQName());
+      _Events.tellCleanup(folder->getFQName(), true, 0);
+      PrintVerboseLine(_Context.printer, kMessageDelete, folder->getFQName());
     }
   }
-}
-
-std::unordered_set<std::string> PlatformDestination::_foldersToBeFilled() const {
-  const bool ignoreCase = _Context.fileSystem.namesIgnoreCase();
-  std::unordered_set<std::string> filled;
-  std::string name;
-  for (const PlatformDestination* member : _Group->members) {
-    for (const auto& target : member->_DeployTargets) {
-      for (const FileItemPtr& planned : target->getWhiteList().getFiles()) {
-        if (!planned->getMustCopy()) continue;
-        name = planned->RelName().str();
-        if (ignoreCase) name = ToLower(name);
-        // Each folder above it, deepest first; the rest is in once one is.
-        std::size_t end = name.size();
-        while (end > 0) {
-          const std::size_t split = name.rfind('\\', end - 1);
-          if (split == std::string::npos) break;
-          if (!filled.insert(name.substr(0, split + 1)).second) break;
-          end = split;
-        }
-      }
-    }
-  }
-  return filled;
-}
-
-void PlatformDestination::_tellCleanup(const std::string& path, bool folder,
-                                       std::uint32_t error) const {
-  ActionObserver* observer = _Context.observer;
-  if (observer == nullptr) return;
-  const std::string errorText = error == 0 ? std::string() : _Context.fileSystem.errorText(error);
-  observer->fileHandled({.action = error == 0 ? FileAction::Deleted : FileAction::Failed,
-                         .reason = error == 0 ? ActionReason::NotPlanned : ActionReason::Error,
-                         .destinationDir = getBaseDir(),
-                         .path = path,
-                         .folder = folder,
-                         .errorCode = error,
-                         .errorText = errorText,
-                         .messages = {error == 0 ? kMessageDelete : kMessageDeleteFailed}});
 }
 
 }  // namespace deploycore
