@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +36,30 @@ TEST(WorkerPool, RunsEveryTaskAndTheTasksTheyHandInBeforeItGoes) {
     }
   }
   EXPECT_EQ(ran.load(), 50 + 500);
+}
+
+TEST(WorkerPool, ATaskSubmittedAheadStartsBeforeEveryTaskStillWaiting) {
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+  std::vector<std::string> order;
+  {
+    WorkerPool pool(1);  // one thread: the tasks start in the order taken
+    pool.submit([&] {
+      std::unique_lock<std::mutex> guard(lock);
+      opened.wait(guard, [&] { return open; });
+    });
+    for (const char* name : {"first", "second"}) {
+      pool.submit([&order, name] { order.emplace_back(name); });
+    }
+    pool.submitAhead([&order] { order.emplace_back("ahead"); });
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      open = true;
+    }
+    opened.notify_all();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"ahead", "first", "second"}));
 }
 
 TEST(WorkerPool, WithoutThreadsRunsEachTaskAtOnceOnTheCallingThread) {
