@@ -106,7 +106,7 @@ bool CopyDecision::_decidesAhead(const DeployTarget& target, const FileItem& ent
   // Only what _decideOne would decide without a line, a held-back entry or
   // a read of the disk: the listed stamps alone tell whether it is current.
   const bool stampsTell =
-      planned.existing == nullptr || (entry._WriteStamp && planned.existing->_WriteStamp);
+      planned.existing == nullptr || (entry.getWriteStamp() && planned.existing->getWriteStamp());
   return stampsTell && planned.writable && !planned.spelledOtherwise &&
          !_Listing.unlistedAtOrAbove(planned.place) && !target.isHeldBack(entry) &&
          !HasConfigExtension(entry.FQName());
@@ -137,12 +137,12 @@ void CopyDecision::_decideOne(DeployTarget& target, FileItem& entry, const Plann
     if (transformFile) {
       // Whether a merged copy is current, only its content tells: merged
       // again in memory and compared (DeployTarget::compareMergeWith).
-      entry._MustCopy = true;
+      entry.setMustCopy(true);
       target.compareMergeWith(entry, existing->getFQName());
     } else if (!entry.getMustCopy() && !SameContent(_Context.fileSystem, entry, *existing)) {
       // A copy of the source's time that holds something else was merged
       // with a transform file that is gone now: the plain file replaces it.
-      entry._MustCopy = true;
+      entry.setMustCopy(true);
     }
   }
   // Only a copy over an existing one has a reason to keep: any other copy

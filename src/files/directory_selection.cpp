@@ -76,7 +76,7 @@ void FillFromRow(FileItem& entry, const platform::DirectoryRow& row, std::string
   entry.setName(std::move(name));
   entry.setWriteDateAndTime(row.writeDate, row.writeTime);
   entry.setAttributes(row.attributes);
-  entry._WriteStamp = row.writeStamp;
+  entry.setWriteStamp(row.writeStamp);
   if (!row.attributes.isFolder()) entry.Size = row.size;
 }
 
@@ -84,7 +84,7 @@ void FillFromRow(FileItem& entry, const platform::ListedFileRow& row, std::strin
   entry.setName(std::move(name));
   entry.setWriteDateAndTime(row.writeDate, row.writeTime);
   entry.setAttributes(row.attributes);
-  entry._WriteStamp = row.writeStamp;
+  entry.setWriteStamp(row.writeStamp);
   entry.Size = row.size;
 }
 
@@ -155,7 +155,7 @@ FileItems SelectNamedFile(platform::FileSystem& fileSystem, const std::string& f
   entry.setName(std::move(row->name));
   entry.setWriteDateAndTime(row->writeDate, row->writeTime);
   entry.setAttributes(row->attributes);
-  entry._WriteStamp = row->writeStamp;
+  entry.setWriteStamp(row->writeStamp);
   entry.Size = row->size;
   const std::string folderPart = RemoveFileName(filePath);
   return NameEntries(std::move(entries), folderPart, RelativeFolder(baseDir, folderPart), false,

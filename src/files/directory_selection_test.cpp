@@ -82,13 +82,13 @@ TEST_F(Selection, ExecuteSelectionFillsOnlyTheListingData) {
 }
 
 TEST_F(Selection, EntriesCarryTheListedWriteStamp) {
-  EXPECT_EQ(ExecuteSelection(disk, "C:\\proj\\bin\\app.dll")[0]->_WriteStamp, std::nullopt);
+  EXPECT_EQ(ExecuteSelection(disk, "C:\\proj\\bin\\app.dll")[0]->getWriteStamp(), std::nullopt);
   disk.listStamps = true;
   const FileItems entries = ExecuteSelection(disk, "C:\\proj\\bin\\", std::string("D"));
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[0]->_WriteStamp, 3);
-  EXPECT_EQ(entries[1]->_WriteStamp, 4);
-  EXPECT_EQ(SelectFile(disk, "C:\\proj\\bin\\lib.dll", "C:\\proj\\")[0]->_WriteStamp, 5);
+  EXPECT_EQ(entries[0]->getWriteStamp(), 3);
+  EXPECT_EQ(entries[1]->getWriteStamp(), 4);
+  EXPECT_EQ(SelectFile(disk, "C:\\proj\\bin\\lib.dll", "C:\\proj\\")[0]->getWriteStamp(), 5);
 }
 
 TEST_F(Selection, SelectFileNamesTheFilesOfOneFolder) {
@@ -260,7 +260,7 @@ TEST(SelectionOnDisk, WalksBreadthFirstWithRelativeNames) {
   EXPECT_EQ(entries[6]->getFileOnDrive(), folder.pathOf("sub\\deep\\c.txt"));
   EXPECT_FALSE(entries[6]->WriteDate().empty());
   EXPECT_FALSE(entries[6]->WriteTime().empty());
-  EXPECT_TRUE(entries[6]->_WriteStamp.has_value());
+  EXPECT_TRUE(entries[6]->getWriteStamp().has_value());
 
   EXPECT_EQ(NamesOf(SelectFile(disk, folder.pathOf("sub\\*.txt"), folder.path())),
             (Names{{folder.pathOf("sub\\b.txt"), ".\\sub\\b.txt"}}));

@@ -270,7 +270,7 @@ std::vector<std::string> ListedFactsOf(const FileItems& entries) {
     facts.push_back(entry->getFQName() + " " + entry->RelName().str() + " " + entry->Name() + " " +
                     std::string(entry->Attr()) + " " + entry->WriteDate() + " " +
                     entry->WriteTime() + " " + std::to_string(entry->Size.value_or(99)) + " " +
-                    std::to_string(entry->_WriteStamp.value_or(-1)));
+                    std::to_string(entry->getWriteStamp().value_or(-1)));
   }
   return facts;
 }
@@ -442,7 +442,7 @@ TEST_F(Collector, HandsOutItsEntriesButNotItsSequence) {
   files.push_back(std::make_shared<FileItem>());
   EXPECT_EQ(collector.getFiles().size(), 2u);
 
-  collector.getFileList().get(1)->_MustCopy = true;
+  collector.getFileList().get(1)->setMustCopy(true);
   EXPECT_TRUE(collector.getFiles()[0]->getMustCopy());
   EXPECT_EQ(collector.getFiles()[0], files[0]);
 }

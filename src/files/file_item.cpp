@@ -21,7 +21,9 @@ bool TimesDiffer(platform::FileSystem& fileSystem, const std::string& first,
 /// The same for two listed entries: by their listed stamps when both have
 /// one (the same order at the same resolution), else from the disk.
 bool TimesDiffer(platform::FileSystem& fileSystem, const FileItem& first, const FileItem& second) {
-  if (first._WriteStamp && second._WriteStamp) return *first._WriteStamp != *second._WriteStamp;
+  const std::optional<std::int64_t>& one = first.getWriteStamp();
+  const std::optional<std::int64_t>& other = second.getWriteStamp();
+  if (one && other) return *one != *other;
   return TimesDiffer(fileSystem, first.getFQName(), second.getFQName());
 }
 

@@ -41,9 +41,6 @@ struct FolderNames {
 /// whole instead. Dates and times are kept packed.
 class FileItem {
  public:
-  /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
-  /// the listing gave none or the entry was renamed since.
-  std::optional<std::int64_t> _WriteStamp;
   /// The file's size as its listing gave it; absent for a folder.
   std::optional<std::uint64_t> Size;
 
@@ -100,6 +97,12 @@ class FileItem {
   /// Replaces the extension of RelName and FQName (through setFQName).
   FileItem& renameExtension(const std::string& extension);
   bool getMustCopy() const { return _MustCopy; }
+  /// Overrides the copy decision (a merge that failed, content that differs).
+  void setMustCopy(bool mustCopy) { _MustCopy = mustCopy; }
+  /// The listing's last-write stamp (DirectoryRow::writeStamp); absent when
+  /// the listing gave none or the entry was renamed since.
+  const std::optional<std::int64_t>& getWriteStamp() const { return _WriteStamp; }
+  void setWriteStamp(std::optional<std::int64_t> stamp) { _WriteStamp = stamp; }
 
   const std::shared_ptr<platform::XmlNode>& getConfigData() const;
   /// The merged document, and the file whose last-write time it is to take
@@ -137,13 +140,12 @@ class FileItem {
 
   std::shared_ptr<const FolderNames> _Folder;  ///< null until named after a folder
   std::shared_ptr<const RarePart> _Rare;
+  std::optional<std::int64_t> _WriteStamp;
   std::string _Name;
   std::uint32_t _Date = kNoClock;  ///< YYYYMMDD as a number
   std::uint32_t _Time = kNoClock;  ///< hhmmss as a number
   platform::FileAttributes _Attributes;
-  bool _Closed = false;  ///< a backslash follows Name in both names
-
- public:
+  bool _Closed = false;    ///< a backslash follows Name in both names
   bool _MustCopy = false;  ///< last, where it packs with the attributes
 };
 

@@ -122,7 +122,7 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   entry->setName("web.config");
   entry->setRelName(".\\web.config");
   entry->setWriteDateAndTime("2024-01-02", "03:04:05");
-  entry->_MustCopy = true;
+  entry->setMustCopy(true);
   entry->changeFileOnDrive("C:\\tmp\\t.config");
   entry->setConfigData(std::make_shared<platform::XmlNode>());
 
@@ -139,7 +139,7 @@ TEST(FileItem, CloneIsAShallowCopyOfItsOwn) {
   EXPECT_EQ(copy->getFileOnDrive(), "C:\\tmp\\t.config");
   EXPECT_TRUE(FoundAs(copy, "c:\\PROJ\\web.CONFIG"));
 
-  copy->_MustCopy = false;
+  copy->setMustCopy(false);
   copy->setFQName("C:\\other");
   EXPECT_TRUE(entry->getMustCopy());
   EXPECT_EQ(entry->getFQName(), "C:\\proj\\web.config");
@@ -361,8 +361,8 @@ TEST(FileItem, CopyDecisionTable) {
       const FileItemPtr entry = Entry(c.attr[0] == 'D' ? source + "\\" : source, c.attr);
       const FileItemPtr destination = Entry(target);
       if (listed) {
-        entry->_WriteStamp = src;
-        if (c.destination) destination->_WriteStamp = *c.destination;
+        entry->setWriteStamp(src);
+        if (c.destination) destination->setWriteStamp(*c.destination);
       }
       FileItem& result = entry->checkCopyRequirement(
           disk, c.destination ? destination.get() : nullptr, c.configuration);
@@ -382,8 +382,8 @@ TEST(FileItem, ALinkInTheDestinationIsNeverUpToDate) {
     disk.addFile("C:\\proj\\.deploy\\default\\x86\\a.dll", 10);
     const FileItemPtr entry = Entry("C:\\proj\\a.dll", "A");
     const FileItemPtr destination = Entry("C:\\proj\\.deploy\\default\\x86\\a.dll", attr);
-    entry->_WriteStamp = 10;
-    destination->_WriteStamp = 10;
+    entry->setWriteStamp(10);
+    destination->setWriteStamp(10);
     entry->checkCopyRequirement(disk, destination.get(), "");
     EXPECT_EQ(entry->getMustCopy(), attr.find('L') != std::string::npos) << attr;
   }
@@ -397,7 +397,7 @@ TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
     FileItemPtr entry = Entry("C:\\proj\\a.dll");
     const FileItemPtr destination = Entry("C:\\dest\\a.dll");
     // The one stamp says another time; the disk, which decides, says the same.
-    (stampOnSource ? entry : destination)->_WriteStamp = stampOnSource ? 9 : 1;
+    (stampOnSource ? entry : destination)->setWriteStamp(stampOnSource ? 9 : 1);
     entry->checkCopyRequirement(disk, destination.get(), "");
     EXPECT_FALSE(entry->getMustCopy()) << (stampOnSource ? "source" : "destination");
   }
@@ -405,16 +405,16 @@ TEST(FileItem, WithoutBothStampsBothTimesAreReadFromTheDisk) {
 
 TEST(FileItem, TheStampFollowsTheEntryButNotARename) {
   FileItemPtr entry = Entry("C:\\proj\\web.config");
-  entry->_WriteStamp = 42;
-  EXPECT_EQ(entry->clone()->_WriteStamp, 42);
+  entry->setWriteStamp(42);
+  EXPECT_EQ(entry->clone()->getWriteStamp(), 42);
   entry->renameExtension(".xml");
-  EXPECT_EQ(entry->_WriteStamp, std::nullopt) << "the new name is another file";
+  EXPECT_EQ(entry->getWriteStamp(), std::nullopt) << "the new name is another file";
 }
 
 TEST(FileItem, AFolderKeepsAnEarlierDecision) {
   MemoryFileSystem disk;
   FileItemPtr folder = Entry("C:\\proj\\bin\\", "D");
-  folder->_MustCopy = true;
+  folder->setMustCopy(true);
   folder->checkCopyRequirement(disk, nullptr, "");
   EXPECT_TRUE(folder->getMustCopy());
 }
@@ -424,7 +424,7 @@ TEST(FileItem, ADecisionIsRemadeFromScratch) {
   disk.addFile("C:\\proj\\a.dll", 5);
   disk.addFile("C:\\dest\\a.dll", 5);
   FileItemPtr entry = Entry("C:\\proj\\a.dll");
-  entry->_MustCopy = true;
+  entry->setMustCopy(true);
   const FileItemPtr destination = Entry("C:\\dest\\a.dll");
   entry->checkCopyRequirement(disk, destination.get(), "");
   EXPECT_FALSE(entry->getMustCopy());
@@ -483,7 +483,7 @@ TEST(FileItemOnDisk, DecidesFromRealWriteTimes) {
     const FileItems listedCopy = SelectFile(disk, folder.pathOf("dst\\" + c.name), folder.path());
     ASSERT_EQ(listed.size(), 1u);
     ASSERT_EQ(listedCopy.size(), 1u);
-    ASSERT_TRUE(listed[0]->_WriteStamp && listedCopy[0]->_WriteStamp) << c.name;
+    ASSERT_TRUE(listed[0]->getWriteStamp() && listedCopy[0]->getWriteStamp()) << c.name;
     listed[0]->checkCopyRequirement(disk, listedCopy[0].get(), c.configuration);
     EXPECT_EQ(listed[0]->getMustCopy(), c.expected)
         << c.name << " " << c.configuration << " (listed)";

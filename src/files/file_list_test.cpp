@@ -141,7 +141,7 @@ TEST(FileList, SharesEntriesButNotItsSequence) {
   FileItems handedOut = list.getFiles();
   handedOut.push_back(Entry("C:\\p\\b", ".\\b"));
   EXPECT_EQ(list.len(), 1);
-  handedOut[0]->_MustCopy = true;
+  handedOut[0]->setMustCopy(true);
   EXPECT_TRUE(list.get(1)->getMustCopy());
 }
 

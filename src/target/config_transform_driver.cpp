@@ -113,7 +113,7 @@ DeployTarget& DeployTarget::transformConfFiles() {
     if (_transformConfFile(entry, *transformFile, heldPrinter, &merged)) {
       if (merged && SameAsFile(_Context.fileSystem, *merged, *published)) {
         entry.setConfigData(nullptr);
-        entry._MustCopy = false;
+        entry.setMustCopy(false);
         PrintDebugLine(printer, kMessageNoTransformation, entry.getFQName());
         continue;
       }

@@ -28,7 +28,7 @@ deploycore::FileItems Entries(std::initializer_list<Planned> files) {
     auto entry = std::make_shared<deploycore::FileItem>();
     entry->setRelName(file.relativeName).setFQName(file.source);
     entry->Size = file.size;
-    entry->_MustCopy = file.toCopy;
+    entry->setMustCopy(file.toCopy);
     entries.push_back(std::move(entry));
   }
   return entries;
