@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "fuzz_check.h"
 #include "messages/std_out_printer.h"
 #include "platform/dry_run_file_system.h"

@@ -139,8 +139,8 @@ def doc_violations(root, layers):
 EXPORT_HEADER = "deployer.h"
 EXPORT_HEADER_USERS = {"deployer/c_interface.cpp", "deployer/c_interface.h"}
 
-# A quoted include, or the exported header in angle brackets (a quoted one in
-# src/deployer would find the driver's own deployer.h first).
+# A quoted include, or the exported header in angle brackets (as the C
+# interface includes it: from the include path, never beside the includer).
 _INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<(deployer\.h)>)', re.MULTILINE)
 _SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 
@@ -274,14 +274,14 @@ SELF_TEST_CASES = [
     ("target/a.cpp", "files/file_item.h", True),
     ("target/a.cpp", "configtransform/config_transform_node.h", True),
     ("target/a.cpp", "destination/platform_destination.h", False),
-    ("target/a.cpp", "deployer/deployer.h", False),
+    ("target/a.cpp", "deployer/deployer_driver.h", False),
     ("target/a_test.cpp", "destination/platform_destination.h", False),
     ("destination/a_test.cpp", "target/deploy_target.h", True),
     ("deployer/a.cpp", "util/text.h", True),
-    ("target/a_test.cpp", "deployer/deployer.h", False),
+    ("target/a_test.cpp", "deployer/deployer_driver.h", False),
     ("files/a_test.cpp", "target/deploy_target.h", False),
     ("destination/a.cpp", "target/deploy_target.h", True),
-    ("destination/a.cpp", "deployer/deployer.h", False),
+    ("destination/a.cpp", "deployer/deployer_driver.h", False),
     ("deployer/a.cpp", "destination/platform_destination.h", True),
     ("deployer/a.cpp", "tools/deploycore/commands.h", False),
     ("deployer/c_interface.cpp", "deployer.h", True),

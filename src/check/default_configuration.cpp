@@ -1,6 +1,6 @@
 #include "check/default_configuration.h"
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/native_path.h"
 
 namespace deploycore::check {

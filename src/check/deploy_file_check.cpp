@@ -11,7 +11,7 @@
 #include "check/transform_content_check.h"
 #include "check/transform_files_check.h"
 #include "check/unknown_names.h"
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/file_system.h"
 #include "platform/xml/xml_node.h"
 #include "platform/xml/xml_source_map.h"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "deployer/folder_name.h"
 #include "files/file_collector.h"
 #include "files/file_item.h"

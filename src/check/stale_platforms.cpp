@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"
 #include "target/deploy_file_schema.h"

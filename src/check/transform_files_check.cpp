@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "check/transform_content_check.h"
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "deployer/folder_name.h"
 #include "files/file_item.h"
 #include "platform/file_system.h"

@@ -15,7 +15,7 @@
 
 #include "deployer/c_interface.h"
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"
 #include "platform/file_system.h"

@@ -1,7 +1,7 @@
 // Locating and reading the deploy file, and the target names it lists.
 #include <cstdint>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/file_system.h"
 #include "platform/host_text.h"
 #include "platform/xml/xml_node.h"

@@ -1,5 +1,5 @@
 // The destination folder of a platform: project folder\.deploy\<configuration>\<platform>.
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "messages/create_message.h"
 #include "messages/message_table.h"
 #include "messages/print_line.h"

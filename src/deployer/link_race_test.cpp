@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "destination/pipeline_test_support.h"
 #include "messages/recording_printer_test_support.h"
 #include "platform/file_system.h"

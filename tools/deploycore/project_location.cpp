@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/output_file.h"

@@ -13,7 +13,7 @@
 
 #include "check_test_project.h"
 #include "deployer/c_interface.h"
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "deployer/registered_printer_test_support.h"
 #include "host_bridges.h"
 #include "platform/file_system.h"

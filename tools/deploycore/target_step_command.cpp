@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "commands.h"
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "deployer_library.h"
 #include "host_bridges.h"
 #include "platform/file_system.h"

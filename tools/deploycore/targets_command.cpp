@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "commands.h"
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
 #include "platform/xml/xml_node.h"

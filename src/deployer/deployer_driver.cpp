@@ -1,4 +1,4 @@
-#include "deployer/deployer.h"
+#include "deployer/deployer_driver.h"
 
 #include <chrono>
 #include <optional>
