@@ -23,7 +23,7 @@ struct CheckedProject {
   unsigned workers = 1;
 
   /// The configuration's folder below .deploy: `<project>\.deploy\<configuration or default>`.
-  std::string configurationFolder() const;
+  std::string getConfigurationFolder() const;
 };
 
 }  // namespace deploycore::check

@@ -5,7 +5,7 @@
 
 namespace deploycore::check {
 
-std::string CheckedProject::configurationFolder() const {
+std::string CheckedProject::getConfigurationFolder() const {
   return Deployer::publishRoot(projectDir) + "\\" +
          (configuration.empty() ? std::string("default") : configuration);
 }

@@ -244,7 +244,7 @@ class RulesChecker {
     for (const std::string& missing : target.getMissingBuildResults()) {
       warn(_Places.of(targetNode, kTargetDeploy),
            "the build result \"" + platform::ToHostText(missing) + "\" of target \"" +
-               std::string(target.name()) +
+               std::string(target.getName()) +
                "\" is missing or is a folder; publishing keeps its published copy and fails it",
            "missing-build-result", Severity::Error, true);
     }
@@ -265,7 +265,7 @@ class RulesChecker {
       const FileItem& entry = *planned.get(position);
       const std::string& path = entry.getFQName();
       if (HasConfigExtension(path)) addConfigFile(path);
-      if (!entry.attributes().isPlainFolder()) checkPlace(at, entry, destinationDir, bounds);
+      if (!entry.getAttributes().isPlainFolder()) checkPlace(at, entry, destinationDir, bounds);
     }
   }
 

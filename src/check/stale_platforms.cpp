@@ -27,7 +27,7 @@ std::vector<std::string> StalePlatformFolders(const CheckedProject& project) {
     }
   }
   if (names.empty()) return {};
-  const std::string root = project.configurationFolder() + "\\";
+  const std::string root = project.getConfigurationFolder() + "\\";
   const bool ignoreCase = fileSystem.namesIgnoreCase();
   std::vector<std::string> stale;
   for (const platform::DirectoryRow& row : fileSystem.listDirectory(root, "D")) {

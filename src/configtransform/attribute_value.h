@@ -25,7 +25,7 @@ class AttributeValue {
   AttributeValue(std::vector<std::string> values) : _Values(std::move(values)) {}
 
   /// The texts in order: none for the absent value.
-  const std::vector<std::string>& values() const { return _Values; }
+  const std::vector<std::string>& getValues() const { return _Values; }
 
  private:
   std::vector<std::string> _Values;

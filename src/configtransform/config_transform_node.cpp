@@ -153,10 +153,10 @@ std::string ConfigTransformNode::className() const { return std::string(kClassNa
 
 bool ConfigTransformNode::isAttributeValueEqual(const AttributeValue& oldValue,
                                                 const AttributeValue& newValue) {
-  if (oldValue.values().size() != newValue.values().size()) return false;
+  if (oldValue.getValues().size() != newValue.getValues().size()) return false;
   // Lower-cased copies: the callers' values, and so the documents, keep their case.
-  const std::vector<std::string> oldTexts = LowerCased(oldValue.values());
-  const std::vector<std::string> newTexts = LowerCased(newValue.values());
+  const std::vector<std::string> oldTexts = LowerCased(oldValue.getValues());
+  const std::vector<std::string> newTexts = LowerCased(newValue.getValues());
   // One-way containment with equal counts: (a, a) and (a, b) count as equal.
   return std::all_of(oldTexts.begin(), oldTexts.end(), [&newTexts](const std::string& text) {
     return std::find(newTexts.begin(), newTexts.end(), text) != newTexts.end();
@@ -167,7 +167,7 @@ void ConfigTransformNode::setAttribute(const std::string& name, const AttributeV
                                        const std::optional<std::string>& nameSpace) {
   // addAttribute replaces the value a name already has, so of several values
   // the last one stays on the node.
-  for (const std::string& text : value.values()) addAttribute(name, text, nameSpace);
+  for (const std::string& text : value.getValues()) addAttribute(name, text, nameSpace);
 }
 
 std::string ConfigTransformNode::getLocalPath() const {

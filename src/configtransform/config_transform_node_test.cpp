@@ -143,8 +143,8 @@ TEST(IsAttributeValueEqual, IgnoresCaseAndOrderAndCountsValues) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Access::isAttributeValueEqual(c.oldValue, c.newValue), c.equal)
-        << ::testing::PrintToString(c.oldValue.values()) << " vs "
-        << ::testing::PrintToString(c.newValue.values());
+        << ::testing::PrintToString(c.oldValue.getValues()) << " vs "
+        << ::testing::PrintToString(c.newValue.getValues());
   }
 }
 
@@ -152,7 +152,7 @@ TEST(IsAttributeValueEqual, LeavesTheValuesItComparesUnchanged) {
   const AttributeValue oldValue(std::vector<std::string>{"A", "B"});
   const AttributeValue newValue(std::vector<std::string>{"b", "a"});
   EXPECT_TRUE(Access::isAttributeValueEqual(oldValue, newValue));
-  EXPECT_EQ(oldValue.values(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(oldValue.getValues(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(GetLocalPath, JoinsLocalNamesFromTheTopmostNode) {

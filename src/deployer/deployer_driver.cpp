@@ -93,7 +93,8 @@ bool CleanDestinations(const PublishContext& context, Destinations& destinations
       members.insert(members.end(), found->second.begin(), found->second.end());
       std::vector<const DeployTarget*> targets;
       for (const std::size_t member : members) {
-        for (const auto& target : destinations[member]->targets()) targets.push_back(target.get());
+        for (const auto& target : destinations[member]->getTargets())
+          targets.push_back(target.get());
       }
       const auto cleanup =
           std::make_shared<FolderCleanup>(context, std::move(targets), ExecutorOf(context));

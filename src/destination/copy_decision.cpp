@@ -40,7 +40,7 @@ constexpr std::size_t kPlacesAtATime = 8192;
 /// A file of the destination that a copy may be compared with: no folder,
 /// no link.
 bool IsPublishedFile(const FileItem& existing) {
-  return !existing.attributes().isFolder() && !existing.attributes().isLink();
+  return !existing.getAttributes().isFolder() && !existing.getAttributes().isLink();
 }
 
 /// True when the planned file and its published copy hold the same bytes

@@ -27,7 +27,7 @@ namespace {
 /// The cleanup takes every folder as one (its letters begin with "D"):
 /// plain folders, and links to folders, which are removed as links (the
 /// listing never walks into them, so nothing they lead to is touched).
-bool IsFolderEntry(const FileItem& entry) { return entry.attributes().isFolder(); }
+bool IsFolderEntry(const FileItem& entry) { return entry.getAttributes().isFolder(); }
 
 /// The path to remove a folder entry by: without the trailing `\` of a plain
 /// folder (a link's name has none).
@@ -102,7 +102,7 @@ KeepList FolderCleanup::_keepListOf(const PublishContext& context,
                   context.fileSystem.namesIgnoreCase(), unreadFolders, missingFiles);
 }
 
-const std::unordered_set<std::string>& FolderCleanup::foldersToBeFilled() const {
+const std::unordered_set<std::string>& FolderCleanup::getFoldersToBeFilled() const {
   if (_FoldersToBeFilled) return *_FoldersToBeFilled;
   std::unordered_set<std::string>& filled = _FoldersToBeFilled.emplace();
   std::string name;
@@ -128,7 +128,7 @@ void DestinationCleaner::deleteUnkept(const FileItems& listing, const FolderClea
                                       bool onlyWhatIsLeft) {
   if (listing.empty()) return;
   FileItems folders;
-  if (!_deleteFiles(listing, cleanup.keep(), onlyWhatIsLeft, folders)) return;
+  if (!_deleteFiles(listing, cleanup.getKeep(), onlyWhatIsLeft, folders)) return;
   _removeFolders(folders, cleanup);
 }
 
@@ -188,11 +188,11 @@ void DestinationCleaner::_removeFolders(FileItems& folders, const FolderCleanup&
   // again at once, and counted as deleted though it is there.
   const std::unordered_set<std::string> none;
   const std::unordered_set<std::string>& filled =
-      folders.empty() ? none : cleanup.foldersToBeFilled();
+      folders.empty() ? none : cleanup.getFoldersToBeFilled();
   const bool ignoreCase = fileSystem.namesIgnoreCase();
   for (const FileItemPtr& folder : folders) {
     if (platform::CancelRequested()) return;
-    if (cleanup.keep().keeps(folder->RelName())) continue;
+    if (cleanup.getKeep().keeps(folder->RelName())) continue;
     if (!filled.empty()) {
       const std::string name = folder->RelName().str();
       if (filled.count(ignoreCase ? ToLower(name) : name) != 0) continue;

@@ -30,11 +30,11 @@ class FolderCleanup {
   FolderCleanup(const FolderCleanup&) = delete;
   FolderCleanup& operator=(const FolderCleanup&) = delete;
 
-  const KeepList& keep() const { return _Keep; }
+  const KeepList& getKeep() const { return _Keep; }
   /// The folders (relative names ending with `\`, lower case where names
   /// ignore it) that the copy phase puts a file into, so that the cleanup
   /// leaves them even when it emptied them; worked out on first use.
-  const std::unordered_set<std::string>& foldersToBeFilled() const;
+  const std::unordered_set<std::string>& getFoldersToBeFilled() const;
   /// True once a destination of the folder has cleaned it.
   bool cleaned() const { return _Cleaned; }
   void markCleaned() { _Cleaned = true; }

@@ -42,7 +42,7 @@ class DestinationCleanupTest : public PipelineTest {
       const std::vector<const PlatformDestination*>& destinations) {
     std::vector<const DeployTarget*> targets;
     for (const PlatformDestination* d : destinations) {
-      for (const auto& target : d->targets()) targets.push_back(target.get());
+      for (const auto& target : d->getTargets()) targets.push_back(target.get());
     }
     return std::make_shared<FolderCleanup>(context, std::move(targets), ExecutorOf(context));
   }

@@ -18,7 +18,7 @@ void DestinationEvents::tellPlan(const DeployTarget& target) const {
   const PlannedFiles files(whiteList.getFiles(), [&target](const FileItem& entry) {
     return entry.getMustCopy() && !target.isHeldBack(entry);
   });
-  const TargetPlan plan{_DestinationDir, target.name(), files};
+  const TargetPlan plan{_DestinationDir, target.getName(), files};
   observer->targetPlanned(plan);
 }
 
@@ -34,7 +34,7 @@ void DestinationEvents::tellCopy(const DeployTarget& target, const FileItem& ent
   observer->fileHandled({.action = action,
                          .reason = reason,
                          .destinationDir = _DestinationDir,
-                         .target = target.name(),
+                         .target = target.getName(),
                          .path = place,
                          .source = _EventSource,
                          .bytes = bytes,
@@ -50,7 +50,7 @@ void DestinationEvents::tellUpToDate(const DeployTarget& target, const std::stri
   observer->fileHandled({.action = FileAction::UpToDate,
                          .reason = ActionReason::Current,
                          .destinationDir = _DestinationDir,
-                         .target = target.name(),
+                         .target = target.getName(),
                          .path = place,
                          .source = source,
                          .messages = {kMessageUpToDate}});
@@ -83,7 +83,7 @@ void DestinationEvents::reportUnwritable(const DeployTarget& target, const FileI
         {.action = FileAction::Failed,
          .reason = tooLong ? ActionReason::PathTooLong : ActionReason::OutsideDestination,
          .destinationDir = _DestinationDir,
-         .target = target.name(),
+         .target = target.getName(),
          .path = tooLong ? text : place,
          .source = entry.getFileOnDrive(),
          .messages = {message}});

@@ -26,7 +26,7 @@ void FindPlacesAhead(ParallelSlices& slices, const FileList& whiteList, std::siz
       found.place.assign(DestinationPlaceOf(destinationDir, relName));
       found.writable = destination.holdsBelow(found.place);
       found.mustCopy = entry.getMustCopy();
-      found.folder = entry.attributes().isPlainFolder();
+      found.folder = entry.getAttributes().isPlainFolder();
       found.upToDateLine.clear();
       found.upToDateSource.clear();
       if (!found.writable || found.mustCopy) continue;

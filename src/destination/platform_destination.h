@@ -59,7 +59,7 @@ class PlatformDestination {
   FileItems getFileList() const;
   const std::string& getBaseDir() const;
   /// The platform's targets, in document order.
-  const std::vector<std::unique_ptr<DeployTarget>>& targets() const { return _DeployTargets; }
+  const std::vector<std::unique_ptr<DeployTarget>>& getTargets() const { return _DeployTargets; }
 
  private:
   friend struct PlatformDestinationTestAccess;

@@ -19,7 +19,7 @@ constexpr char kSeparator = '\\';
 constexpr std::string_view kAnyDepth = "**";
 const std::string kFolderSelection = "D";
 
-bool IsFile(const FileItem& entry) { return !entry.attributes().isFolder(); }
+bool IsFile(const FileItem& entry) { return !entry.getAttributes().isFolder(); }
 
 /// The steps of a path text; empty and "." steps name nothing and are left out.
 std::vector<std::string> StepsOf(std::string_view path) {
@@ -164,7 +164,7 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
     for (FileItemPtr& entry :
          SelectDirectory(fileSystem, folder.path, baseDir, kFolderSelection, gaps, walked)) {
       if (!IsFile(*entry) && keptOut && LiesAtOrBelow(entry->getFQName(), *keptOut)) continue;
-      if (IsWalkedFolder(entry->attributes(), walked)) {
+      if (IsWalkedFolder(entry->getAttributes(), walked)) {
         PendingFolder below{entry->getFQName(), folder.states};
         if (!everything) below.states = StatesInside(steps, folder.states, entry->Name());
         if (HasAny(below.states)) pending.push_back(std::move(below));

@@ -24,7 +24,7 @@ FileItems NameEntries(FileItems entries, const std::string& folderPart,
   if (entries.empty() || relativePart.empty()) return {};
   const auto folder = std::make_shared<const FolderNames>(FolderNames{folderPart, relativePart});
   for (const FileItemPtr& entry : entries) {
-    entry->nameIn(folder, markFolders && IsWalkedFolder(entry->attributes(), walked));
+    entry->nameIn(folder, markFolders && IsWalkedFolder(entry->getAttributes(), walked));
   }
   return entries;
 }

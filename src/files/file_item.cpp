@@ -91,7 +91,7 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
                                          const std::string& configuration) {
   std::optional<std::string> transform;
   const std::string fqName = getFQName();
-  if (!attributes().isPlainFolder() && HasConfigExtension(fqName)) {
+  if (!getAttributes().isPlainFolder() && HasConfigExtension(fqName)) {
     transform = PathRenameExtension(fqName, ConfigDeployExtension(configuration));
     if (transform->empty() || !fileSystem.fileExists(*transform)) transform.reset();
   }
@@ -101,11 +101,11 @@ FileItem& FileItem::checkCopyRequirement(platform::FileSystem& fileSystem,
 FileItem& FileItem::checkCopyRequirementWith(platform::FileSystem& fileSystem,
                                              const FileItem* destination,
                                              const std::optional<std::string>& transformFile) {
-  if (attributes().isPlainFolder()) return *this;
+  if (getAttributes().isPlainFolder()) return *this;
   _MustCopy = true;
   // A link in the destination is never up to date, whatever the time of
   // what it leads to: the copy's rename replaces the link itself with the file.
-  if (destination == nullptr || destination->attributes().isLink()) {
+  if (destination == nullptr || destination->getAttributes().isLink()) {
     return *this;
   }
   if (!transformFile) {

@@ -60,7 +60,7 @@ class FileItem {
   FileItem& nameIn(std::shared_ptr<const FolderNames> folder, bool closed);
 
   /// The attributes as the listing gives them.
-  platform::FileAttributes attributes() const { return _Attributes; }
+  platform::FileAttributes getAttributes() const { return _Attributes; }
   FileItem& setAttributes(platform::FileAttributes attributes) {
     _Attributes = attributes;
     return *this;

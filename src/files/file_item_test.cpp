@@ -201,7 +201,7 @@ TEST(FileItem, KeepsTheListingTextsAsGivenWhetherTheyPackOrNot) {
     FileItem entry;
     entry.setAttr(c.letters).setWriteDateAndTime(c.date, c.time);
     EXPECT_EQ(entry.Attr(), c.shown);
-    EXPECT_EQ(entry.attributes(), platform::FileAttributes::FromLetters(c.shown));
+    EXPECT_EQ(entry.getAttributes(), platform::FileAttributes::FromLetters(c.shown));
     EXPECT_EQ(entry.WriteDate(), c.date);
     EXPECT_EQ(entry.WriteTime(), c.time);
     const FileItemPtr copy = entry.clone();

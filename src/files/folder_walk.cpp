@@ -47,7 +47,7 @@ FileItems WalkOnThisThread(platform::FileSystem& fileSystem, std::string start,
         SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
     for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->attributes(), walked)) folders.push_back(entry->getFQName());
+      if (IsWalkedFolder(entry->getAttributes(), walked)) folders.push_back(entry->getFQName());
     }
     AppendAll(result, entries);
   }
@@ -141,7 +141,7 @@ class ParallelWalk {
             : SelectDirectory(_FileSystem, folder, _BaseDir, kFolderSelection, &gaps, _Walked);
     std::vector<std::shared_ptr<FolderListing>> subfolders;
     for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->attributes(), _Walked)) {
+      if (IsWalkedFolder(entry->getAttributes(), _Walked)) {
         subfolders.push_back(_listLater(entry->getFQName()));
       }
     }
@@ -187,7 +187,7 @@ FileItems WalkFolders(platform::FileSystem& fileSystem, std::string start,
         SelectDirectory(fileSystem, folders.front(), baseDir, kFolderSelection, gaps, walked);
     folders.pop_front();
     for (const FileItemPtr& entry : entries) {
-      if (IsWalkedFolder(entry->attributes(), walked)) folders.push_back(entry->getFQName());
+      if (IsWalkedFolder(entry->getAttributes(), walked)) folders.push_back(entry->getFQName());
     }
     AppendAll(first, entries);
   }

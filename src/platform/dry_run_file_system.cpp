@@ -93,7 +93,7 @@ bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 }  // namespace
 
 std::string DryRunFileSystem::keyOf(std::string_view path) const {
-  return KeyOf(path, inner().namesIgnoreCase());
+  return KeyOf(path, getInner().namesIgnoreCase());
 }
 
 DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
@@ -121,7 +121,7 @@ DryRunFileSystem::Lookup DryRunFileSystem::find(const std::string& path) {
 bool DryRunFileSystem::isFolder(const std::string& path) {
   if (path.empty()) return false;
   const Lookup lookup = find(path);
-  if (lookup.presence == Presence::Real) return inner().attributes(path).isFolder();
+  if (lookup.presence == Presence::Real) return getInner().attributes(path).isFolder();
   return lookup.presence == Presence::Folder;
 }
 
@@ -132,7 +132,7 @@ std::optional<DryRunFileSystem::Content> DryRunFileSystem::contentOf(const std::
       if (lookup.entry->copiedFrom) return Content{lookup.entry->copiedFrom, nullptr};
       return Content{std::nullopt, lookup.entry};
     case Presence::Real: {
-      const FileAttributes attributes = inner().attributes(path);
+      const FileAttributes attributes = getInner().attributes(path);
       if (!attributes.exists() || attributes.isFolder()) return std::nullopt;
       return Content{path, nullptr};
     }
@@ -176,7 +176,7 @@ void DryRunFileSystem::remove(const std::string& path) {
 }
 
 std::optional<DirectoryRow> DryRunFileSystem::realRowOf(const std::string& path) {
-  std::optional<DirectoryRow> row = inner().entryRow(path);
+  std::optional<DirectoryRow> row = getInner().entryRow(path);
   if (!row || row->attributes.isFolder()) return std::nullopt;
   return row;
 }
@@ -192,17 +192,17 @@ std::vector<DirectoryRow> DryRunFileSystem::listDirectory(
   const std::size_t split = mask.find_last_of(kSeparators);
   if (_Entries.empty() || split == std::string::npos) {
     passOn();
-    return inner().listDirectory(mask, selection, gaps);
+    return getInner().listDirectory(mask, selection, gaps);
   }
   const std::string folder = mask.substr(0, split + 1);
-  const ListingMask wanted(mask.substr(split + 1), inner().namesIgnoreCase());
+  const ListingMask wanted(mask.substr(split + 1), getInner().namesIgnoreCase());
   const bool withFolders = selection && selection->find('D') != std::string::npos;
   const Lookup lookup = find(folder);
   std::vector<DirectoryRow> rows;
   std::unordered_set<std::string> seen;
   if (lookup.presence == Presence::Real) {
     passOn();
-    for (DirectoryRow& row : inner().listDirectory(mask, selection, gaps)) {
+    for (DirectoryRow& row : getInner().listDirectory(mask, selection, gaps)) {
       if (IsDotEntry(row.name)) {
         rows.push_back(std::move(row));
         continue;
@@ -251,7 +251,7 @@ FileAttributes DryRunFileSystem::attributes(const std::string& path) {
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return inner().attributes(path);
+      return getInner().attributes(path);
     case Presence::Folder:
       return FileAttributes::Folder;
     case Presence::File:
@@ -271,7 +271,7 @@ std::optional<DirectoryRow> DryRunFileSystem::entryRow(const std::string& path) 
   switch (lookup.presence) {
     case Presence::Real:
       passOn();
-      return inner().entryRow(path);
+      return getInner().entryRow(path);
     case Presence::Folder:
     case Presence::File:
       return lookup.entry->row;
@@ -286,7 +286,7 @@ bool DryRunFileSystem::fileExists(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
     passOn();
-    return inner().fileExists(path);
+    return getInner().fileExists(path);
   }
   if (lookup.presence == Presence::File) return true;
   return fail(kFileNotFound);
@@ -301,7 +301,7 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
   }
   if (a->realPath && b->realPath) {
     passOn();
-    return inner().compareWriteTimes(*a->realPath, *b->realPath);
+    return getInner().compareWriteTimes(*a->realPath, *b->realPath);
   }
   // Written files are newer than every real one, later writes newer than earlier.
   const std::uint64_t sequenceA = a->realPath ? 0 : a->sequence;
@@ -313,7 +313,7 @@ int DryRunFileSystem::compareWriteTimes(const std::string& first, const std::str
 bool DryRunFileSystem::createDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   const bool exists = lookup.presence == Presence::Folder || lookup.presence == Presence::File ||
-                      (lookup.presence == Presence::Real && inner().attributes(path).exists());
+                      (lookup.presence == Presence::Real && getInner().attributes(path).exists());
   if (exists) return fail(kAlreadyExists);
   std::string own = path;
   while (own.size() > 1 && IsSeparator(own.back())) own.pop_back();
@@ -330,7 +330,7 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
   const Lookup lookup = find(path);
   bool isLink = false;
   if (lookup.presence == Presence::Real) {
-    const FileAttributes attributes = inner().attributes(path);
+    const FileAttributes attributes = getInner().attributes(path);
     if (!attributes.exists()) return fail(kFileNotFound);
     if (!attributes.isFolder()) return fail(kNotAFolder);
     isLink = attributes.isLink();
@@ -355,7 +355,7 @@ bool DryRunFileSystem::removeDirectory(const std::string& path) {
 bool DryRunFileSystem::deleteFile(const std::string& path) {
   const Lookup lookup = find(path);
   if (lookup.presence == Presence::Real) {
-    const FileAttributes attributes = inner().attributes(path);
+    const FileAttributes attributes = getInner().attributes(path);
     if (!attributes.exists()) return fail(kFileNotFound);
     if (attributes.isFolder() && !attributes.isLink()) return fail(kIsAFolder);
   } else if (lookup.presence == Presence::Folder) {
@@ -376,7 +376,7 @@ std::optional<std::string> DryRunFileSystem::readFile(const std::string& path) {
   }
   if (content->realPath) {
     passOn();
-    return inner().readFile(*content->realPath);
+    return getInner().readFile(*content->realPath);
   }
   return content->written->bytes;
 }
@@ -474,6 +474,8 @@ bool DryRunFileSystem::flushFolder(const std::string& path) {
   return isFolder(path) || fail(kPathNotFound);
 }
 
-std::uint32_t DryRunFileSystem::lastError() { return _OwnError ? *_OwnError : inner().lastError(); }
+std::uint32_t DryRunFileSystem::lastError() {
+  return _OwnError ? *_OwnError : getInner().lastError();
+}
 
 }  // namespace platform

@@ -37,7 +37,7 @@ class DryRunFileSystem : public ForwardingFileSystem {
 
   /// How many changes were pretended (each created folder, written, copied,
   /// moved or deleted entry once).
-  std::size_t changeCount() const { return _ChangeCount; }
+  std::size_t getChangeCount() const { return _ChangeCount; }
 
   using FileSystem::listDirectory;
   std::vector<DirectoryRow> listDirectory(const std::string& mask,

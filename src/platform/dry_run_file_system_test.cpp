@@ -73,7 +73,7 @@ TEST_F(DryRunFileSystemTest, AnswersReadsFromTheRealDiskWhileNothingIsPretended)
   EXPECT_EQ(dryRun.compareWriteTimes(at("src\\app.dll"), at("src\\web.config")), -1);
   EXPECT_EQ(dryRun.attributes(at("missing")).letters(), "");
   EXPECT_EQ(dryRun.lastError(), kFileNotFound) << "the real system's code";
-  EXPECT_EQ(dryRun.changeCount(), 0u);
+  EXPECT_EQ(dryRun.getChangeCount(), 0u);
 }
 
 TEST_F(DryRunFileSystemTest, ACreatedFolderExistsAndHoldsWhatIsWrittenIntoIt) {
@@ -95,7 +95,7 @@ TEST_F(DryRunFileSystemTest, ACreatedFolderExistsAndHoldsWhatIsWrittenIntoIt) {
   EXPECT_EQ(rows[0].size, 9u);
   EXPECT_EQ(rows[0].writeDate.size(), 10u);
   EXPECT_EQ(rows[0].writeTime.size(), 8u);
-  EXPECT_EQ(dryRun.changeCount(), 3u);
+  EXPECT_EQ(dryRun.getChangeCount(), 3u);
   ExpectDiskUnchanged();
   EXPECT_FALSE(folder.exists(".deploy"));
 }
@@ -196,7 +196,7 @@ TEST_F(DryRunFileSystemTest, RefusesWhatTheRealSystemWouldRefuse) {
   EXPECT_FALSE(dryRun.deleteFile(at("src"))) << "a folder is no file";
   EXPECT_FALSE(dryRun.removeDirectory(at("src\\app.dll")));
   EXPECT_FALSE(dryRun.moveFileReplacing(at("src\\none.txt"), at("out\\none.txt")));
-  EXPECT_EQ(dryRun.changeCount(), 0u);
+  EXPECT_EQ(dryRun.getChangeCount(), 0u);
   ExpectDiskUnchanged();
 }
 

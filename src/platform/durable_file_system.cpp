@@ -24,8 +24,8 @@ std::optional<FolderFlushFailure> DurableFileSystem::flushChangedFolders() {
     // A folder removed since has no entries left to flush (its parent, noted
     // by the removal, has); one noted twice is flushed once.
     if (_Noted.erase(folder) == 0) continue;
-    if (!inner().flushFolder(folder) && !failure) {
-      failure = FolderFlushFailure{folder, inner().lastError()};
+    if (!getInner().flushFolder(folder) && !failure) {
+      failure = FolderFlushFailure{folder, getInner().lastError()};
     }
   }
   _ChangedFolders.clear();
@@ -41,13 +41,13 @@ void DurableFileSystem::changedIn(const std::string& path) {
 }
 
 bool DurableFileSystem::createDirectory(const std::string& path) {
-  if (!inner().createDirectory(path)) return false;
+  if (!getInner().createDirectory(path)) return false;
   changedIn(path);
   return true;
 }
 
 bool DurableFileSystem::removeDirectory(const std::string& path) {
-  if (!inner().removeDirectory(path)) return false;
+  if (!getInner().removeDirectory(path)) return false;
   std::string removed = path;
   while (removed.size() > 1 && removed.back() == '\\') removed.pop_back();
   {
@@ -59,7 +59,7 @@ bool DurableFileSystem::removeDirectory(const std::string& path) {
 }
 
 bool DurableFileSystem::deleteFile(const std::string& path) {
-  if (!inner().deleteFile(path)) return false;
+  if (!getInner().deleteFile(path)) return false;
   changedIn(path);
   return true;
 }
@@ -67,35 +67,35 @@ bool DurableFileSystem::deleteFile(const std::string& path) {
 // A written or copied file is new in its folder as well; the caller usually
 // moves it on within that folder, which notes the folder anyway.
 bool DurableFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  if (!inner().writeFile(path, bytes) || !inner().flushFile(path)) return false;
+  if (!getInner().writeFile(path, bytes) || !getInner().flushFile(path)) return false;
   changedIn(path);
   return true;
 }
 
 bool DurableFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
-  if (!inner().writeNewFile(path, bytes) || !inner().flushFile(path)) return false;
+  if (!getInner().writeNewFile(path, bytes) || !getInner().flushFile(path)) return false;
   changedIn(path);
   return true;
 }
 
 std::optional<CopiedFile> DurableFileSystem::copyFile(const std::string& source,
                                                       const std::string& target) {
-  std::optional<CopiedFile> copied = inner().copyFile(source, target);
-  if (!copied || !inner().flushFile(target)) return std::nullopt;
+  std::optional<CopiedFile> copied = getInner().copyFile(source, target);
+  if (!copied || !getInner().flushFile(target)) return std::nullopt;
   changedIn(target);
   return copied;
 }
 
 std::optional<CopiedFile> DurableFileSystem::copyToNewFile(const std::string& source,
                                                            const std::string& target) {
-  std::optional<CopiedFile> copied = inner().copyToNewFile(source, target);
-  if (!copied || !inner().flushFile(target)) return std::nullopt;
+  std::optional<CopiedFile> copied = getInner().copyToNewFile(source, target);
+  if (!copied || !getInner().flushFile(target)) return std::nullopt;
   changedIn(target);
   return copied;
 }
 
 bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::string& target) {
-  if (!inner().moveFileReplacing(source, target)) return false;
+  if (!getInner().moveFileReplacing(source, target)) return false;
   changedIn(source);
   changedIn(target);
   return true;
@@ -103,7 +103,7 @@ bool DurableFileSystem::moveFileReplacing(const std::string& source, const std::
 
 // The new time must reach the disk with the content it stamps.
 bool DurableFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
-  return inner().copyWriteTime(model, target) && inner().flushFile(target);
+  return getInner().copyWriteTime(model, target) && getInner().flushFile(target);
 }
 
 }  // namespace platform

@@ -75,7 +75,7 @@ class ForwardingFileSystem : public FileSystem {
 
  protected:
   /// The file system the calls go on to.
-  FileSystem& inner() const { return *_Inner; }
+  FileSystem& getInner() const { return *_Inner; }
   /// Passes the calls from now on to `inner` instead.
   void forwardTo(FileSystem& inner) { _Inner = &inner; }
 

@@ -29,7 +29,7 @@ class OutputTarget {
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
 
-  OutputPlace place() const { return _Place; }
+  OutputPlace getPlace() const { return _Place; }
 
   /// Writes `bytes` through what was opened (place Other): a device stays a
   /// device, a link stays a link and its file gets the bytes; nothing is made

@@ -10,7 +10,7 @@ std::size_t PlannedFiles::size() const {
 
 std::size_t PlannedFiles::_skipFolders(std::size_t at) const {
   // A folder entry is never copied itself.
-  while (at < _count() && (*_Entries)[at]->attributes().isPlainFolder()) ++at;
+  while (at < _count() && (*_Entries)[at]->getAttributes().isPlainFolder()) ++at;
   return at;
 }
 

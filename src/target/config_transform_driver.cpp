@@ -141,7 +141,7 @@ std::optional<std::string> DeployTarget::transformFileOf(const FileItem& entry) 
       observer->fileHandled({.action = FileAction::Failed,
                              .reason = ActionReason::SeveralInOtherCase,
                              .destinationDir = _DestinationDir,
-                             .target = name(),
+                             .target = getName(),
                              .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
                              .source = entry.getFQName(),
                              .messages = {kMessageSeveralInOtherCase}});
@@ -166,7 +166,7 @@ void DeployTarget::_tellUnmerged(const FileItem& entry, const std::string& trans
     observer->fileHandled({.action = FileAction::Failed,
                            .reason = reason,
                            .destinationDir = _DestinationDir,
-                           .target = name(),
+                           .target = getName(),
                            .path = DestinationPlaceOf(_DestinationDir, entry.RelName()),
                            .source = configFile,
                            .errorText = errorText,

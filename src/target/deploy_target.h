@@ -47,7 +47,7 @@ class DeployTarget {
 
   const FileList& getWhiteList() const { return _WhiteList; }
   /// The target's name; "" when it has none.
-  std::string_view name() const {
+  std::string_view getName() const {
     return _TargetName ? std::string_view(*_TargetName) : std::string_view();
   }
   const FileCollector& getIncludeOnceCollection() const { return _IncludeOnceCollection; }
@@ -81,12 +81,12 @@ class DeployTarget {
   /// The relative names (ending with `\`) of the folders a rule should have
   /// read but could not list: the cleanup keeps what the destination holds
   /// below their places.
-  const std::vector<std::string>& getUnreadFolders() const { return _Gaps.unreadFolders(); }
+  const std::vector<std::string>& getUnreadFolders() const { return _Gaps.getUnreadFolders(); }
   /// The relative names of the build results the model lists that are
   /// missing (all but a missing last one, which stops the run): the cleanup
   /// keeps what the destination holds at their places.
   const std::vector<std::string>& getMissingBuildResults() const {
-    return _Gaps.missingBuildResults();
+    return _Gaps.getMissingBuildResults();
   }
 
  private:

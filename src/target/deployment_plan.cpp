@@ -71,7 +71,7 @@ DeployTarget& DeployTarget::plan() {
       observer->fileHandled({.action = FileAction::Excluded,
                              .reason = ActionReason::ExcludePattern,
                              .destinationDir = _DestinationDir,
-                             .target = name(),
+                             .target = getName(),
                              .path = entry->getFQName(),
                              .source = entry->getFQName(),
                              .messages = {kMessageExclude}});
@@ -104,7 +104,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
         observer->fileHandled({.action = FileAction::KeptIncludeOnce,
                                .reason = ActionReason::AlreadyPublished,
                                .destinationDir = destinationDir,
-                               .target = name(),
+                               .target = getName(),
                                .path = place,
                                .source = entry->getFQName(),
                                .messages = {kMessageExclude}});
@@ -112,7 +112,7 @@ DeployTarget& DeployTarget::blackOrWhiteIncludeOnce() {
       PrintExcluded(_Context.printer, *entry, false);
       _BlackList.add(entry);
     } else {
-      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry,
+      AddToWhiteList(_Context, _DestinationDir, getName(), _WhiteList, entry,
                      FileList::fqHashOf(*entry));
     }
   }
@@ -130,7 +130,7 @@ DeployTarget& DeployTarget::addToWhiteListIfNotBlacklisted(const FileCollector& 
     if (i + kAhead < files.size()) _WhiteList.prefetchFQHash(hashes[i + kAhead]);
     const FileItemPtr& entry = files[i];
     if (_BlackList.seekHashed(*entry, hashes[i]) == 0) {
-      AddToWhiteList(_Context, _DestinationDir, name(), _WhiteList, entry, hashes[i]);
+      AddToWhiteList(_Context, _DestinationDir, getName(), _WhiteList, entry, hashes[i]);
     } else {
       PrintExcluded(_Context.printer, *entry, false);
     }

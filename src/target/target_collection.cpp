@@ -40,7 +40,7 @@ bool DeployTarget::collectFiles() {
   ok = ok && collectAssets();
   ok = ok && collectIncludeOnce();
   if (ok && _Context.observer) {
-    _Context.observer->targetCollected({_DestinationDir, name(), std::move(_Unmatched)});
+    _Context.observer->targetCollected({_DestinationDir, getName(), std::move(_Unmatched)});
     _Unmatched.clear();
   }
   return ok;
@@ -127,7 +127,7 @@ bool DeployTarget::collectDefault() {
     }
   }
   PrintCollectedFiles(_Context.printer, _DefaultCollector, "default");
-  _Gaps.report(_DefaultCollector, name());
+  _Gaps.report(_DefaultCollector, getName());
   if (!result) result = _reportDefaultFailure(*listed, folder, refused);
   return result;
 }
@@ -170,14 +170,14 @@ bool DeployTarget::_reportDefaultFailure(const std::vector<std::string>& names,
 bool DeployTarget::collectInclude() {
   _IncludeCollector = createFileCollector(_Include, "include");
   PrintCollectedFiles(_Context.printer, _IncludeCollector, "include");
-  _Gaps.report(_IncludeCollector, name());
+  _Gaps.report(_IncludeCollector, getName());
   return true;
 }
 
 bool DeployTarget::collectExclude() {
   _ExcludeCollector = createFileCollector(_Exclude, "exclude");
   PrintCollectedFiles(_Context.printer, _ExcludeCollector, "exclude");
-  _Gaps.report(_ExcludeCollector, name());
+  _Gaps.report(_ExcludeCollector, getName());
   return true;
 }
 
@@ -189,14 +189,14 @@ bool DeployTarget::collectAssets() {
     _AssetsCollector.addNamed(*targetDir + ".assets");
   }
   PrintCollectedFiles(_Context.printer, _AssetsCollector, "assets");
-  _Gaps.report(_AssetsCollector, name());
+  _Gaps.report(_AssetsCollector, getName());
   return true;
 }
 
 bool DeployTarget::collectIncludeOnce() {
   _IncludeOnceCollection = createFileCollector(_IncludeOnce, "include-once");
   PrintCollectedFiles(_Context.printer, _IncludeOnceCollection, "include-once");
-  _Gaps.report(_IncludeOnceCollection, name());
+  _Gaps.report(_IncludeOnceCollection, getName());
   return true;
 }
 

@@ -36,9 +36,9 @@ class TargetGaps {
   void forgetMissingBuildResults() { _MissingBuildResults.clear(); }
 
   /// The relative names (ending with `\`) of the folders that could not be listed.
-  const std::vector<std::string>& unreadFolders() const { return _UnreadFolders; }
+  const std::vector<std::string>& getUnreadFolders() const { return _UnreadFolders; }
   /// The relative names of the missing build results.
-  const std::vector<std::string>& missingBuildResults() const { return _MissingBuildResults; }
+  const std::vector<std::string>& getMissingBuildResults() const { return _MissingBuildResults; }
 
  private:
   const PublishContext& _Context;

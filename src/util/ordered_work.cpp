@@ -12,7 +12,7 @@ OrderedWork::OrderedWork(WorkerPool* pool) : OrderedWork(nullptr, pool) {}
 OrderedWork::OrderedWork(std::unique_ptr<WorkerPool> own, WorkerPool* shared)
     : _UncaughtAtStart(std::uncaught_exceptions()), _OwnPool(std::move(own)) {
   WorkerPool* const pool = _OwnPool ? _OwnPool.get() : shared;
-  _Pool = pool != nullptr && pool->threadCount() > 0 ? pool : nullptr;
+  _Pool = pool != nullptr && pool->getThreadCount() > 0 ? pool : nullptr;
   if (_Pool != nullptr) _Batches.emplace(*_Pool);
 }
 

@@ -475,7 +475,7 @@ TEST(OrderedWork, WorksOneAfterAnotherShareOnePoolAndEachEndsWithItsOwnSteps) {
     ASSERT_EQ(reported, expected) << "round " << round;
   }
   EXPECT_EQ(threads.count(caller), 0u) << "the steps ran on the pool";
-  EXPECT_LE(threads.size(), pool.threadCount());
+  EXPECT_LE(threads.size(), pool.getThreadCount());
   OrderedWork alone(nullptr);
   EXPECT_FALSE(alone.concurrent());
 }

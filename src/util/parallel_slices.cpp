@@ -79,7 +79,7 @@ WorkerPool* ParallelSlices::pool() {
   if (_Workers <= 1) return nullptr;
   const std::lock_guard<std::mutex> guard(_Starting);
   if (!_Pool) _Pool = std::make_unique<WorkerPool>(_Workers);
-  return _Pool->threadCount() > 0 ? _Pool.get() : nullptr;
+  return _Pool->getThreadCount() > 0 ? _Pool.get() : nullptr;
 }
 
 void ParallelSlices::run(std::size_t count,
@@ -92,7 +92,7 @@ void ParallelSlices::run(std::size_t count,
   const std::size_t helpers =
       threads == nullptr
           ? 0
-          : std::min<std::size_t>({threads->threadCount(), _Workers - 1, blocks - 1});
+          : std::min<std::size_t>({threads->getThreadCount(), _Workers - 1, blocks - 1});
   if (helpers == 0) {
     if (count > 0) body(0, count);
     return;

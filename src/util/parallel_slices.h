@@ -43,7 +43,7 @@ class ParallelSlices {
            std::size_t block = kBlock);
 
   /// The number of threads the run may use at once, the calling one included.
-  unsigned workers() const { return _Workers; }
+  unsigned getWorkers() const { return _Workers; }
   /// The pool of `workers` threads, for work that the calling thread hands
   /// out and then waits for (see TaskGroup); nullptr with one worker or none.
   WorkerPool* pool();

@@ -213,7 +213,7 @@ TEST(ParallelSlices, ARunWhoseHelpersFindEveryThreadBusyIsDoneByTheCallingThread
       }
       released.notify_all();
     };
-    const auto threads = static_cast<int>(pool->threadCount());
+    const auto threads = static_cast<int>(pool->getThreadCount());
     for (int held = fromThePool ? 1 : 0; held < threads; ++held) holders.run(hold);
     if (fromThePool) holders.run(runAll);
     while (busy.load() < threads - (fromThePool ? 1 : 0)) std::this_thread::yield();
@@ -229,7 +229,7 @@ TEST(ParallelSlices, ItsPoolIsMadeOnceAndOnlyWithMoreThanOneWorker) {
   ParallelSlices slices(4);
   WorkerPool* pool = slices.pool();
   ASSERT_NE(pool, nullptr);
-  EXPECT_EQ(pool->threadCount(), 4u);
+  EXPECT_EQ(pool->getThreadCount(), 4u);
   slices.run(
       10000, [](std::size_t, std::size_t) {}, 1);
   EXPECT_EQ(slices.pool(), pool);

@@ -43,7 +43,7 @@ class WorkerPool {
   /// go before a queue of copies.
   void submitAhead(std::function<void()> task);
   /// The number of threads that run the tasks (0: the calling thread does).
-  std::size_t threadCount() const { return _Threads.size(); }
+  std::size_t getThreadCount() const { return _Threads.size(); }
   /// The first exception a task let out on a thread of the pool since the
   /// last call; empty when none did.
   std::exception_ptr takeFailure();

@@ -26,7 +26,7 @@ TEST(WorkerPool, RunsEveryTaskAndTheTasksTheyHandInBeforeItGoes) {
   std::atomic<int> ran{0};
   {
     WorkerPool pool(4);
-    EXPECT_EQ(pool.threadCount(), 4u);
+    EXPECT_EQ(pool.getThreadCount(), 4u);
     // A tree of tasks: each of the first level hands in ten more.
     for (int i = 0; i < 50; ++i) {
       pool.submit([&] {
@@ -64,7 +64,7 @@ TEST(WorkerPool, ATaskSubmittedAheadStartsBeforeEveryTaskStillWaiting) {
 
 TEST(WorkerPool, WithoutThreadsRunsEachTaskAtOnceOnTheCallingThread) {
   WorkerPool pool(0);
-  EXPECT_EQ(pool.threadCount(), 0u);
+  EXPECT_EQ(pool.getThreadCount(), 0u);
   std::thread::id ranOn;
   pool.submit([&] { ranOn = std::this_thread::get_id(); });
   EXPECT_EQ(ranOn, std::this_thread::get_id());

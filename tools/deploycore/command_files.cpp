@@ -42,7 +42,7 @@ std::optional<std::string> WriteOutputFile(const std::string& given, const std::
   constexpr int kLooks = 3;
   for (int look = 0; look < kLooks; ++look) {
     platform::OutputTarget target(native);
-    if (target.place() == platform::OutputPlace::Other) {
+    if (target.getPlace() == platform::OutputPlace::Other) {
       error = target.writeThrough(text);
       break;
     }

@@ -93,7 +93,7 @@ TEST_P(OutputTargetMove, ReplacesOnlyARegularFileOrNothing) {
   Put(place.judged, target, outside);
 
   OutputTarget output(target);
-  ASSERT_EQ(output.place(),
+  ASSERT_EQ(output.getPlace(),
             place.judged == Stands::Nothing ? OutputPlace::Nothing : OutputPlace::RegularFile);
   Remove(target);
   Put(place.then, target, outside);
@@ -140,7 +140,7 @@ TEST(OutputTargetWrite, WritesThroughWhatWasJudged) {
 
   ASSERT_EQ(::symlink(first.c_str(), link.c_str()), 0);
   OutputTarget throughLink(link);
-  ASSERT_EQ(throughLink.place(), OutputPlace::Other);
+  ASSERT_EQ(throughLink.getPlace(), OutputPlace::Other);
   ASSERT_EQ(::unlink(link.c_str()), 0);
   ASSERT_EQ(::symlink(second.c_str(), link.c_str()), 0);
   EXPECT_EQ(throughLink.writeThrough("report"), 0u);
@@ -154,7 +154,7 @@ TEST(OutputTargetWrite, WritesThroughWhatWasJudged) {
   const int reader = ::open(link.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   OutputTarget throughPipe(link);
-  ASSERT_EQ(throughPipe.place(), OutputPlace::Other);
+  ASSERT_EQ(throughPipe.getPlace(), OutputPlace::Other);
   ASSERT_EQ(::unlink(link.c_str()), 0);
   ASSERT_EQ(::symlink(second.c_str(), link.c_str()), 0);
   EXPECT_EQ(throughPipe.writeThrough("piped"), 0u);
@@ -171,7 +171,7 @@ TEST(OutputTargetMove, AFolderFailsAsAMoveOntoItDoes) {
   ASSERT_TRUE(folder.makeFolder("out"));
   ASSERT_TRUE(folder.writeFile("~dc1.tmp", "ours"));
   OutputTarget output(platform::ToNativePath(folder.pathOf("out")));
-  EXPECT_EQ(output.place(), OutputPlace::Folder);
+  EXPECT_EQ(output.getPlace(), OutputPlace::Folder);
   EXPECT_EQ(output.moveIn(platform::ToNativePath(folder.pathOf("~dc1.tmp"))),
             static_cast<std::uint32_t>(EISDIR));
   EXPECT_EQ(At(platform::ToNativePath(folder.pathOf("out"))), Stands::Folder);
@@ -182,7 +182,7 @@ TEST(OutputTargetWrite, ALinkThatLeadsNowhereFails) {
   const std::string link = platform::ToNativePath(folder.pathOf("out"));
   ASSERT_EQ(::symlink(platform::ToNativePath(folder.pathOf("none")).c_str(), link.c_str()), 0);
   OutputTarget output(link);
-  EXPECT_EQ(output.place(), OutputPlace::Other);
+  EXPECT_EQ(output.getPlace(), OutputPlace::Other);
   EXPECT_NE(output.writeThrough("x"), 0u);
   EXPECT_FALSE(folder.exists("none"));
   ::unlink(link.c_str());

@@ -19,7 +19,7 @@ std::size_t RootLength(const std::string& path) {
 }  // namespace
 
 std::string CaseFoldingFileSystem::resolve(const std::string& path) {
-  if (HasWildcard(path) || inner().attributes(path).exists()) return path;
+  if (HasWildcard(path) || getInner().attributes(path).exists()) return path;
   std::size_t start = RootLength(path);
   std::string resolved = path.substr(0, start);
   while (start < path.size()) {
@@ -27,7 +27,7 @@ std::string CaseFoldingFileSystem::resolve(const std::string& path) {
     if (end == std::string::npos) end = path.size();
     const std::string_view step = std::string_view(path).substr(start, end - start);
     std::string candidate = resolved + std::string(step);
-    if (!step.empty() && !inner().attributes(candidate).exists()) {
+    if (!step.empty() && !getInner().attributes(candidate).exists()) {
       const std::string spelling = spellingIn(resolved, step);
       if (spelling == step) return resolved + path.substr(start);
       candidate = resolved + spelling;
@@ -40,7 +40,7 @@ std::string CaseFoldingFileSystem::resolve(const std::string& path) {
 }
 
 std::string CaseFoldingFileSystem::spellingIn(const std::string& folder, std::string_view step) {
-  for (const DirectoryRow& row : inner().listDirectory(folder, std::string("D"))) {
+  for (const DirectoryRow& row : getInner().listDirectory(folder, std::string("D"))) {
     if (EqualsIgnoringAsciiCase(row.name, step)) return row.name;
   }
   return std::string(step);
@@ -52,88 +52,88 @@ std::vector<DirectoryRow> CaseFoldingFileSystem::listDirectory(
   const std::string pattern = split == std::string::npos ? mask : mask.substr(split + 1);
   // A wildcard matches in any letter case already; a plain name is looked up.
   if (split == std::string::npos || !HasWildcard(pattern)) {
-    return inner().listDirectory(resolve(mask), selection, gaps);
+    return getInner().listDirectory(resolve(mask), selection, gaps);
   }
-  return inner().listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
+  return getInner().listDirectory(resolve(mask.substr(0, split + 1)) + pattern, selection, gaps);
 }
 
 FileAttributes CaseFoldingFileSystem::attributes(const std::string& path) {
-  return inner().attributes(resolve(path));
+  return getInner().attributes(resolve(path));
 }
 
 std::optional<DirectoryRow> CaseFoldingFileSystem::entryRow(const std::string& path) {
-  return inner().entryRow(resolve(path));
+  return getInner().entryRow(resolve(path));
 }
 
 bool CaseFoldingFileSystem::fileExists(const std::string& path) {
-  return inner().fileExists(resolve(path));
+  return getInner().fileExists(resolve(path));
 }
 
 int CaseFoldingFileSystem::compareWriteTimes(const std::string& first, const std::string& second) {
-  return inner().compareWriteTimes(resolve(first), resolve(second));
+  return getInner().compareWriteTimes(resolve(first), resolve(second));
 }
 
 bool CaseFoldingFileSystem::createDirectory(const std::string& path) {
-  return inner().createDirectory(resolve(path));
+  return getInner().createDirectory(resolve(path));
 }
 
 bool CaseFoldingFileSystem::removeDirectory(const std::string& path) {
-  return inner().removeDirectory(resolve(path));
+  return getInner().removeDirectory(resolve(path));
 }
 
 bool CaseFoldingFileSystem::deleteFile(const std::string& path) {
-  return inner().deleteFile(resolve(path));
+  return getInner().deleteFile(resolve(path));
 }
 
 std::optional<std::string> CaseFoldingFileSystem::readFile(const std::string& path) {
-  return inner().readFile(resolve(path));
+  return getInner().readFile(resolve(path));
 }
 
 bool CaseFoldingFileSystem::writeFile(const std::string& path, std::string_view bytes) {
-  return inner().writeFile(resolve(path), bytes);
+  return getInner().writeFile(resolve(path), bytes);
 }
 
 std::optional<CopiedFile> CaseFoldingFileSystem::copyFile(const std::string& source,
                                                           const std::string& target) {
-  return inner().copyFile(resolve(source), resolve(target));
+  return getInner().copyFile(resolve(source), resolve(target));
 }
 
 bool CaseFoldingFileSystem::writeNewFile(const std::string& path, std::string_view bytes) {
-  return inner().writeNewFile(resolve(path), bytes);
+  return getInner().writeNewFile(resolve(path), bytes);
 }
 
 std::optional<CopiedFile> CaseFoldingFileSystem::copyToNewFile(const std::string& source,
                                                                const std::string& target) {
-  return inner().copyToNewFile(resolve(source), resolve(target));
+  return getInner().copyToNewFile(resolve(source), resolve(target));
 }
 
 Confinement CaseFoldingFileSystem::confine(const std::string& folder) {
-  return inner().confine(resolve(folder));
+  return getInner().confine(resolve(folder));
 }
 
 bool CaseFoldingFileSystem::moveFileReplacing(const std::string& source,
                                               const std::string& target) {
-  return inner().moveFileReplacing(resolve(source), resolve(target));
+  return getInner().moveFileReplacing(resolve(source), resolve(target));
 }
 
 bool CaseFoldingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
-  return inner().copyWriteTime(resolve(model), resolve(target));
+  return getInner().copyWriteTime(resolve(model), resolve(target));
 }
 
 bool CaseFoldingFileSystem::flushFile(const std::string& path) {
-  return inner().flushFile(resolve(path));
+  return getInner().flushFile(resolve(path));
 }
 
 bool CaseFoldingFileSystem::flushFolder(const std::string& path) {
-  return inner().flushFolder(resolve(path));
+  return getInner().flushFolder(resolve(path));
 }
 
 bool CaseFoldingFileSystem::readAhead(const std::string& path) {
-  return inner().readAhead(resolve(path));
+  return getInner().readAhead(resolve(path));
 }
 
 std::unique_ptr<FileLock> CaseFoldingFileSystem::tryLockFile(const std::string& path, bool& busy) {
-  return inner().tryLockFile(resolve(path), busy);
+  return getInner().tryLockFile(resolve(path), busy);
 }
 
 }  // namespace platform::testing

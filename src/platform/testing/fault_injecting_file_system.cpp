@@ -126,48 +126,48 @@ std::vector<DirectoryRow> FaultInjectingFileSystem::listDirectory(
     gaps.error = fault->errorCode;
     return {};
   }
-  return inner().listDirectory(mask, selection, gaps);
+  return getInner().listDirectory(mask, selection, gaps);
 }
 
 FileAttributes FaultInjectingFileSystem::attributes(const std::string& path) {
   if (enter(FileOperation::Attributes, path)) return {};
-  return inner().attributes(path);
+  return getInner().attributes(path);
 }
 
 std::optional<DirectoryRow> FaultInjectingFileSystem::entryRow(const std::string& path) {
   if (enter(FileOperation::ListDirectory, path)) return std::nullopt;
-  return inner().entryRow(path);
+  return getInner().entryRow(path);
 }
 
 bool FaultInjectingFileSystem::fileExists(const std::string& path) {
   if (enter(FileOperation::FileExists, path)) return false;
-  return inner().fileExists(path);
+  return getInner().fileExists(path);
 }
 
 int FaultInjectingFileSystem::compareWriteTimes(const std::string& first,
                                                 const std::string& second) {
   if (enter(FileOperation::CompareWriteTimes, first, second)) return 1;
-  return inner().compareWriteTimes(first, second);
+  return getInner().compareWriteTimes(first, second);
 }
 
 bool FaultInjectingFileSystem::createDirectory(const std::string& path) {
   if (enter(FileOperation::CreateDirectory, path)) return false;
-  return inner().createDirectory(path);
+  return getInner().createDirectory(path);
 }
 
 bool FaultInjectingFileSystem::removeDirectory(const std::string& path) {
   if (enter(FileOperation::RemoveDirectory, path)) return false;
-  return inner().removeDirectory(path);
+  return getInner().removeDirectory(path);
 }
 
 bool FaultInjectingFileSystem::deleteFile(const std::string& path) {
   if (enter(FileOperation::DeleteFile, path)) return false;
-  return inner().deleteFile(path);
+  return getInner().deleteFile(path);
 }
 
 std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string& path) {
   if (enter(FileOperation::ReadFile, path)) return std::nullopt;
-  return inner().readFile(path);
+  return getInner().readFile(path);
 }
 
 void FaultInjectingFileSystem::beforeCall(FileOperation operation, PathPredicate matches,
@@ -210,10 +210,10 @@ bool FaultInjectingFileSystem::writeNewFile(const std::string& path, std::string
 bool FaultInjectingFileSystem::_write(const std::string& path, std::string_view bytes, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::WriteFile, path)) {
     if (fault->mode == FaultMode::Halfway)
-      inner().writeFile(path, bytes.substr(0, bytes.size() / 2));
+      getInner().writeFile(path, bytes.substr(0, bytes.size() / 2));
     return false;
   }
-  return toNew ? inner().writeNewFile(path, bytes) : inner().writeFile(path, bytes);
+  return toNew ? getInner().writeNewFile(path, bytes) : getInner().writeFile(path, bytes);
 }
 
 std::optional<CopiedFile> FaultInjectingFileSystem::copyFile(const std::string& source,
@@ -230,8 +230,9 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
                                                           const std::string& target, bool toNew) {
   if (const std::optional<Fired> fault = enter(FileOperation::CopyFile, source, target)) {
     if (fault->mode == FaultMode::Halfway) {
-      const std::optional<std::string> bytes = inner().readFile(source);
-      if (bytes) inner().writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
+      const std::optional<std::string> bytes = getInner().readFile(source);
+      if (bytes)
+        getInner().writeFile(target, std::string_view(*bytes).substr(0, bytes->size() / 2));
     }
     return std::nullopt;
   }
@@ -249,7 +250,7 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
     }
   }
   const auto copy = [&] {
-    return toNew ? inner().copyToNewFile(source, target) : inner().copyFile(source, target);
+    return toNew ? getInner().copyToNewFile(source, target) : getInner().copyFile(source, target);
   };
   if (!changes) return copy();
   const std::optional<FileState> opened = listedState(source);
@@ -266,7 +267,7 @@ std::optional<CopiedFile> FaultInjectingFileSystem::_copy(const std::string& sou
 
 std::optional<FileState> FaultInjectingFileSystem::listedState(const std::string& path) {
   const std::string name = path.substr(path.rfind('\\') + 1);
-  for (const DirectoryRow& row : inner().listDirectory(path, std::nullopt)) {
+  for (const DirectoryRow& row : getInner().listDirectory(path, std::nullopt)) {
     if (row.name == name) return FileState{row.size, row.writeStamp};
   }
   return std::nullopt;
@@ -281,26 +282,26 @@ void FaultInjectingFileSystem::changeDuringCopy(std::string source, std::functio
 bool FaultInjectingFileSystem::moveFileReplacing(const std::string& source,
                                                  const std::string& target) {
   if (enter(FileOperation::MoveFileReplacing, source, target)) return false;
-  return inner().moveFileReplacing(source, target);
+  return getInner().moveFileReplacing(source, target);
 }
 
 bool FaultInjectingFileSystem::copyWriteTime(const std::string& model, const std::string& target) {
   if (enter(FileOperation::CopyWriteTime, target, model)) return false;
-  return inner().copyWriteTime(model, target);
+  return getInner().copyWriteTime(model, target);
 }
 
 bool FaultInjectingFileSystem::flushFile(const std::string& path) {
   if (enter(FileOperation::FlushFile, path)) return false;
-  return inner().flushFile(path);
+  return getInner().flushFile(path);
 }
 
 bool FaultInjectingFileSystem::flushFolder(const std::string& path) {
   if (enter(FileOperation::FlushFolder, path)) return false;
-  return inner().flushFolder(path);
+  return getInner().flushFolder(path);
 }
 
 std::uint32_t FaultInjectingFileSystem::lastError() {
-  return t_Injected.by == this ? t_Injected.code : inner().lastError();
+  return t_Injected.by == this ? t_Injected.code : getInner().lastError();
 }
 
 }  // namespace platform::testing

@@ -27,7 +27,7 @@ class SwitchableFileSystem : public ForwardingFileSystem {
   class Use {
    public:
     Use(SwitchableFileSystem& owner, FileSystem& replacement)
-        : _Owner(owner), _Previous(&owner.inner()) {
+        : _Owner(owner), _Previous(&owner.getInner()) {
       owner.forwardTo(replacement);
     }
     ~Use() { _Owner.forwardTo(*_Previous); }

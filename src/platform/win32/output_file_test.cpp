@@ -47,7 +47,7 @@ TEST_P(Win32OutputTargetMove, ReplacesOnlyARegularFileOrNothing) {
   };
   put(place.judged);
   OutputTarget output(platform::ToNativePath(folder.pathOf("report.json")));
-  ASSERT_EQ(output.place(),
+  ASSERT_EQ(output.getPlace(),
             place.judged == Stands::Nothing ? OutputPlace::Nothing : OutputPlace::RegularFile);
   remove();
   put(place.then);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Win32OutputTargetWrite, ADeviceIsWrittenThroughAndNeverReplaced) {
   OutputTarget output("NUL");
-  ASSERT_EQ(output.place(), OutputPlace::Other);
+  ASSERT_EQ(output.getPlace(), OutputPlace::Other);
   EXPECT_EQ(output.writeThrough("report"), 0u);
   EXPECT_EQ(output.moveIn("C:\\no\\such.tmp"), platform::ChangedOutputError());
 }
