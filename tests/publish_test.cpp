@@ -173,76 +173,37 @@ constexpr const char* kUnchangedRun = R"(
 )";
 
 /// After site\index.html changed and site\app.js and service\run.cmd were deleted.
-constexpr const char* kRunAfterChanges = R"(
-    out ----- Publish started: Project: Shop.proj, Configuration: default ------
-    debug Verifies {P}shop.deploy.
-    debug Rule existing found {P}.deploy\default\web\bin\
-    debug Rule existing found {P}.deploy\default\web\docs\
-    debug Rule existing found {P}.deploy\default\web\settings.ini
-    debug Rule existing found {P}.deploy\default\web\site\
-    debug Rule existing found {P}.deploy\default\web\bin\shop.dll
-    debug Rule existing found {P}.deploy\default\web\docs\api\
-    debug Rule existing found {P}.deploy\default\web\docs\guide.txt
-    debug Rule existing found {P}.deploy\default\web\site\.assets\
-    debug Rule existing found {P}.deploy\default\web\site\app.js
-    debug Rule existing found {P}.deploy\default\web\site\index.html
-    debug Rule existing found {P}.deploy\default\web\docs\api\ref.txt
-    debug Rule existing found {P}.deploy\default\web\site\.assets\img\
-    debug Rule existing found {P}.deploy\default\web\site\.assets\logo.png
-    debug Rule existing found {P}.deploy\default\web\site\.assets\img\icon.png
-    debug Rule existing found {P}.deploy\default\server\bin\
-    debug Rule existing found {P}.deploy\default\server\service\
-    debug Rule existing found {P}.deploy\default\server\bin\shop.dll
-    debug Rule existing found {P}.deploy\default\server\service\run.cmd
-    debug Rule existing found {P}.deploy\default\server\service\service.cfg
-    debug Applies configuration.
-    debug Collects files.
-    debug Rule default found {P}site\index.html
-    debug Rule default found {P}site\debug.js
-    debug Rule exclude found {P}site\debug.js
-    debug Rule assets found {P}site\.assets\img\
-    debug Rule assets found {P}site\.assets\logo.png
-    debug Rule assets found {P}site\.assets\img\icon.png
-    debug Rule default found {P}bin\shop.dll
-    debug Rule default found {P}bin\shop.pdb
-    debug Rule include found {P}docs\api\
-    debug Rule include found {P}docs\guide.txt
-    debug Rule include found {P}docs\api\ref.txt
-    debug Rule exclude found {P}bin\shop.pdb
-    debug Rule include-once found {P}settings.ini
-    debug Rule default found {P}service\service.cfg
-    debug Rule include found {P}bin\shop.dll
-    debug Plan execution.
-    verbose Exclude from deployment: {P}site\debug.js
-    debug Include for deployment:  {P}site\index.html
-    debug Exclude from deployment: {P}site\debug.js
-    debug Include for deployment:  {P}site\.assets\img\
-    debug Include for deployment:  {P}site\.assets\logo.png
-    debug Include for deployment:  {P}site\.assets\img\icon.png
-    verbose Exclude from deployment: {P}bin\shop.pdb
-    debug Exclude from deployment: {P}settings.ini
-    debug Include for deployment:  {P}bin\shop.dll
-    debug Exclude from deployment: {P}bin\shop.pdb
-    debug Include for deployment:  {P}docs\api\
-    debug Include for deployment:  {P}docs\guide.txt
-    debug Include for deployment:  {P}docs\api\ref.txt
-    debug Include for deployment:  {P}service\service.cfg
-    debug Include for deployment:  {P}bin\shop.dll
-    out Cleanup reference location for publishing process
-    verbose Delete {P}.deploy\default\web\site\app.js
-    verbose Delete {P}.deploy\default\server\service\run.cmd
-    out Copying all files to reference location for publishing process
-    verbose Copy {P}.deploy\default\web\site\index.html from .\site\index.html
-    verbose Up to date {P}.deploy\default\web\site\.assets\img\ from .\site\.assets\img\
-    verbose Up to date {P}.deploy\default\web\site\.assets\logo.png from .\site\.assets\logo.png
-    verbose Up to date {P}.deploy\default\web\site\.assets\img\icon.png from .\site\.assets\img\icon.png
-    verbose Up to date {P}.deploy\default\web\bin\shop.dll from .\bin\shop.dll
-    verbose Up to date {P}.deploy\default\web\docs\api\ from .\docs\api\
-    verbose Up to date {P}.deploy\default\web\docs\guide.txt from .\docs\guide.txt
-    verbose Up to date {P}.deploy\default\web\docs\api\ref.txt from .\docs\api\ref.txt
-    verbose Up to date {P}.deploy\default\server\service\service.cfg from .\service\service.cfg
-    verbose Up to date {P}.deploy\default\server\bin\shop.dll from .\bin\shop.dll
-)";
+/// The run after one source changed and two were deleted: the unchanged run
+/// without what the deleted sources gave it, their published copies deleted
+/// by the cleanup, and the changed file copied instead of up to date.
+std::string RunAfterChanges() {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : std::string(kUnchangedRun)) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    // The deleted sources are neither found nor up to date; their published
+    // copies are still found in the destination.
+    const bool gone = line.find("{P}site\\app.js") != std::string::npos ||
+                      line.find("{P}service\\run.cmd") != std::string::npos ||
+                      line.find("from .\\site\\app.js") != std::string::npos ||
+                      line.find("from .\\service\\run.cmd") != std::string::npos;
+    if (!gone) lines.push_back(line);
+    if (line == "    out Cleanup reference location for publishing process") {
+      lines.push_back("    verbose Delete {P}.deploy\\default\\web\\site\\app.js");
+      lines.push_back("    verbose Delete {P}.deploy\\default\\server\\service\\run.cmd");
+    }
+    if (line.starts_with("    verbose Up to date {P}.deploy\\default\\web\\site\\index.html ")) {
+      lines.back() = "    verbose Copy" + line.substr(std::string("    verbose Up to date").size());
+    }
+    line.clear();
+  }
+  std::string text;
+  for (const std::string& kept : lines) text += kept + "\n";
+  return text + line;
+}
 
 const std::vector<std::string> kPublishedTree = {
     ".deploy\\",
@@ -350,7 +311,7 @@ TEST_F(PublishTest, ChangedAndDeletedSourcesReachTheDestination) {
   model.targets["site"].sourceFiles = {"index.html", "debug.js"};
 
   ASSERT_EQ(1, publish());
-  EXPECT_TRANSCRIPT(printer, project, kRunAfterChanges);
+  EXPECT_TRANSCRIPT(printer, project, RunAfterChanges());
   std::vector<std::string> tree = kPublishedTree;
   std::erase(tree, ".deploy\\default\\web\\site\\app.js");
   std::erase(tree, ".deploy\\default\\server\\service\\run.cmd");
