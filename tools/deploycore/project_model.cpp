@@ -541,35 +541,82 @@ void RunsInOrder(WalkedFolder& folder, std::vector<FileRun>& runs) {
 
 }  // namespace
 
-platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
-  // Walked through the core's file system, which takes paths of any length
-  // and names in any script, in library paths (each folder's ends with `\`).
-  platform::FileSystem& fileSystem = platform::NativeFileSystem();
-  const auto libraryFolder = [](const fs::path& path) {
-    std::string text = platform::FromNativePath(path.lexically_normal().string());
-    if (!text.empty() && text.back() != '\\') text += '\\';
-    return text;
-  };
-  const std::string base = libraryFolder(folder);
-  const std::string assets = libraryFolder(folder / ".assets");
-  const std::string deployFolder = libraryFolder(_ProjectDir / ".deploy");
-  // The name below the base folder, as the host hands it on.
-  const auto relative = [&base](const std::string& path) { return path.substr(base.size()); };
-  // What the library is handed to find out that it cannot take it.
-  std::vector<WalkedFile> unreadable;
-  std::mutex unreadableLock;
-  // One folder's files, its subfolders to walk (made here, each walked into
-  // its own node, so that any thread may take any of them) and its gaps.
-  const auto list = [&](const std::string& current, WalkedFolder& walked,
-                        std::vector<std::pair<std::string, WalkedFolder*>>& toWalk) {
-    walked.nameStart = current.size() - base.size();
+namespace {
+
+/// The library path of a folder, ending with `\`.
+std::string LibraryFolder(const fs::path& path) {
+  std::string text = platform::FromNativePath(path.lexically_normal().string());
+  if (!text.empty() && text.back() != '\\') text += '\\';
+  return text;
+}
+
+/// A walk of a target's base folder through the core's file system, which
+/// takes paths of any length and names in any script, in library paths (each
+/// folder's ends with `\`).
+class BaseFolderWalk {
+ public:
+  using Pending = std::vector<std::pair<std::string, WalkedFolder*>>;
+
+  BaseFolderWalk(const fs::path& folder, const fs::path& projectDir)
+      : _FileSystem(platform::NativeFileSystem()),
+        _Base(LibraryFolder(folder)),
+        _Assets(LibraryFolder(folder / ".assets")),
+        _DeployFolder(LibraryFolder(projectDir / ".deploy")) {}
+
+  /// Walks the tree into `root`, on `workers` threads.
+  void walk(WalkedFolder& root, unsigned workers) {
+    if (workers <= 1) {
+      Pending pending{{_Base, &root}};
+      while (!pending.empty()) {
+        auto [current, walked] = std::move(pending.back());
+        pending.pop_back();
+        list(current, *walked, pending);
+      }
+      return;
+    }
+    // A tree of 100,000 files lists in a fraction of the time on every core.
+    // Declared before the group, which waits for its tasks however the scope
+    // is left, so that none outlives the walk it runs.
+    std::function<void(std::string, WalkedFolder*)> walkBelow;
+    WorkerPool pool(workers);
+    TaskGroup group(pool);
+    walkBelow = [&](std::string current, WalkedFolder* walked) {
+      Pending subfolders;
+      list(current, *walked, subfolders);
+      for (auto& [path, node] : subfolders) {
+        group.run([&walkBelow, path = std::move(path), node = node]() mutable {
+          walkBelow(std::move(path), node);
+        });
+      }
+    };
+    group.run([&walkBelow, this, &root] { walkBelow(_Base, &root); });
+    group.wait();
+  }
+
+  /// What the library is handed to find out that it cannot take it, in the
+  /// order of names.
+  std::vector<WalkedFile> takeUnreadable() {
+    std::sort(_Unreadable.begin(), _Unreadable.end(), [](const WalkedFile& a, const WalkedFile& b) {
+      return NativeBefore(a.name, b.name);
+    });
+    return std::move(_Unreadable);
+  }
+
+ private:
+  /// The name below the base folder, as the host hands it on.
+  std::string relative(const std::string& path) const { return path.substr(_Base.size()); }
+
+  /// One folder's files, its subfolders to walk (made here, each walked into
+  /// its own node, so that any thread may take any of them) and its gaps.
+  void list(const std::string& current, WalkedFolder& walked, Pending& toWalk) {
+    walked.nameStart = current.size() - _Base.size();
     platform::ListingGaps gaps;
-    std::vector<platform::DirectoryRow> rows = fileSystem.listDirectory(current, "D", gaps);
+    std::vector<platform::DirectoryRow> rows = _FileSystem.listDirectory(current, "D", gaps);
     std::vector<WalkedFile> ungiven;
     // A subfolder that cannot be read is handed on as a folder (a trailing
     // separator), so that the library, reading it, says that it cannot and
     // keeps what was published from it.
-    if (gaps.error != 0 && current != base) {
+    if (gaps.error != 0 && current != _Base) {
       ungiven.push_back({relative(current), std::nullopt});
       rows.clear();
       gaps.unnamable.clear();
@@ -578,10 +625,8 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
       if (row.name == "." || row.name == "..") continue;
       std::string path = current + row.name;
       if (row.attributes.isFolder()) {
-        // The assets folder is a rule of its own; the destination never
-        // deploys itself; a link to a folder is not walked.
         path += '\\';
-        if (path != assets && path != deployFolder && !row.attributes.isLink()) {
+        if (isWalked(path, row)) {
           walked.subfolders.emplace_back(std::move(row.name), std::make_unique<WalkedFolder>());
           toWalk.emplace_back(std::move(path), walked.subfolders.back().second.get());
         }
@@ -598,45 +643,33 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
     }
     walked.sortOwn();
     if (!ungiven.empty()) {
-      const std::lock_guard<std::mutex> lock(unreadableLock);
-      unreadable.insert(unreadable.end(), std::make_move_iterator(ungiven.begin()),
-                        std::make_move_iterator(ungiven.end()));
+      const std::lock_guard<std::mutex> lock(_UnreadableLock);
+      _Unreadable.insert(_Unreadable.end(), std::make_move_iterator(ungiven.begin()),
+                         std::make_move_iterator(ungiven.end()));
     }
-  };
-  WalkedFolder root;
-  const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
-  if (workers <= 1) {
-    std::vector<std::pair<std::string, WalkedFolder*>> pending{{base, &root}};
-    while (!pending.empty()) {
-      auto [current, walked] = std::move(pending.back());
-      pending.pop_back();
-      list(current, *walked, pending);
-    }
-  } else {
-    // A tree of 100,000 files lists in a fraction of the time on every core.
-    // Declared before the group, which waits for its tasks however the scope
-    // is left, so that none outlives the walk it runs.
-    std::function<void(std::string, WalkedFolder*)> walk;
-    WorkerPool pool(workers);
-    TaskGroup group(pool);
-    walk = [&](std::string current, WalkedFolder* walked) {
-      std::vector<std::pair<std::string, WalkedFolder*>> subfolders;
-      list(current, *walked, subfolders);
-      for (auto& [path, node] : subfolders) {
-        group.run([&walk, path = std::move(path), node = node]() mutable {
-          walk(std::move(path), node);
-        });
-      }
-    };
-    group.run([&walk, &base, &root] { walk(base, &root); });
-    group.wait();
   }
-  std::sort(unreadable.begin(), unreadable.end(),
-            [](const WalkedFile& a, const WalkedFile& b) { return NativeBefore(a.name, b.name); });
+
+  /// The assets folder is a rule of its own; the destination never deploys
+  /// itself; a link to a folder is not walked.
+  bool isWalked(const std::string& folderPath, const platform::DirectoryRow& row) const {
+    return folderPath != _Assets && folderPath != _DeployFolder && !row.attributes.isLink();
+  }
+
+  platform::FileSystem& _FileSystem;
+  const std::string _Base;
+  const std::string _Assets;
+  const std::string _DeployFolder;
+  std::vector<WalkedFile> _Unreadable;
+  std::mutex _UnreadableLock;
+};
+
+/// The walked tree as one listing in the order of all names, the unreadable
+/// names first: the library takes the outcome of the last name for the
+/// rule's, and they give no file. Moved into place on `workers` threads.
+platform::SourceListing ListingInOrder(WalkedFolder& root, std::vector<WalkedFile> unreadable,
+                                       unsigned workers) {
   std::vector<FileRun> runs;
   RunsInOrder(root, runs);
-  // Those first: the library takes the outcome of the last name for the
-  // rule's, and they give no file.
   std::size_t count = unreadable.size();
   std::vector<std::size_t> runAt(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -663,6 +696,16 @@ platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
       },
       16);
   return listing;
+}
+
+}  // namespace
+
+platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
+  const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
+  BaseFolderWalk walk(folder, _ProjectDir);
+  WalkedFolder root;
+  walk.walk(root, workers);
+  return ListingInOrder(root, walk.takeUnreadable(), workers);
 }
 
 }  // namespace deploycore::cli
