@@ -231,16 +231,28 @@ class RulesChecker {
     _Failures.collected.reset();
     const bool collected = target.collectFiles();
     checkCollectedPatterns(patternsAt, targetNode, destinationDir);
-    if (!collected) _Failures.reasons.clear();
     if (!collected) {
-      const std::string name = ReadAttribute(&targetNode, kTargetName).value_or("");
-      const std::string rule = ToLower(ReadAttribute(&targetNode, kTargetDeploy).value_or(""));
-      warn(_Places.of(targetNode, kTargetDeploy),
-           "the deploy rule \"" + rule + "\" of target \"" + name +
-               "\" finds no file; publishing stops",
-           "deploy-rule-finds-nothing", Severity::Error, true);
+      _Failures.reasons.clear();
+      warnFindsNothing(targetNode);
       return;
     }
+    checkMissingBuildResults(targetNode, target);
+    const FileList& planned = target.plan().getWhiteList();
+    const platform::XmlSourcePosition at = _Places.of(targetNode);
+    checkFailures(at);
+    checkPlanned(at, planned, destinationDir);
+  }
+
+  void warnFindsNothing(const platform::XmlNode& targetNode) {
+    const std::string name = ReadAttribute(&targetNode, kTargetName).value_or("");
+    const std::string rule = ToLower(ReadAttribute(&targetNode, kTargetDeploy).value_or(""));
+    warn(_Places.of(targetNode, kTargetDeploy),
+         "the deploy rule \"" + rule + "\" of target \"" + name +
+             "\" finds no file; publishing stops",
+         "deploy-rule-finds-nothing", Severity::Error, true);
+  }
+
+  void checkMissingBuildResults(const platform::XmlNode& targetNode, const DeployTarget& target) {
     for (const std::string& missing : target.getMissingBuildResults()) {
       warn(_Places.of(targetNode, kTargetDeploy),
            "the build result \"" + platform::ToHostText(missing) + "\" of target \"" +
@@ -248,18 +260,25 @@ class RulesChecker {
                "\" is missing or is a folder; publishing keeps its published copy and fails it",
            "missing-build-result", Severity::Error, true);
     }
-    const FileList& planned = target.plan().getWhiteList();
-    const platform::XmlSourcePosition at = _Places.of(targetNode);
-    // What the collection and the plan could not take fails the publication.
+  }
+
+  /// What the collection and the plan could not take fails the publication.
+  void checkFailures(const platform::XmlSourcePosition& at) {
     const std::vector<std::string> lines = _FailureLines.take();
     for (std::size_t i = 0; i < _Failures.reasons.size(); ++i) {
-      // A missing build result has its own finding above, at its rule.
+      // A missing build result has its own finding, at its rule.
       if (_Failures.reasons[i] == ActionReason::BuildResultMissing) continue;
       const std::string line = i < lines.size() ? lines[i] : std::string();
       warn(at, "publishing fails: " + line, FailureCode(_Failures.reasons[i]), Severity::Error,
            true);
     }
     _Failures.reasons.clear();
+  }
+
+  /// The planned files: their configuration files, and places a copy can
+  /// not take.
+  void checkPlanned(const platform::XmlSourcePosition& at, const FileList& planned,
+                    const std::string& destinationDir) {
     const FolderBounds bounds(destinationDir);
     for (int position = 1; position <= planned.len(); ++position) {
       const FileItem& entry = *planned.get(position);
