@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "check_warning.h"
@@ -9,6 +11,7 @@
 #include "messages/message_table.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/output_file.h"
 #include "shown_text.h"
 #include "utf8_path.h"
 #include "util/file_in_any_case.h"
@@ -49,7 +52,14 @@ std::vector<std::string> DeployFilesIn(const std::string& folder) {
 /// The project file names its deploy file; a folder would name one beside
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
-  const std::string path = platform::FromNativePath(projectFile);
+  // Asked of the path made absolute, as the run takes it: the file system
+  // knows no current folder, so "shop", "shop/" or "." would not be found.
+  std::uint32_t error = 0;
+  const std::filesystem::path absolute =
+      PathOf(platform::AbsoluteNativePath(projectFile, error).value_or(projectFile))
+          .lexically_normal();
+  const std::u8string utf8 = absolute.u8string();
+  const std::string path = platform::FromNativePath(std::string(utf8.begin(), utf8.end()));
   if (!platform::NativeFileSystem().attributes(path).isFolder()) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "

@@ -341,6 +341,37 @@ case "$case_name" in
     expect_out "deploycore "
     ;;
 
+  user-mistakes)
+    # The project's folder, or one in it, named relatively, as users do from
+    # a shell standing in it: the same usage error as its absolute path.
+    for given in . ./ ../shop web web/ ./web/; do
+      (cd "$shop" && run publish "$given" -c release && exit "$status")
+      status=$?
+      expect_status 2
+      expect_err "$given is a folder: name the project file in it"
+      case $given in
+        *web*) expect_err "(deploy files there: web.config.release.deploy)" ;;
+        *) expect_err "(deploy files there: shop.deploy, shop.release.deploy)" ;;
+      esac
+    done
+    expect_no_path "$shop/.deploy"
+    (cd "$shop" && run publish Shop.proj -c release && exit "$status")
+    status=$?
+    expect_status 0
+    check_release_tree
+
+    # A folder where the deploy file belongs: said so, not "the lines say why"
+    # with no line.
+    mkdir "$shop/other.deploy"
+    run publish "$shop/Other.proj"
+    expect_status 1
+    expect_err "other.deploy is a folder, not a file"
+    expect_no_out "Publish started"
+    run check "$shop/Other.proj"
+    expect_status 2
+    expect_err "other.deploy is a folder, not a file"
+    ;;
+
   bad-model)
     printf '{\n  "targets": {\n    "web": [\n  }\n}\n' >"$shop/Shop.model.json"
     run publish "$project" -c release
