@@ -49,17 +49,20 @@ std::vector<std::string> DeployFilesIn(const std::string& folder) {
   return names;
 }
 
+/// A path of the command line as the library's file system takes it: made
+/// absolute, since that knows no current folder ("shop", "shop/" or "."
+/// would not be found).
+std::string AbsoluteLibraryPath(const std::string& given) {
+  std::uint32_t error = 0;
+  const std::filesystem::path absolute =
+      PathOf(platform::AbsoluteNativePath(given, error).value_or(given)).lexically_normal();
+  return platform::FromNativePath(Utf8Text(absolute));
+}
+
 /// The project file names its deploy file; a folder would name one beside
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
-  // Asked of the path made absolute, as the run takes it: the file system
-  // knows no current folder, so "shop", "shop/" or "." would not be found.
-  std::uint32_t error = 0;
-  const std::filesystem::path absolute =
-      PathOf(platform::AbsoluteNativePath(projectFile, error).value_or(projectFile))
-          .lexically_normal();
-  const std::u8string utf8 = absolute.u8string();
-  const std::string path = platform::FromNativePath(std::string(utf8.begin(), utf8.end()));
+  const std::string path = AbsoluteLibraryPath(projectFile);
   if (!platform::NativeFileSystem().attributes(path).isFolder()) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "

@@ -370,6 +370,30 @@ case "$case_name" in
     run check "$shop/Other.proj"
     expect_status 2
     expect_err "other.deploy is a folder, not a file"
+
+    # A report that can not be written stops the run before it changes
+    # anything, with the same words on every system; a device takes it.
+    echo changed >>"$shop/web/index.html"
+    before="$(listing)"
+    for place in "$work" "$shop/web/" "$work/no-such-folder/r.json"; do
+      for subcommand in publish check; do
+        run "$subcommand" "$project" -c release --report "$place"
+        expect_status 1
+        case $place in
+          *no-such-folder*) expect_err "can not be written: the folder to hold it does not exist; nothing was done" ;;
+          *) expect_err "can not be written: it is a folder; nothing was done" ;;
+        esac
+        expect_no_out "Publish started"
+      done
+    done
+    [ "$(listing)" = "$before" ] || fail "a run whose report can not be written changed the disk"
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$shop/web"
+    expect_status 1
+    expect_err "can not be written: it is a folder"
+    if [ -n "$runner" ]; then device=NUL; else device=/dev/null; fi
+    run publish "$project" -c release --report "$device"
+    expect_status 0
+    expect_out "Summary: 1 copied"
     ;;
 
   bad-model)
