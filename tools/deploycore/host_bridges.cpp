@@ -1,7 +1,10 @@
 #include "host_bridges.h"
 
 #include <optional>
+#include <string>
 
+#include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "shown_text.h"
 
 namespace deploycore::cli {
@@ -59,8 +62,17 @@ void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* ta
   try {
     auto* self = static_cast<ProjectModelBridge*>(context);
     const std::vector<std::string> files = self->_Source.sourceFilesOf(TargetOf(target));
-    if (files.empty())
-      self->_EmptyAnswers.push_back("the source files of target " + NameOf(target));
+    if (files.empty()) {
+      std::string what = "the source files of target " + NameOf(target);
+      // A target folder that is not there is the likely mistake (a typo in the
+      // target's name or base folder): say so rather than leave "no files".
+      const std::optional<std::string> folder = self->_Source.baseFolderOf(TargetOf(target));
+      if (folder &&
+          !platform::NativeFileSystem().attributes(platform::FromNativePath(*folder)).exists()) {
+        what += " (its base folder " + ShownName(*folder) + " does not exist)";
+      }
+      self->_EmptyAnswers.push_back(what);
+    }
     for (const std::string& file : files) add(list, file.c_str());
   } catch (...) {
   }

@@ -153,7 +153,8 @@ std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocati
   }
   if (stop) {
     err << "deploycore: error: the deploy file check found " << warnings.size()
-        << " warnings; nothing was published (--strict)\n";
+        << (warnings.size() == 1 ? " warning" : " warnings")
+        << "; nothing was published (--strict)\n";
     return int{kExitWarnings};
   }
   return std::nullopt;

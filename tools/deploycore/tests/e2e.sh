@@ -387,6 +387,14 @@ case "$case_name" in
       done
     done
     [ "$(listing)" = "$before" ] || fail "a run whose report can not be written changed the disk"
+
+    # A target whose folder is not there (a typo in its name): the command
+    # says which folder is missing.
+    printf '<Deploy><Platform name="p"><Target name="wbe" deploy="all-files"/></Platform></Deploy>' >"$shop/typo.deploy"
+    run publish "$shop/Typo.proj"
+    expect_status 1
+    expect_err "no files for the source files of target wbe (its base folder "
+    grep -qE 'base folder .*wbe[/\\] does not exist\)$' "$work/err" || fail "the missing folder is not named"
     run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$shop/web"
     expect_status 1
     expect_err "can not be written: it is a folder"
@@ -1058,7 +1066,7 @@ PY
     run publish "$project" -c release --strict
     expect_status 4
     expect_err 'shop.release.deploy:9:13: warning[unknown-attribute]: unknown attribute "exlude" of Target; did you mean "exclude"?'
-    expect_err "nothing was published (--strict)"
+    expect_err "the deploy file check found 1 warning; nothing was published (--strict)"
     [ ! -s "$work/out" ] || fail "a run stopped by --strict wrote to standard output"
     expect_no_path "$shop/.deploy"
 
