@@ -395,6 +395,21 @@ case "$case_name" in
     expect_status 1
     expect_err "no files for the source files of target wbe (its base folder "
     grep -qE 'base folder .*wbe[/\\] does not exist\)$' "$work/err" || fail "the missing folder is not named"
+
+    # A target folder that is a link to the folder that holds the files: its
+    # files are published, by the default model and by a pattern alike.
+    mkdir "$work/elsewhere"
+    cp -R "$shop/web/." "$work/elsewhere/"
+    ln -s "$work/elsewhere" "$shop/linked"
+    printf '<Deploy><Platform name="p"><Target name="linked" deploy="all-files" exclude="linked/*.config"/></Platform></Deploy>' >"$shop/linked.deploy"
+    run publish "$shop/Linked.proj"
+    expect_status 0
+    diff -r -x '*.config' "$work/elsewhere" "$shop/.deploy/default/p/linked" >/dev/null ||
+      fail "the files of a target folder that is a link were not all published"
+    expect_no_path "$shop/.deploy/default/p/linked/web.config"
+    run publish "$shop/Linked.proj"
+    expect_status 0
+    expect_out " 0 copied, "
     run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$shop/web"
     expect_status 1
     expect_err "can not be written: it is a folder"
