@@ -100,6 +100,9 @@ DeployFileCheck CheckDeployFile(const CheckedProject& project, const TargetFiles
   const std::string& path = project.deployFile;
   const std::string& file = project.shownDeployFile;
   if (!fileSystem.fileExists(path)) {
+    if (fileSystem.attributes(path).isFolder()) {
+      return Unreadable("the deploy file " + file + " is a folder, not a file");
+    }
     return Unreadable("no deploy file " + file);
   }
   // The library's own reading decides whether the file can be read at all.

@@ -6,6 +6,8 @@
 #include "platform/input_file.h"
 #include "platform/native_path.h"
 #include "platform/output_file.h"
+#include "platform/project_folder.h"
+#include "utf8_path.h"
 #include "util/file_helpers.h"
 
 namespace deploycore::cli {
@@ -31,8 +33,26 @@ std::optional<std::string> ReadInputFile(const std::string& given, std::string& 
   return std::nullopt;
 }
 
+std::optional<std::string> OutputFileProblem(const std::string& given) {
+  platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  std::uint32_t error = 0;
+  const std::optional<std::string> absolute = platform::AbsoluteNativePath(given, error);
+  if (!absolute) return fileSystem.errorText(error);
+  const std::string path = platform::FromNativePath(Utf8Text(PathOf(*absolute).lexically_normal()));
+  // Windows answers "access denied" for a folder, Linux "is a directory".
+  if (fileSystem.attributes(path).isFolder()) return std::string("it is a folder");
+  const std::size_t cut = path.find_last_of('\\', path.size() - 1);
+  if (cut == std::string::npos || cut == 0) return std::nullopt;
+  const platform::FileAttributes folder = fileSystem.attributes(path.substr(0, cut + 1));
+  if (!folder.exists() && platform::IsNotFoundError(fileSystem.lastError())) {
+    return std::string("the folder to hold it does not exist");
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> WriteOutputFile(const std::string& given, const std::string& text) {
   platform::FileSystem& fileSystem = platform::NativeFileSystem();
+  if (std::optional<std::string> problem = OutputFileProblem(given)) return problem;
   std::uint32_t error = 0;
   const std::optional<std::string> absolute = platform::AbsoluteNativePath(given, error);
   if (!absolute) return fileSystem.errorText(error);

@@ -11,6 +11,11 @@ namespace deploycore::cli {
 /// writer. Absent when it can not be read; `reason` says why.
 std::optional<std::string> ReadInputFile(const std::string& given, std::string& reason);
 
+/// Why a file can not be written at `given` (a path of the command line),
+/// as far as can be told before writing: a folder stands there, or no folder
+/// to hold it exists. Absent when nothing speaks against it.
+std::optional<std::string> OutputFileProblem(const std::string& given);
+
 /// Writes `text` as the whole content of the command's output file `given`
 /// (a report, a merged document; the path as the user gave it). Nothing there
 /// or a plain file: written beside it and moved into place, so that it holds

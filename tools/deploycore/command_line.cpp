@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "check_warning.h"
@@ -9,6 +11,7 @@
 #include "messages/message_table.h"
 #include "platform/file_system.h"
 #include "platform/native_path.h"
+#include "platform/output_file.h"
 #include "shown_text.h"
 #include "utf8_path.h"
 #include "util/file_in_any_case.h"
@@ -46,10 +49,20 @@ std::vector<std::string> DeployFilesIn(const std::string& folder) {
   return names;
 }
 
+/// A path of the command line as the library's file system takes it: made
+/// absolute, since that knows no current folder ("shop", "shop/" or "."
+/// would not be found).
+std::string AbsoluteLibraryPath(const std::string& given) {
+  std::uint32_t error = 0;
+  const std::filesystem::path absolute =
+      PathOf(platform::AbsoluteNativePath(given, error).value_or(given)).lexically_normal();
+  return platform::FromNativePath(Utf8Text(absolute));
+}
+
 /// The project file names its deploy file; a folder would name one beside
 /// the folder (nano-7.2 -> nano-7.deploy), which is never what was meant.
 std::string CheckProjectFile(const std::string& projectFile) {
-  const std::string path = platform::FromNativePath(projectFile);
+  const std::string path = AbsoluteLibraryPath(projectFile);
   if (!platform::NativeFileSystem().attributes(path).isFolder()) return "";
   std::string problem = ShownName(projectFile) +
                         " is a folder: name the project file in it, whose deploy file "

@@ -187,4 +187,50 @@ TEST(CommandLineTest, AFolderGivenAsTheProjectFileIsAUsageErrorNamingItsDeployFi
   fs::remove_all(folder, error);
 }
 
+// Users name the folder they stand in or one beside them: the relative forms
+// are folders as much as the absolute one, and a project file beside a
+// folder of the same name is still a project file.
+TEST(CommandLineTest, AFolderNamedRelativelyIsAUsageErrorToo) {
+  namespace fs = std::filesystem;
+  const fs::path top =
+      fs::temp_directory_path() / ("dc-cli-relative-" + std::to_string(std::random_device{}()));
+  fs::create_directories(top / "shop" / "web");
+  std::ofstream(top / "shop" / "shop.deploy") << "<Deploy/>";
+  std::ofstream(top / "shop" / "shop.proj") << "";
+  const fs::path was = fs::current_path();
+  fs::current_path(top / "shop");
+  struct Case {
+    const char* given;
+    bool folder;
+  };
+  const Case cases[] = {
+      {".", true},
+      {"./", true},
+      {"web", true},
+      {"web/", true},
+      {"./web", true},
+      {"../shop", true},
+      {"web/..", true},
+      {"shop.proj", false},
+      {"./shop.proj", false},
+      {"../shop/shop.proj", false},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = Parse({"publish", c.given});
+    if (c.folder) {
+      EXPECT_EQ(parsed.done, kExitUsage) << c.given << ": " << parsed.err;
+      EXPECT_NE(parsed.err.find(std::string(c.given) + " is a folder: name the project file in it"),
+                std::string::npos)
+          << c.given << ": " << parsed.err;
+    } else {
+      EXPECT_FALSE(parsed.done) << c.given << ": " << parsed.err;
+    }
+  }
+  Parsed here = Parse({"check", "."});
+  EXPECT_NE(here.err.find("(deploy files there: shop.deploy)"), std::string::npos) << here.err;
+  fs::current_path(was);
+  std::error_code error;
+  fs::remove_all(top, error);
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include "host_bridges.h"
 
 #include <optional>
+#include <string>
 
+#include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "shown_text.h"
 
 namespace deploycore::cli {
@@ -59,20 +62,29 @@ void DEPLOYER_CALL ProjectModelBridge::SourceFiles(void* context, const char* ta
   try {
     auto* self = static_cast<ProjectModelBridge*>(context);
     const std::vector<std::string> files = self->_Source.sourceFilesOf(TargetOf(target));
-    if (files.empty())
-      self->_EmptyAnswers.push_back("the source files of target " + NameOf(target));
+    if (files.empty()) self->_noteNoSourceFiles(TargetOf(target));
     for (const std::string& file : files) add(list, file.c_str());
   } catch (...) {
   }
 }
 
+void ProjectModelBridge::_noteNoSourceFiles(const std::optional<std::string>& target) {
+  std::string what =
+      "the source files of target " + (target ? ShownName(*target) : std::string("(none)"));
+  // A target folder that is not there is the likely mistake (a typo in the
+  // target's name or base folder): say so rather than leave "no files".
+  const std::optional<std::string> folder = _Source.baseFolderOf(target);
+  if (folder &&
+      !platform::NativeFileSystem().attributes(platform::FromNativePath(*folder)).exists()) {
+    what += " (its base folder " + ShownName(*folder) + " does not exist)";
+  }
+  _EmptyAnswers.push_back(what);
+}
+
 std::shared_ptr<const platform::SourceListing> ProjectModelBridge::sourceListingOf(
     const std::optional<std::string>& target) {
   std::shared_ptr<const platform::SourceListing> listing = _Source.handOverSourceListing(target);
-  if (listing && listing->names.empty()) {
-    _EmptyAnswers.push_back("the source files of target " +
-                            (target ? ShownName(*target) : std::string("(none)")));
-  }
+  if (listing && listing->names.empty()) _noteNoSourceFiles(target);
   return listing;
 }
 

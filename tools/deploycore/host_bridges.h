@@ -43,6 +43,8 @@ class ProjectModelBridge : public platform::SourceListings {
       const std::optional<std::string>& target) override;
 
  private:
+  /// Notes an empty answer for the source files of `target`.
+  void _noteNoSourceFiles(const std::optional<std::string>& target);
   static const char* DEPLOYER_CALL BaseDir(void* context, const char* target);
   static void DEPLOYER_CALL SourceFiles(void* context, const char* target, DeployerNameList* list,
                                         DeployerAddName add);

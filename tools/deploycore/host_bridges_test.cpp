@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,30 @@ TEST(HostBridgesTest, AnEmptyWalkHandedToTheLinkedCoreIsAnEmptyAnswer) {
     EXPECT_NE(model.sourceListingOf("web"), walked) << "handed over, and forgotten by the model";
   }
   fs::remove_all(project);
+}
+
+TEST(HostBridgesTest, AnEmptyAnswerNamesABaseFolderThatIsNotThere) {
+  const fs::path project =
+      fs::temp_directory_path() / ("dc-bridge-" + std::to_string(std::random_device{}()));
+  fs::create_directories(project / "empty");
+  fs::create_directories(project / "full");
+  std::ofstream(project / "full" / "a.txt") << "a";
+  ProjectModel model(project);
+  std::string error;
+  ASSERT_TRUE(model.parse(R"({"targets": {"moved": {"baseFolder": "old/place"}}})", error));
+  ProjectModelBridge bridge(model);
+  const DeployerProjectModel* c = bridge.get();
+  for (const char* target : {"full", "empty", "gone", "moved"}) {
+    c->getSourceFilesByTarget(c->context, target, nullptr, &Add);
+  }
+  EXPECT_EQ(bridge.emptyAnswers(),
+            (std::vector<std::string>{"the source files of target empty",
+                                      "the source files of target gone (its base folder " +
+                                          *model.baseFolderOf("gone") + " does not exist)",
+                                      "the source files of target moved (its base folder " +
+                                          *model.baseFolderOf("moved") + " does not exist)"}));
+  std::error_code ignored;
+  fs::remove_all(project, ignored);
 }
 
 TEST(HostBridgesTest, ThePrinterSendsEachLevelToTheConsole) {

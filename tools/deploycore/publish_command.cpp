@@ -86,6 +86,15 @@ void ExplainFailure(const Invocation& invocation, const ProjectLocation& project
         << (project.configuration.empty() ? "default" : ShownName(project.configuration)) << "\n";
     return;
   }
+  // The library finds no deploy file there and, as for a project not set up
+  // for publishing, says nothing.
+  if (platform::NativeFileSystem()
+          .attributes(platform::FromNativePath(project.deployFile.string()))
+          .isFolder()) {
+    err << "deploycore: error: the deploy file " << ShownName(DisplayPath(project.deployFile))
+        << " is a folder, not a file\n";
+    return;
+  }
   err << "deploycore: error: publishing failed; " << WhereTheLinesAre(invocation) << " say why\n";
   if (!model.emptyAnswers().empty()) {
     err << "deploycore: error: the project model has no files for " << model.emptyAnswers().back()
@@ -144,7 +153,8 @@ std::optional<int> PassesCheck(const Invocation& invocation, const ProjectLocati
   }
   if (stop) {
     err << "deploycore: error: the deploy file check found " << warnings.size()
-        << " warnings; nothing was published (--strict)\n";
+        << (warnings.size() == 1 ? " warning" : " warnings")
+        << "; nothing was published (--strict)\n";
     return int{kExitWarnings};
   }
   return std::nullopt;

@@ -191,6 +191,15 @@ int ReportedRun(const Invocation& invocation, std::ostream& out, std::ostream& e
                 const std::function<int(std::ostream& lines, ReportFacts& facts)>& body) {
   ReportFacts facts;
   if (!invocation.reportFile) return body(out, facts);
+  // A report that could not be written after the run would fail a run that
+  // changed the disk already.
+  if (!ReportGoesToStandardOutput(invocation)) {
+    if (const std::optional<std::string> problem = OutputFileProblem(*invocation.reportFile)) {
+      err << "deploycore: error: the report " << ShownName(*invocation.reportFile)
+          << " can not be written: " << *problem << "; nothing was done\n";
+      return kExitFailed;
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   int code = body(ReportGoesToStandardOutput(invocation) ? err : out, facts);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -206,6 +206,16 @@ struct ThreadView {
     return best;
   }
 
+  /// The confined folder that `given` names itself, if any.
+  const Root* exactRoot(std::string_view given) {
+    if (!roots || roots->empty()) return nullptr;
+    const std::string native = HasDotSteps(given) ? LexicallyNormal(given) : std::string(given);
+    for (const auto& root : *roots) {
+      if (root->native == native) return root.get();
+    }
+    return nullptr;
+  }
+
   int folder(const Root& root, std::string_view relative) {
     CachedFolder* oldest = &folders[0];
     for (CachedFolder& cached : folders) {
@@ -301,6 +311,14 @@ bool Beneath::place(const std::string& native, Place& where) {
 int Beneath::open(const std::string& native, int flags, mode_t mode, bool followLast) {
   ThreadView& view = View();
   std::string_view relative;
+  // A confined folder itself is the one it was taken as, even where its own
+  // path leads through a link (a base folder that is a link): not looked up
+  // again in the folder above it, which would refuse the link.
+  if ((flags & O_DIRECTORY) != 0) {
+    if (const Root* own = view.exactRoot(native)) {
+      return ::openat(own->fd, ".", flags | O_CLOEXEC, mode);
+    }
+  }
   const Root* root = view.rootOf(native, relative);
   if (root == nullptr) return ::open(native.c_str(), flags | O_CLOEXEC, mode);
   if (HasOpenat2()) {

@@ -590,6 +590,40 @@ TEST_P(ConfinedFolderTest, TheInnermostConfinedFolderHolds) {
   EXPECT_EQ(folder.readFile("in\\to.txt"), "moved");
 }
 
+/// A confined folder reached through a link (a target's base folder that is
+/// a link) is listed itself, as the folders below it are, whatever selection
+/// and mask the listing takes.
+TEST_P(ConfinedFolderTest, AConfinedLinkedFolderIsListedItself) {
+  ASSERT_TRUE(folder.makeSymlink("in\\linked", folder.pathOf("outside")));
+  ASSERT_TRUE(folder.writeFile("outside\\deeper\\d.txt", "deep"));
+  EXPECT_TRUE(fs.listDirectory(in("linked\\*"), std::nullopt).empty());
+  const platform::Confinement inner = fs.confine(in("linked\\"));
+  ASSERT_TRUE(inner);
+  const auto names = [](const std::vector<platform::DirectoryRow>& rows) {
+    std::vector<std::string> listed;
+    for (const platform::DirectoryRow& row : rows) {
+      if (row.name != "." && row.name != "..") listed.push_back(row.name);
+    }
+    return listed;
+  };
+  struct Case {
+    std::string mask;
+    std::optional<std::string> selection;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {in("linked\\*"), std::nullopt, {"a.txt", "c.txt"}},
+      {in("linked\\*"), "D", {"a.txt", "c.txt", "deeper"}},
+      {in("linked\\*.txt"), std::nullopt, {"a.txt", "c.txt"}},
+      {in("linked\\deeper\\*"), std::nullopt, {"d.txt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(names(fs.listDirectory(c.mask, c.selection)), c.expected) << c.mask;
+  }
+  // Still a link to whoever asks what it is.
+  EXPECT_TRUE(fs.attributes(in("linked")).isLink());
+}
+
 INSTANTIATE_TEST_SUITE_P(Lookups, ConfinedFolderTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Stepwise" : "Openat2";

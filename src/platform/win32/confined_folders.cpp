@@ -419,8 +419,10 @@ std::uint32_t CheckFoldersAbove(const std::string& path) {
   view.refresh();
   if (!view.roots || view.roots->empty()) return 0;
   std::string normal = Normal(path);
-  // A path that ends with a separator names a folder to enter: a step too.
-  if (!path.empty() && IsSeparator(path.back())) normal += '\\';
+  // A path that ends with a separator names a folder to enter: a step too,
+  // unless it is a confined folder itself (a base folder that is a link),
+  // which is held as it was taken. The placeholder last step is never opened.
+  if (!path.empty() && IsSeparator(path.back())) normal += "\\x";
   const Root* root = view.rootOf(normal);
   if (root == nullptr) return 0;
   const std::vector<std::string_view> steps = FoldersBelow(normal, *root);

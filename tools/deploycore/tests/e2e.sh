@@ -341,6 +341,84 @@ case "$case_name" in
     expect_out "deploycore "
     ;;
 
+  user-mistakes)
+    # The project's folder, or one in it, named relatively, as users do from
+    # a shell standing in it: the same usage error as its absolute path.
+    for given in . ./ ../shop web web/ ./web/; do
+      (cd "$shop" && run publish "$given" -c release && exit "$status")
+      status=$?
+      expect_status 2
+      expect_err "$given is a folder: name the project file in it"
+      case $given in
+        *web*) expect_err "(deploy files there: web.config.release.deploy)" ;;
+        *) expect_err "(deploy files there: shop.deploy, shop.release.deploy)" ;;
+      esac
+    done
+    expect_no_path "$shop/.deploy"
+    (cd "$shop" && run publish Shop.proj -c release && exit "$status")
+    status=$?
+    expect_status 0
+    check_release_tree
+
+    # A folder where the deploy file belongs: said so, not "the lines say why"
+    # with no line.
+    mkdir "$shop/other.deploy"
+    run publish "$shop/Other.proj"
+    expect_status 1
+    expect_err "other.deploy is a folder, not a file"
+    expect_no_out "Publish started"
+    run check "$shop/Other.proj"
+    expect_status 2
+    expect_err "other.deploy is a folder, not a file"
+
+    # A report that can not be written stops the run before it changes
+    # anything, with the same words on every system; a device takes it.
+    echo changed >>"$shop/web/index.html"
+    before="$(listing)"
+    for place in "$work" "$shop/web/" "$work/no-such-folder/r.json"; do
+      for subcommand in publish check; do
+        run "$subcommand" "$project" -c release --report "$place"
+        expect_status 1
+        case $place in
+          *no-such-folder*) expect_err "can not be written: the folder to hold it does not exist; nothing was done" ;;
+          *) expect_err "can not be written: it is a folder; nothing was done" ;;
+        esac
+        expect_no_out "Publish started"
+      done
+    done
+    [ "$(listing)" = "$before" ] || fail "a run whose report can not be written changed the disk"
+
+    # A target whose folder is not there (a typo in its name): the command
+    # says which folder is missing.
+    printf '<Deploy><Platform name="p"><Target name="wbe" deploy="all-files"/></Platform></Deploy>' >"$shop/typo.deploy"
+    run publish "$shop/Typo.proj"
+    expect_status 1
+    expect_err "no files for the source files of target wbe (its base folder "
+    grep -qE 'base folder .*wbe[/\\] does not exist\)$' "$work/err" || fail "the missing folder is not named"
+
+    # A target folder that is a link to the folder that holds the files: its
+    # files are published, by the default model and by a pattern alike.
+    mkdir "$work/elsewhere"
+    cp -R "$shop/web/." "$work/elsewhere/"
+    ln -s "$work/elsewhere" "$shop/linked"
+    printf '<Deploy><Platform name="p"><Target name="linked" deploy="all-files" exclude="linked/*.config"/></Platform></Deploy>' >"$shop/linked.deploy"
+    run publish "$shop/Linked.proj"
+    expect_status 0
+    diff -r -x '*.config' "$work/elsewhere" "$shop/.deploy/default/p/linked" >/dev/null ||
+      fail "the files of a target folder that is a link were not all published"
+    expect_no_path "$shop/.deploy/default/p/linked/web.config"
+    run publish "$shop/Linked.proj"
+    expect_status 0
+    expect_out " 0 copied, "
+    run transform "$shop/web/web.config" "$shop/web/web.config.release.deploy" -o "$shop/web"
+    expect_status 1
+    expect_err "can not be written: it is a folder"
+    if [ -n "$runner" ]; then device=NUL; else device=/dev/null; fi
+    run publish "$project" -c release --report "$device"
+    expect_status 0
+    expect_out "Summary: 1 copied"
+    ;;
+
   bad-model)
     printf '{\n  "targets": {\n    "web": [\n  }\n}\n' >"$shop/Shop.model.json"
     run publish "$project" -c release
@@ -1003,7 +1081,7 @@ PY
     run publish "$project" -c release --strict
     expect_status 4
     expect_err 'shop.release.deploy:9:13: warning[unknown-attribute]: unknown attribute "exlude" of Target; did you mean "exclude"?'
-    expect_err "nothing was published (--strict)"
+    expect_err "the deploy file check found 1 warning; nothing was published (--strict)"
     [ ! -s "$work/out" ] || fail "a run stopped by --strict wrote to standard output"
     expect_no_path "$shop/.deploy"
 
