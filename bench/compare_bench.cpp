@@ -37,7 +37,7 @@
 // from one size to the next pairs runs of the same hour; a shape's trees are
 // removed before the next shape's are made.
 //
-//   dc_compare_bench [--sizes N,N...] [--shapes S,S...] [--rounds R] [--cores N]
+//   dc_compare_bench [--sizes N,N...] [--shapes S,S...|none] [--rounds R] [--cores N]
 //                    [--cold] [--files-per-folder F] [--file-size BYTES]
 //                    [--large] [--large-count C] [--large-mb MB] [--large-rounds R]
 //                    [--durable] [--durable-max-files N] [--big-rounds R]
@@ -45,8 +45,10 @@
 //
 // --cores N runs every contestant under `taskset -c 0-(N-1)` (the command and
 // the floors with their default thread counts, which follow the affinity
-// mask). --durable adds `publish --durable` to a first publish, on trees of
-// at most N files (10000 unless told). Trees of a million files and more run
+// mask). --cold adds the cold rows; where the caches cannot be dropped it says
+// so and skips them. --shapes none with --large runs only the big files.
+// --durable adds `publish --durable` to a first publish, on trees of at most
+// N files (10000 unless told). Trees of a million files and more run
 // --big-rounds rounds (4 unless told).
 //
 // The last lines are for scripts: one per scenario and peer,
@@ -144,7 +146,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (arg == "--sizes" && hasValue) {
       options.sizes = ParseSizes(argv[++i]);
     } else if (arg == "--shapes" && hasValue) {
+      // "none" with --large: only the big files.
       options.shapes = SplitList(argv[++i]);
+      if (options.shapes == std::vector<std::string>{"none"}) options.shapes.clear();
       for (const std::string& shape : options.shapes) known = known && KnownShape(shape);
     } else if (arg == "--rounds" && hasValue) {
       options.rounds = std::atoi(argv[++i]);
@@ -195,10 +199,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   if (options.bin.empty()) options.bin = fs::read_symlink("/proc/self/exe").parent_path();
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return !options.sizes.empty() && !options.shapes.empty() && options.rounds > 0 &&
-         options.cores >= 0 && (processors <= 0 || options.cores <= processors) &&
-         options.filesPerFolder > 0 && options.fileSize >= 0 && options.largeCount > 0 &&
-         options.largeMb > 0 && options.largeRounds > 0 && options.bigRounds > 0;
+  return !options.sizes.empty() && (!options.shapes.empty() || options.large) &&
+         options.rounds > 0 && options.cores >= 0 &&
+         (processors <= 0 || options.cores <= processors) && options.filesPerFolder > 0 &&
+         options.fileSize >= 0 && options.largeCount > 0 && options.largeMb > 0 &&
+         options.largeRounds > 0 && options.bigRounds > 0;
 }
 
 // ----- generated projects
@@ -732,6 +737,7 @@ struct Comparison {
 
 std::vector<std::string> g_Summary;
 std::vector<std::string> g_Goals;
+const std::chrono::steady_clock::time_point g_Start = std::chrono::steady_clock::now();
 
 void AddGoal(const Goal& goal, const std::string& scope, double figure) {
   const bool met = goal.ahead ? figure < goal.limit : figure <= goal.limit;
@@ -863,7 +869,8 @@ class Bench {
 
   /// One round of each scenario.
   bool runRound(int round) {
-    std::printf("  %s round %d of %d\n", _Scope.c_str(), round + 1, _Rounds);
+    std::printf("  %s round %d of %d (%.0f s into the run)\n", _Scope.c_str(), round + 1, _Rounds,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - g_Start).count());
     std::fflush(stdout);
     bool ok = RunRound("first", first(), round, false, _Results["first"]) && mirror() &&
               RunRound("noop", noop(), round, false, _Results["noop"]);
@@ -877,11 +884,10 @@ class Bench {
   }
 
   void report() const {
-    const std::vector<Goal> aheadOfRsync = coresGoal("rsync");
     std::vector<Comparison> first{
         {"command", "copy-floor", {{"first/copy-floor", 1.3}}},
-        {"command", "cp-a", coresGoal("cp-a")},
-        {"command", "rsync", aheadOfRsync},
+        {"command", "cp-a", coresGoal("first", "cp-a")},
+        {"command", "rsync", coresGoal("first", "rsync")},
         {"1core", "cp-a", {{"first-on-1-core/cp-a", 1.0, true}}},
         {"command", "library", {{"first/library", 1.05}}},
         {"durable", "command", {}},
@@ -891,7 +897,7 @@ class Bench {
     std::vector<Comparison> noop{
         {"command", "walk-floor", {{"noop/walk-floor", 2.0}}},
         {"command", "walk-1", {}},
-        {"command", "rsync", withGoal(aheadOfRsync, {"noop/rsync", 0.2})},
+        {"command", "rsync", withGoal(coresGoal("noop", "rsync"), {"noop/rsync", 0.2})},
         {"command", "library", {{"noop/library", 1.05}}},
         {"check", "command", {{"check/noop", 0.1}}},
         {"strict", "command", {{"strict/noop", 1.0}}},
@@ -900,20 +906,20 @@ class Bench {
     if (_Results.contains("cleanup")) {
       std::vector<Comparison> cleanup{
           {"command", "delete-floor", {{"cleanup/delete-floor", 1.3}}},
-          {"command", "rsync", aheadOfRsync},
+          {"command", "rsync", coresGoal("cleanup", "rsync")},
       };
       Report("cleanup", _Scope, _Results.at("cleanup"), cleanup, _Files);
     }
     if (_Results.contains("cold-first")) {
       std::vector<Comparison> coldFirst{
           {"command", "copy-floor-ra", {{"cold-first/copy-floor-read-ahead", 1.2}}},
-          {"command", "cp-a", coresGoal("cp-a")},
-          {"command", "rsync", aheadOfRsync},
+          {"command", "cp-a", coresGoal("cold-first", "cp-a")},
+          {"command", "rsync", coresGoal("cold-first", "rsync")},
       };
       Report("cold-first", _Scope, _Results.at("cold-first"), coldFirst, _Files);
       std::vector<Comparison> coldNoop{
           {"command", "walk-floor", {{"cold-noop/walk-floor", 1.5}}},
-          {"command", "rsync", aheadOfRsync},
+          {"command", "rsync", coresGoal("cold-noop", "rsync")},
       };
       Report("cold-noop", _Scope, _Results.at("cold-noop"), coldNoop, _Files);
     }
@@ -944,9 +950,10 @@ class Bench {
   fs::path mirrored() const { return _Folder / "rsync"; }
   fs::path deleteList() const { return _Folder / "delete.list"; }
 
-  std::vector<Goal> coresGoal(const std::string& peer) const {
+  /// With --cores N, every scenario ahead of rsync and cp -a.
+  std::vector<Goal> coresGoal(const std::string& scenario, const std::string& peer) const {
     if (_Options.cores <= 0) return {};
-    return {{"on-" + std::to_string(_Options.cores) + "-cores/" + peer, 1.0, true}};
+    return {{scenario + "-on-" + std::to_string(_Options.cores) + "-cores/" + peer, 1.0, true}};
   }
   static std::vector<Goal> withGoal(std::vector<Goal> goals, const Goal& goal) {
     goals.insert(goals.begin(), goal);
@@ -1068,32 +1075,40 @@ class Bench {
     return true;
   }
 
+  /// Ours removed for a first publish; rsync's copy stays, for the runs
+  /// that start from a published tree.
   bool clearDestinations() const {
     Remove(ours());
-    Remove(mirrored());
     std::error_code error;
     fs::create_directories(published(), error);
-    fs::create_directories(mirrored(), error);
     return !error;
   }
 
+  /// The cleanup's half of the source is moved aside and back, which leaves
+  /// the files as they were, their times too.
+  fs::path aside(std::size_t leaf) const { return _Folder / "aside" / std::to_string(leaf); }
+
   bool restoreSource() {
     if (!_SourceHalved) return true;
-    for (const Leaf& leaf : _Shape.leaves) {
-      if (leaf.deleted && !WriteLeaf(project(), leaf, _Options.fileSize)) return false;
+    for (std::size_t i = 0; i < _Shape.leaves.size(); ++i) {
+      std::error_code error;
+      if (_Shape.leaves[i].deleted)
+        fs::rename(aside(i), project() / _Shape.leaves[i].folder, error);
+      if (error) return false;
     }
     _SourceHalved = false;
     return true;
   }
 
   bool halveSource() {
-    for (const Leaf& leaf : _Shape.leaves) {
-      std::error_code error;
-      if (leaf.deleted) fs::remove_all(project() / leaf.folder, error);
-      if (error) return false;
+    std::error_code error;
+    fs::create_directories(_Folder / "aside", error);
+    for (std::size_t i = 0; !error && i < _Shape.leaves.size(); ++i) {
+      if (_Shape.leaves[i].deleted)
+        fs::rename(project() / _Shape.leaves[i].folder, aside(i), error);
     }
     _SourceHalved = true;
-    return true;
+    return !error;
   }
 
   /// The whole tree published again where it was halved, then half the
@@ -1105,17 +1120,19 @@ class Bench {
     return halveSource();
   }
 
-  /// Leaves ours and rsync's trees published, untimed, and no other, for the
-  /// scenarios that start from a published tree: the first publish left
-  /// there whichever contestant ran last. Both are counted.
+  /// Leaves ours and rsync's trees published, untimed, for the scenarios
+  /// that start from a published tree: the first publish left in ours
+  /// whichever contestant ran last (each keeps the source's times, so the
+  /// command then copies nothing, and deletes what the deploy file leaves
+  /// out), and rsync's copy is made again where the cleanup halved it. Both
+  /// are counted.
   bool mirror() {
-    if (!restoreSource()) return false;
-    Remove(ours());
-    if (!RunChild(command("publish", {}, 0)).ok) return false;
-    Remove(mirrored());
+    if (!restoreSource() || !RunChild(command("publish", {}, 0)).ok) return false;
     std::error_code error;
-    fs::create_directories(mirrored(), error);
-    if (error || !RunChild(rsync(mirrored(), 0)).ok) return false;
+    if ((_RsyncHalved || !fs::exists(mirrored() / _Shape.sources.front(), error)) &&
+        !RunChild(rsync(mirrored(), 0)).ok) {
+      return false;
+    }
     _OursHalved = false;
     _RsyncHalved = false;
     long inMirror = 0;
