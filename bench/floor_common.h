@@ -30,10 +30,12 @@ static inline int FloorThreads(int* argc, char** argv) {
 }
 
 /* One folder to work on: an open descriptor and, for the copy, the open
- * descriptor of the folder it goes to. */
+ * descriptor of the folder it goes to; for the copy of one big file, its
+ * name in those folders too. */
 typedef struct FolderJob {
   int from;
   int to;
+  char* file;
 } FolderJob;
 
 typedef struct FolderQueue {

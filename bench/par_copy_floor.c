@@ -1,5 +1,6 @@
 /* The floor of a first publish, on every processor: copies each SRC into
- * DEST/<its name> as `cp -a SRC... DEST` does, whole folders per thread. Each
+ * DEST/<its name> as `cp -a SRC... DEST` does, whole folders per thread and
+ * each file of 1 MiB or more on a thread of its own. Each
  * file is written to a temporary name, its content copied in the kernel, its
  * times set from the source and then renamed into place, which is what a
  * publish that never leaves a half-written file must do at least.
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 #include "floor_common.h"
+
+/* A file this big is copied on a thread of its own. */
+static const off_t kBigFile = 1 << 20;
 
 typedef struct Copy {
   FolderQueue queue;
@@ -106,11 +110,17 @@ static void CopyFolder(Copy* copy, FolderJob job) {
       const int from = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       const int made = mkdirat(job.to, name, 0755) == 0;
       const int to = made ? openat(job.to, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-      if (from < 0 || to < 0 || !QueuePush(&copy->queue, (FolderJob){from, to})) {
+      if (from < 0 || to < 0 || !QueuePush(&copy->queue, (FolderJob){from, to, NULL})) {
         atomic_store(&copy->failed, 1);
       }
     } else if (type == DT_REG) {
-      if (CopyFile(dirfd(dir), job.to, name)) {
+      struct stat info;
+      if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_size >= kBigFile) {
+        const FolderJob big = {dup(dirfd(dir)), dup(job.to), strdup(name)};
+        if (big.from < 0 || big.to < 0 || big.file == NULL || !QueuePush(&copy->queue, big)) {
+          atomic_store(&copy->failed, 1);
+        }
+      } else if (CopyFile(dirfd(dir), job.to, name)) {
         ++files;
       } else {
         atomic_store(&copy->failed, 1);
@@ -126,7 +136,18 @@ static void* Worker(void* context) {
   Copy* copy = context;
   FolderJob job;
   while (QueuePop(&copy->queue, &job)) {
-    CopyFolder(copy, job);
+    if (job.file == NULL) {
+      CopyFolder(copy, job);
+    } else {
+      if (CopyFile(job.from, job.to, job.file)) {
+        atomic_fetch_add(&copy->files, 1);
+      } else {
+        atomic_store(&copy->failed, 1);
+      }
+      close(job.from);
+      close(job.to);
+      free(job.file);
+    }
     QueueDone(&copy->queue);
   }
   return NULL;
@@ -159,7 +180,7 @@ int main(int argc, char** argv) {
     const int from = open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int made = mkdirat(destination, name, 0755) == 0;
     const int to = made ? openat(destination, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    if (from < 0 || to < 0 || !QueuePush(&copy.queue, (FolderJob){from, to})) {
+    if (from < 0 || to < 0 || !QueuePush(&copy.queue, (FolderJob){from, to, NULL})) {
       fprintf(stderr, "dc_par_copy_floor: cannot copy %s into %s\n", argv[i], argv[argc - 1]);
       return 1;
     }

@@ -40,7 +40,8 @@ static void WalkFolder(Walk* walk, int folder) {
     ++count;
     if (S_ISDIR(info.st_mode)) {
       const int sub = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (sub < 0 || !QueuePush(&walk->queue, (FolderJob){sub, -1})) atomic_store(&walk->failed, 1);
+      if (sub < 0 || !QueuePush(&walk->queue, (FolderJob){sub, -1, NULL}))
+        atomic_store(&walk->failed, 1);
     }
   }
   closedir(dir);
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   atomic_init(&walk.failed, 0);
   for (int i = 1; i < argc; ++i) {
     const int folder = open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || !QueuePush(&walk.queue, (FolderJob){folder, -1})) {
+    if (folder < 0 || !QueuePush(&walk.queue, (FolderJob){folder, -1, NULL})) {
       fprintf(stderr, "dc_par_walk_floor: cannot walk %s\n", argv[i]);
       return 1;
     }
