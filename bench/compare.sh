@@ -27,7 +27,7 @@ while (($#)); do
 done
 cd "$root"
 cmake --preset release >/dev/null
-cmake --build --preset release -j 3 --target deploycore dc_publish_bench dc_compare_bench \
+cmake --build --preset release -j "$(nproc)" --target deploycore dc_publish_bench dc_compare_bench \
   dc_walk_floor dc_par_walk_floor dc_par_copy_floor dc_par_delete_floor dc_transform_bench >/dev/null
 
 # The merge alone, read and written: at most 0.2 s for 5 MB.
