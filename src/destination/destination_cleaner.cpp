@@ -41,11 +41,12 @@ std::string FolderPathOf(const FileItem& entry) {
 
 /// What the cleanup finds a listed entry to be.
 enum class ListedKind : std::uint8_t {
-  outside,   ///< not below the destination folder: never touched
-  folder,    ///< removed after the files, when empty and unkept
-  kept,      ///< a kept file
-  notKept,   ///< a file to delete
-  askKeeps,  ///< a file that only KeepList::keeps can judge
+  outside,         ///< not below the destination folder: never touched
+  kept,            ///< a kept file or folder
+  folder,          ///< an unkept folder: removed after the files, when empty
+  notKept,         ///< a file to delete
+  askKeeps,        ///< a file that only KeepList::keeps can judge
+  askKeepsFolder,  ///< a folder that only KeepList::keeps can judge
 };
 
 /// The folders of one depth a worker takes at a time.
@@ -61,16 +62,16 @@ ListedKind KindOf(const FileItem& entry, const FolderBounds& destination, const 
   entry.FQName().appendTo(path);
   // The listing comes from below the folder; nothing else is ever deleted.
   if (!destination.holdsBelow(path)) return ListedKind::outside;
-  if (IsFolderEntry(entry)) return ListedKind::folder;
+  const bool folder = IsFolderEntry(entry);
   switch (keep.lookUp(entry.RelName(), reader)) {
     case KeepList::Finding::kept:
       return ListedKind::kept;
     case KeepList::Finding::notKept:
-      return ListedKind::notKept;
+      return folder ? ListedKind::folder : ListedKind::notKept;
     case KeepList::Finding::askKeeps:
       break;
   }
-  return ListedKind::askKeeps;
+  return folder ? ListedKind::askKeepsFolder : ListedKind::askKeeps;
 }
 
 }  // namespace
@@ -203,11 +204,14 @@ bool DestinationCleaner::_deleteFiles(const FileItems& listing, const KeepList& 
       const FileItemPtr& entry = listing[start + i];
       const ListedKind kind = kinds[i];
       if (kind == ListedKind::outside || kind == ListedKind::kept) continue;
-      if (kind == ListedKind::folder) {
+      if ((kind == ListedKind::askKeeps || kind == ListedKind::askKeepsFolder) &&
+          keep.keeps(entry->RelName())) {
+        continue;
+      }
+      if (kind == ListedKind::folder || kind == ListedKind::askKeepsFolder) {
         folders.push_back(entry);
         continue;
       }
-      if (kind == ListedKind::askKeeps && keep.keeps(entry->RelName())) continue;
       // An interrupt stops the cleanup between two deletions; those handed
       // out check it again before they begin.
       if (platform::CancelRequested()) return false;
@@ -242,7 +246,6 @@ void DestinationCleaner::_removeFolders(FileItems& folders, const FolderCleanup&
   };
   std::vector<Removal> removals;
   for (const FileItemPtr& folder : folders) {
-    if (cleanup.keep().keeps(folder->RelName())) continue;
     if (!filled.empty()) {
       const std::string name = folder->RelName().str();
       if (filled.count(ignoreCase ? ToLower(name) : name) != 0) continue;

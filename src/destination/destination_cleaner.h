@@ -68,8 +68,8 @@ class DestinationCleaner {
   void deleteUnkept(const FileItems& listing, const FolderCleanup& cleanup, bool onlyWhatIsLeft);
 
  private:
-  /// Deletes the unkept files; the folders of the listing are gathered into
-  /// `folders`. False when an interrupt stopped it.
+  /// Deletes the unkept files; the unkept folders of the listing are gathered
+  /// into `folders`. False when an interrupt stopped it.
   bool _deleteFiles(const FileItems& listing, const KeepList& keep, bool onlyWhatIsLeft,
                     FileItems& folders);
   /// Removes the unkept `folders` that are empty, deepest first.
