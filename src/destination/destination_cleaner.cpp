@@ -52,6 +52,10 @@ enum class ListedKind : std::uint8_t {
 /// The folders of one depth a worker takes at a time.
 constexpr std::size_t kFoldersAtATime = 16;
 
+/// The deletions that a batch of small folders gathers before the next
+/// folder begins a new one.
+constexpr std::size_t kDeletionsPerBatch = 64;
+
 /// The listed entries judged at a time.
 constexpr std::size_t kEntriesAtATime = 8192;
 
@@ -191,6 +195,11 @@ bool DestinationCleaner::_deleteFiles(const FileItems& listing, const KeepList& 
   std::vector<ListedKind> kinds(std::min(listing.size(), kEntriesAtATime));
   keep.indexNames(slices);
   OrderedWork work(_poolForDeletions());
+  // Deletions in different folders do not contend: the few of small folders
+  // share a batch, as handing out each batch wakes a thread.
+  std::string group;
+  std::string lastFolder;
+  std::size_t inGroup = 0;
   for (std::size_t start = 0; start < listing.size(); start += kinds.size()) {
     const std::size_t count = std::min(kinds.size(), listing.size() - start);
     slices.run(count, [&](std::size_t first, std::size_t end) {
@@ -217,8 +226,16 @@ bool DestinationCleaner::_deleteFiles(const FileItems& listing, const KeepList& 
       if (platform::CancelRequested()) return false;
       std::string path;
       entry->FQName().appendTo(path);
-      const std::string folder(ParentFolderOf(path));
-      work.add(std::make_unique<FileDeletion>(*this, std::move(path), onlyWhatIsLeft), folder, 0);
+      const std::string_view folder = ParentFolderOf(path);
+      if (folder != lastFolder) {
+        lastFolder.assign(folder);
+        if (group.empty() || inGroup >= kDeletionsPerBatch) {
+          group = lastFolder;
+          inGroup = 0;
+        }
+      }
+      ++inGroup;
+      work.add(std::make_unique<FileDeletion>(*this, std::move(path), onlyWhatIsLeft), group, 0);
     }
   }
   work.finish();
