@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace deploycore {
 class DeployTarget;
 class DestinationEvents;
 class ParallelSlices;
+class WorkerPool;
 
 /// What the cleanup of one destination folder keeps, worked out once for
 /// every platform destination that publishes into it (`Platform` elements
@@ -52,7 +54,9 @@ class FolderCleanup {
 };
 
 /// Deletes from a destination's listing whatever its folder's cleanup does
-/// not keep: the files first, then the folders, deepest first.
+/// not keep: the files first, then the folders, deepest first. The deletions
+/// run on the run's threads; what they say is printed and told in the order
+/// of a run on one thread.
 class DestinationCleaner {
  public:
   DestinationCleaner(const PublishContext& context, const std::string& destinationDir,
@@ -64,12 +68,19 @@ class DestinationCleaner {
   void deleteUnkept(const FileItems& listing, const FolderCleanup& cleanup, bool onlyWhatIsLeft);
 
  private:
-  /// Deletes the unkept files; the folders of the listing are gathered into
-  /// `folders`. False when an interrupt stopped it.
+  /// Deletes the unkept files; the unkept folders of the listing are gathered
+  /// into `folders`. False when an interrupt stopped it.
   bool _deleteFiles(const FileItems& listing, const KeepList& keep, bool onlyWhatIsLeft,
                     FileItems& folders);
   /// Removes the unkept `folders` that are empty, deepest first.
   void _removeFolders(FileItems& folders, const FolderCleanup& cleanup);
+  /// The threads the deletions run on; nullptr for the calling thread.
+  WorkerPool* _poolForDeletions() const;
+  /// The line and the observer's news of one file deleted (`error` 0) or not.
+  void _reportFileDeletion(const std::string& path, std::uint32_t error) const;
+
+  /// The deletion of one file, done by a worker and reported in order.
+  class FileDeletion;
 
   const PublishContext& _Context;
   const std::string& _DestinationDir;

@@ -31,7 +31,8 @@ using testing_support::PrintedLine;
 /// The native file system with a few names that fail as a disk would fail
 /// them: a source "unreadable.txt" cannot be copied, a file cannot be moved
 /// over a destination file "locked.txt" (read-only), a folder "unmakeable"
-/// cannot be made, a folder "unlisted" cannot be listed. Takes concurrent calls as the native one
+/// cannot be made, a folder "unlisted" cannot be listed, a file "undeletable.txt"
+/// cannot be deleted. Takes concurrent calls as the native one
 /// does: its only state is the calling thread's error and the set of threads that called.
 #ifdef _WIN32
 constexpr std::uint32_t kAccessDenied = 5;  // ERROR_ACCESS_DENIED
@@ -50,6 +51,12 @@ class FailingNames : public platform::FileSystem {
   std::size_t threadsSeen() {
     const std::lock_guard<std::mutex> lock(_Lock);
     return _Threads.size();
+  }
+  /// The threads that deleted a file below a folder "old" (which nothing
+  /// but the cleanup deletes from).
+  std::size_t deletersSeen() {
+    const std::lock_guard<std::mutex> lock(_Lock);
+    return _Deleters.size();
   }
 
   std::vector<platform::DirectoryRow> listDirectory(const std::string& mask,
@@ -84,6 +91,11 @@ class FailingNames : public platform::FileSystem {
     return _Inner.removeDirectory(path);
   }
   bool deleteFile(const std::string& path) override {
+    if (path.find("\\old\\") != std::string::npos) {
+      const std::lock_guard<std::mutex> lock(_Lock);
+      _Deleters.insert(std::this_thread::get_id());
+    }
+    if (EndsWith(path, "\\undeletable.txt")) return refuse();
     passOn();
     return _Inner.deleteFile(path);
   }
@@ -153,6 +165,7 @@ class FailingNames : public platform::FileSystem {
   platform::FileSystem& _Inner;
   std::mutex _Lock;
   std::set<std::thread::id> _Threads;
+  std::set<std::thread::id> _Deleters;
 };
 
 /// Every event an observer is told, as one text each, in order.
@@ -372,6 +385,52 @@ TEST_F(ParallelPublishTest, ARepublishWithManyWorkersSaysAndLeavesWhatOneDoes) {
   EXPECT_EQ(count("old.txt"), 4u) << "each stale file listed and deleted";
   EXPECT_FALSE(folder.exists(inProject(".deploy\\default\\one\\app\\d0\\gone")));
   EXPECT_GT(againOne.events.size(), static_cast<std::size_t>(kTop * kSub * kFiles));
+}
+
+TEST_F(ParallelPublishTest, ACleanupWithManyWorkersSaysAndLeavesWhatOneDoes) {
+  // What no target plans any more, all over the destination: stale files
+  // beside planned ones and in whole stale folders, nested ones among them,
+  // and files that cannot be deleted, one of them deep in a stale folder
+  // that therefore stays with every folder above it.
+  const auto stale = [&](const std::string& name) {
+    const std::string root = ".deploy\\default\\" + name + "\\";
+    for (int top = 0; top < kTop; ++top) {
+      for (int sub = 0; sub < kSub; ++sub) {
+        const std::string dir = "d" + std::to_string(top) + "\\s" + std::to_string(sub) + "\\";
+        for (int file = 0; file < kDeep; ++file) {
+          const std::string leaf = "x" + std::to_string(file) + ".txt";
+          EXPECT_TRUE(writeProjectFile(root + "app\\" + dir + leaf));
+          EXPECT_TRUE(writeProjectFile(root + "old\\" + dir + leaf));
+          EXPECT_TRUE(writeProjectFile(root + "old\\" + dir + "deeper\\" + leaf));
+        }
+      }
+    }
+    EXPECT_TRUE(writeProjectFile(root + "app\\d1\\undeletable.txt"));
+    EXPECT_TRUE(writeProjectFile(root + "old\\d2\\s3\\deeper\\undeletable.txt"));
+    return prepareDestination(name);
+  };
+  RecordingObserver oneTold;
+  RecordingObserver manyTold;
+  const std::vector<PrintedLine> one = publishInto(stale("one"), 1, oneTold);
+  const std::size_t deletersOfOne = failing.deletersSeen();
+  const std::vector<PrintedLine> many = publishInto(stale("many"), 8, manyTold);
+  EXPECT_EQ(one, many);
+  EXPECT_EQ(oneTold.events, manyTold.events);
+  EXPECT_EQ(tree("one"), tree("many"));
+  EXPECT_EQ(deletersOfOne, 1u);
+  EXPECT_GT(failing.deletersSeen(), 2u) << "the deletions ran on the calling thread and workers";
+
+  const auto count = [&](std::string_view fragment) { return LinesWith(one, fragment); };
+  EXPECT_EQ(count("undeletable.txt"), 4u) << "each listed in the destination and not deleted";
+  EXPECT_EQ(count("x0.txt"), static_cast<std::size_t>(kTop * kSub * 3 * 2))
+      << "each listed and deleted";
+  const std::string root = ".deploy\\default\\one\\";
+  EXPECT_TRUE(folder.exists(inProject(root + "old\\d2\\s3\\deeper\\undeletable.txt")));
+  EXPECT_FALSE(folder.exists(inProject(root + "old\\d2\\s3\\x0.txt")));
+  EXPECT_FALSE(folder.exists(inProject(root + "old\\d2\\s2")));
+  EXPECT_FALSE(folder.exists(inProject(root + "old\\d1")));
+  EXPECT_FALSE(folder.exists(inProject(root + "app\\d1\\s1\\x0.txt")));
+  EXPECT_TRUE(folder.exists(inProject(root + "app\\d1\\s1\\f0.txt")));
 }
 
 TEST_F(ParallelPublishTest, AnInterruptReportsOnlyTheCopiesThatHadBegun) {
