@@ -1,13 +1,13 @@
 #include "files/any_depth_selection.h"
 #include "platform/cancellation.h"
 
-#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "files/directory_selection.h"
 #include "platform/wildcard_match.h"
+#include "util/parallel_slices.h"
 #include "util/path_containment.h"
 #include "util/path_operations.h"
 
@@ -107,6 +107,36 @@ std::size_t FixedPartLength(const std::string& pattern) {
   return separator == std::string::npos ? 0 : separator;
 }
 
+/// What the listing of one pending folder gives: the entries the pattern
+/// names, the subfolders to list next, and what could not be read.
+struct LevelPart {
+  FileItems found;
+  std::vector<PendingFolder> below;
+  CollectionGaps gaps;
+};
+
+LevelPart ListPendingFolder(platform::FileSystem& fileSystem, const StepSequence& steps,
+                            const PendingFolder& folder, const std::string& baseDir,
+                            const std::optional<std::string>& keptOut, WalkedFolders walked) {
+  LevelPart part;
+  // Where the pattern has ended, at this folder or above it, everything
+  // below is taken, as a folder pattern takes it.
+  const bool everything = folder.states.back() != 0;
+  for (FileItemPtr& entry :
+       SelectDirectory(fileSystem, folder.path, baseDir, kFolderSelection, &part.gaps, walked)) {
+    if (!IsFile(*entry) && keptOut && LiesAtOrBelow(entry->getFQName(), *keptOut)) continue;
+    if (IsWalkedFolder(entry->getAttributes(), walked)) {
+      PendingFolder below{entry->getFQName(), folder.states};
+      if (!everything) below.states = StatesInside(steps, folder.states, entry->Name());
+      if (HasAny(below.states)) part.below.push_back(std::move(below));
+    }
+    if (everything || (IsFile(*entry) && LastStepNames(steps, folder.states, entry->Name()))) {
+      part.found.push_back(std::move(entry));
+    }
+  }
+  return part;
+}
+
 }  // namespace
 
 bool HasAnyDepthStep(const std::string& pattern) {
@@ -135,7 +165,7 @@ bool SelectsStepByStep(const std::string& pattern) {
 
 FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& pattern,
                            const std::string& baseDir, const std::optional<std::string>& keptOut,
-                           CollectionGaps* gaps, WalkedFolders walked) {
+                           CollectionGaps* gaps, WalkedFolders walked, ParallelSlices* executor) {
   const std::size_t fixedLength = FixedPartLength(pattern);
   const StepSequence steps(std::string_view(pattern).substr(fixedLength),
                            fileSystem.namesIgnoreCase());
@@ -150,29 +180,45 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
   std::vector<char> initial(steps.size() + 1, 0);
   initial[0] = 1;
   steps.close(initial);
-  std::deque<PendingFolder> pending;
-  pending.push_back({std::move(start), std::move(initial)});
+  std::vector<PendingFolder> level;
+  level.push_back({std::move(start), std::move(initial)});
   FileItems result;
-  // An interrupt stops the walk between folders; the run stops before it
-  // deletes anything on what it found.
-  while (!pending.empty() && !platform::CancelRequested()) {
-    PendingFolder folder = std::move(pending.front());
-    pending.pop_front();
-    // Where the pattern has ended, at this folder or above it, everything
-    // below is taken, as a folder pattern takes it.
-    const bool everything = folder.states.back() != 0;
-    for (FileItemPtr& entry :
-         SelectDirectory(fileSystem, folder.path, baseDir, kFolderSelection, gaps, walked)) {
-      if (!IsFile(*entry) && keptOut && LiesAtOrBelow(entry->getFQName(), *keptOut)) continue;
-      if (IsWalkedFolder(entry->getAttributes(), walked)) {
-        PendingFolder below{entry->getFQName(), folder.states};
-        if (!everything) below.states = StatesInside(steps, folder.states, entry->Name());
-        if (HasAny(below.states)) pending.push_back(std::move(below));
+  // Breadth first, one level at a time: the folders of a level are listed on
+  // the executor's threads, each into its own part, and joined in the order
+  // one thread lists them, so that the entries, their order and the gaps do
+  // not depend on the threads. An interrupt stops the walk between levels;
+  // the run stops before it deletes anything on what it found.
+  const bool parallel = executor != nullptr && fileSystem.concurrentSafe();
+  while (!level.empty() && !platform::CancelRequested()) {
+    std::vector<LevelPart> parts(level.size());
+    const auto listSome = [&](std::size_t first, std::size_t end) {
+      // A matcher keeps its scratch room: each thread matches with its own.
+      const StepSequence own = steps;
+      for (std::size_t i = first; i < end; ++i) {
+        parts[i] = ListPendingFolder(fileSystem, own, level[i], baseDir, keptOut, walked);
       }
-      if (everything || (IsFile(*entry) && LastStepNames(steps, folder.states, entry->Name()))) {
-        result.push_back(std::move(entry));
-      }
+    };
+    if (parallel && level.size() > 1) {
+      executor->run(level.size(), listSome);
+    } else {
+      listSome(0, level.size());
     }
+    std::vector<PendingFolder> next;
+    for (LevelPart& part : parts) {
+      if (gaps != nullptr) {
+        gaps->unreadFolders.insert(gaps->unreadFolders.end(),
+                                   std::make_move_iterator(part.gaps.unreadFolders.begin()),
+                                   std::make_move_iterator(part.gaps.unreadFolders.end()));
+        gaps->unnamable.insert(gaps->unnamable.end(),
+                               std::make_move_iterator(part.gaps.unnamable.begin()),
+                               std::make_move_iterator(part.gaps.unnamable.end()));
+      }
+      result.insert(result.end(), std::make_move_iterator(part.found.begin()),
+                    std::make_move_iterator(part.found.end()));
+      next.insert(next.end(), std::make_move_iterator(part.below.begin()),
+                  std::make_move_iterator(part.below.end()));
+    }
+    level = std::move(next);
   }
   return result;
 }

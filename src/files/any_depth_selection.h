@@ -9,6 +9,8 @@
 
 namespace deploycore {
 
+class ParallelSlices;
+
 /// True when one step of `pattern` is exactly `**`: locale\**\*.po, **\*.pdb.
 bool HasAnyDepthStep(const std::string& pattern);
 
@@ -33,9 +35,13 @@ bool SelectsStepByStep(const std::string& pattern);
 /// once at most, only the folders `walked` takes are entered (never a link),
 /// and nothing at or below `keptOut`. Entries are named as CollectFiles names
 /// them, breadth first; a folder that cannot be listed is noted in `gaps`.
+/// With an `executor` (and a file system that takes calls from several
+/// threads) the folders of each level are listed on its threads; the entries,
+/// their order and the gaps are the same.
 FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& pattern,
                            const std::string& baseDir, const std::optional<std::string>& keptOut,
                            CollectionGaps* gaps = nullptr,
-                           WalkedFolders walked = WalkedFolders::Plain);
+                           WalkedFolders walked = WalkedFolders::Plain,
+                           ParallelSlices* executor = nullptr);
 
 }  // namespace deploycore

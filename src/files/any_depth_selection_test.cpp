@@ -10,6 +10,8 @@
 #include "files/file_items_test_support.h"
 #include "files/memory_file_system_test_support.h"
 #include "platform/file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "util/parallel_slices.h"
 
 namespace deploycore {
 namespace {
@@ -129,6 +131,41 @@ TEST_F(AnyDepthSelection, ListsEachFolderOnceAndNeverEntersLinksOrThePublishFold
       EXPECT_EQ(mask.find(".deploy"), std::string::npos) << mask;
       EXPECT_EQ(mask.find("link"), std::string::npos) << mask;
       EXPECT_EQ(mask.find("\\ro\\"), std::string::npos) << mask;
+    }
+  }
+}
+
+TEST(AnyDepthSelectionOnThreads, GivesWhatOneThreadGivesInItsOrderWithItsGaps) {
+  // Wide levels, so that the folders of one level are listed by several
+  // threads, and unreadable folders at two depths.
+  MemoryFileSystem disk;
+  disk.concurrent = true;
+  for (int a = 0; a < 24; ++a) {
+    for (int b = 0; b < 24; ++b) {
+      const std::string folder =
+          "C:\\proj\\src\\m" + std::to_string(a) + "\\p" + std::to_string(b) + "\\";
+      for (int c = 0; c < 8; ++c) disk.addFile(folder + "x" + std::to_string(c) + ".po");
+      disk.addFile(folder + "y.txt");
+      disk.addFile(folder + "deep\\z.po");
+    }
+  }
+  platform::testing::FaultInjectingFileSystem faults(disk);
+  faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\m3\\", 13);
+  faults.failOnPathContaining(platform::testing::FileOperation::ListDirectory, "\\p7\\deep\\", 5);
+  for (const std::string pattern : {"src\\**\\*.po", "src\\*\\p1?\\**", "**\\y.txt"}) {
+    CollectionGaps alone;
+    const FileItems oneThread =
+        SelectAtAnyDepth(faults, pattern, "C:\\proj\\", std::nullopt, &alone);
+    ParallelSlices executor(8);
+    CollectionGaps shared;
+    const FileItems manyThreads = SelectAtAnyDepth(faults, pattern, "C:\\proj\\", std::nullopt,
+                                                   &shared, WalkedFolders::Plain, &executor);
+    ASSERT_FALSE(oneThread.empty()) << pattern;
+    EXPECT_EQ(RelNamesOf(manyThreads), RelNamesOf(oneThread)) << pattern;
+    ASSERT_EQ(shared.unreadFolders.size(), alone.unreadFolders.size()) << pattern;
+    for (std::size_t i = 0; i < alone.unreadFolders.size(); ++i) {
+      EXPECT_EQ(shared.unreadFolders[i].path, alone.unreadFolders[i].path) << pattern;
+      EXPECT_EQ(shared.unreadFolders[i].error, alone.unreadFolders[i].error) << pattern;
     }
   }
 }

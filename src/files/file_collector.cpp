@@ -388,7 +388,7 @@ bool FileCollector::addItem(const std::string& item) {
   CollectionGaps gaps;
   FileItems found;
   if (SelectsStepByStep(pattern)) {
-    found = SelectAtAnyDepth(*_FileSystem, pattern, _BaseDir, _KeptOut, &gaps, _Walked);
+    found = SelectAtAnyDepth(*_FileSystem, pattern, _BaseDir, _KeptOut, &gaps, _Walked, _Executor);
   } else {
     // The kind is read from the combined path, so a relative folder is walked
     // whatever the process's current folder is. Only a plain folder is walked
