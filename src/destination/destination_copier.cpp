@@ -241,7 +241,9 @@ class DestinationCopier::CopyTask final : public OrderedWork::Task {
     platform::FileSystem& fileSystem = _Copier._Context.fileSystem;
     if (!_Merged) {
       _Outcome = CopyFileReplacing(fileSystem, _Entry.getFileOnDrive(), _Place);
-      _Bytes = _Entry.Size.value_or(0);
+      // What the copy wrote: a link to a file is listed without a size. A
+      // copy that writes nothing (the dry run) counts what it would copy.
+      _Bytes = _Outcome.bytes != 0 ? _Outcome.bytes : _Entry.Size.value_or(0);
     } else {
       WriteWholeFile(fileSystem, _Place, *_Merged, _Outcome.error, _Entry.getConfigTimeOf());
       _Bytes = _Merged->size();

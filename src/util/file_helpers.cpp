@@ -240,7 +240,7 @@ CopyOutcome CopyFileReplacing(platform::FileSystem& fileSystem, const std::strin
   }
   if (!fileSystem.moveFileReplacing(*temporary, target)) return {Discard(fileSystem, *temporary)};
   names.freed();
-  return {};
+  return {0, false, copied->bytes};
 }
 
 std::uint32_t MakeFolder(platform::FileSystem& fileSystem, const std::string& path) {

@@ -13,6 +13,7 @@ namespace deploycore {
 struct CopyOutcome {
   std::uint32_t error = 0;     ///< 0, or the operating system's error code
   bool sourceChanged = false;  ///< the source changed while it was copied
+  std::uint64_t bytes = 0;     ///< what a whole copy wrote
   bool copied() const { return error == 0 && !sourceChanged; }
 };
 

@@ -686,6 +686,19 @@ XML
     expect_report "$work/report.json" 'any(f["path"].endswith("%2.txt") and f["bytes"] == 12 for f in d["files"])'
     ;;
 
+  linked-file)
+    # A source that is a link to a file is published with what it leads to,
+    # and counted with what the copy wrote: its listing gives it no size.
+    head -c 3311 /dev/zero | tr '\0' 'l' >"$shop/tools/target.txt"
+    ln -s target.txt "$shop/tools/link.txt"
+    run publish "$project" -c release --bytes --report "$work/report.json"
+    expect_status 0
+    cmp -s "$shop/tools/target.txt" "$release/backend/tools/link.txt" ||
+      fail "the link's published copy is not what it leads to"
+    expect_out "Summary: 15 copied, 1 transformed, 0 up to date, 0 kept, 0 deleted, 0 failed; $(deployed_bytes) bytes copied in "
+    expect_report "$work/report.json" 'any(f["path"].endswith("/link.txt") and f["bytes"] == 3311 for f in d["files"])'
+    ;;
+
   odd-names)
     # Names the disk allows and a line cannot hold: the report holds them
     # exactly, with paths true to the disk; the command's own lines escape them.
