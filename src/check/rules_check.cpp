@@ -324,11 +324,7 @@ class RulesChecker {
         if (!fileSystem.attributes(path).exists()) missing[i] = std::move(path);
       }
     };
-    if (fileSystem.concurrentSafe()) {
-      _Executor.run(names.size(), lookUp);
-    } else {
-      lookUp(0, names.size());
-    }
+    RunSlices(fileSystem.concurrentSafe() ? &_Executor : nullptr, names.size(), lookUp);
     for (const std::string& path : missing) {
       if (path.empty()) continue;
       warn(_Places.of(targetNode, kTargetDeploy),

@@ -18,6 +18,9 @@ namespace {
 constexpr char kSeparator = '\\';
 constexpr std::string_view kAnyDepth = "**";
 const std::string kFolderSelection = "D";
+/// A listing costs much beside taking a block: few folders to a block, so
+/// that a level of a few hundred folders is shared by every thread.
+constexpr std::size_t kFoldersPerBlock = 4;
 
 bool IsFile(const FileItem& entry) { return !entry.getAttributes().isFolder(); }
 
@@ -188,7 +191,7 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
   // one thread lists them, so that the entries, their order and the gaps do
   // not depend on the threads. An interrupt stops the walk between levels;
   // the run stops before it deletes anything on what it found.
-  const bool parallel = executor != nullptr && fileSystem.concurrentSafe();
+  ParallelSlices* const threads = fileSystem.concurrentSafe() ? executor : nullptr;
   while (!level.empty() && !platform::CancelRequested()) {
     std::vector<LevelPart> parts(level.size());
     const auto listSome = [&](std::size_t first, std::size_t end) {
@@ -198,11 +201,7 @@ FileItems SelectAtAnyDepth(platform::FileSystem& fileSystem, const std::string& 
         parts[i] = ListPendingFolder(fileSystem, own, level[i], baseDir, keptOut, walked);
       }
     };
-    if (parallel && level.size() > 1) {
-      executor->run(level.size(), listSome);
-    } else {
-      listSome(0, level.size());
-    }
+    RunSlices(threads, level.size(), listSome, kFoldersPerBlock);
     std::vector<PendingFolder> next;
     for (LevelPart& part : parts) {
       if (gaps != nullptr) {

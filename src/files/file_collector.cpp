@@ -233,17 +233,12 @@ bool FileCollector::addListedFiles(const std::vector<std::string>& names,
     for (std::size_t i = first; i < end; ++i)
       found[i] = FindListed(*_FileSystem, names[i], folder, _BaseDir, gaps[i]);
   };
-  _runOnWorkers(names.size(), lookUp);
+  RunSlices(_executorForLookUps(), names.size(), lookUp);
   return _joinListed(found, gaps, names.size(), lastRefused);
 }
 
-void FileCollector::_runOnWorkers(std::size_t count,
-                                  const std::function<void(std::size_t, std::size_t)>& body) {
-  if (_Executor != nullptr && _FileSystem->concurrentSafe()) {
-    _Executor->run(count, body);
-  } else {
-    body(0, count);
-  }
+ParallelSlices* FileCollector::_executorForLookUps() const {
+  return _FileSystem->concurrentSafe() ? _Executor : nullptr;
 }
 
 bool FileCollector::_joinListed(std::vector<FileItems>& found, std::vector<CollectionGaps>& gaps,
@@ -336,7 +331,7 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   FileItems block = NewEntryBlock(rows);
   std::vector<char> named(names.size(), 0);
   const std::string base = WithOneSeparator(folder.value_or(""));
-  _runOnWorkers(names.size(), [&](std::size_t first, std::size_t end) {
+  RunSlices(_executorForLookUps(), names.size(), [&](std::size_t first, std::size_t end) {
     RowNamer namer(base, _BaseDir);
     for (std::size_t i = first; i < end; ++i) {
       const platform::ListedFileRow* row = rowOf(i);
@@ -349,7 +344,7 @@ bool FileCollector::addListedEntries(const platform::SourceListing& listing,
   }
   std::vector<FileItems> found(lookedUp.size());
   std::vector<CollectionGaps> gaps(lookedUp.size());
-  _runOnWorkers(lookedUp.size(), [&](std::size_t first, std::size_t end) {
+  RunSlices(_executorForLookUps(), lookedUp.size(), [&](std::size_t first, std::size_t end) {
     for (std::size_t k = first; k < end; ++k)
       found[k] = FindListed(*_FileSystem, names[lookedUp[k]], folder, _BaseDir, gaps[k]);
   });

@@ -94,9 +94,8 @@ class FileCollector {
   const CollectionGaps& getGaps() const { return _Gaps; }
 
  private:
-  /// Runs `body` over slices of [0, count) on the executor's threads where
-  /// the file system may be asked from several, else on this thread.
-  void _runOnWorkers(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body);
+  /// The executor where the file system may be asked from several threads.
+  ParallelSlices* _executorForLookUps() const;
   platform::FileSystem* _FileSystem;
   std::string _BaseDir;
   std::optional<std::string> _DestDir;

@@ -264,23 +264,14 @@ std::optional<std::string> ReadWholeFile(platform::FileSystem& fileSystem, const
 
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,
                     const std::string& text, std::uint32_t& error, const std::string& timeOf) {
-  TemporaryNames names(path, fileSystem);
-  bool made = false;
-  const std::string* temporary = MakeTemporary(
-      names, fileSystem,
-      [&](const std::string& name) { return fileSystem.writeNewFile(name, text); }, made);
-  if (temporary == nullptr) {
-    error = platform::FileExistsError();
-    return false;
-  }
-  if (!made || (!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, *temporary)) ||
-      !fileSystem.moveFileReplacing(*temporary, path)) {
-    error = Discard(fileSystem, *temporary);
-    return false;
-  }
-  names.freed();
-  error = 0;
-  return true;
+  return WriteWholeFile(fileSystem, path, text, error,
+                        [&](const std::string& temporary) -> std::uint32_t {
+                          if ((!timeOf.empty() && !fileSystem.copyWriteTime(timeOf, temporary)) ||
+                              !fileSystem.moveFileReplacing(temporary, path)) {
+                            return fileSystem.lastError();
+                          }
+                          return 0;
+                        });
 }
 
 bool WriteWholeFile(platform::FileSystem& fileSystem, const std::string& path,

@@ -57,4 +57,22 @@ class ParallelSlices {
   std::unique_ptr<WorkerPool> _Pool;  ///< made on first use
 };
 
+/// `executor->run(count, body)` where there is an executor, and `body(0,
+/// count)` on the calling thread where there is none (work that may not be
+/// spread, as over a file system that takes calls from one thread only).
+/// `block` as `run` takes it (0: run's own).
+inline void RunSlices(ParallelSlices* executor, std::size_t count,
+                      const std::function<void(std::size_t, std::size_t)>& body,
+                      std::size_t block = 0) {
+  if (executor != nullptr) {
+    if (block == 0) {
+      executor->run(count, body);
+    } else {
+      executor->run(count, body, block);
+    }
+  } else if (count > 0) {
+    body(0, count);
+  }
+}
+
 }  // namespace deploycore
