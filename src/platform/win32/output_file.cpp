@@ -1,9 +1,6 @@
 #include "platform/output_file.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include "platform/win32/wide_text.h"
 

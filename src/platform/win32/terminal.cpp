@@ -2,14 +2,10 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <cstdlib>
 #include <iostream>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 
