@@ -563,9 +563,10 @@ class BaseFolderWalk {
         _Assets(LibraryFolder(folder / ".assets")),
         _DeployFolder(LibraryFolder(projectDir / ".deploy")) {}
 
-  /// Walks the tree into `root`, on `workers` threads.
-  void walk(WalkedFolder& root, unsigned workers) {
-    if (workers <= 1) {
+  /// Walks the tree into `root`, on the threads of `threads`.
+  void walk(WalkedFolder& root, ParallelSlices& threads) {
+    WorkerPool* const pool = threads.pool();
+    if (pool == nullptr) {
       Pending pending{{_Base, &root}};
       while (!pending.empty()) {
         auto [current, walked] = std::move(pending.back());
@@ -578,8 +579,7 @@ class BaseFolderWalk {
     // Declared before the group, which waits for its tasks however the scope
     // is left, so that none outlives the walk it runs.
     std::function<void(std::string, WalkedFolder*)> walkBelow;
-    WorkerPool pool(workers);
-    TaskGroup group(pool);
+    TaskGroup group(*pool);
     walkBelow = [&](std::string current, WalkedFolder* walked) {
       Pending subfolders;
       list(current, *walked, subfolders);
@@ -665,9 +665,9 @@ class BaseFolderWalk {
 
 /// The walked tree as one listing in the order of all names, the unreadable
 /// names first: the library takes the outcome of the last name for the
-/// rule's, and they give no file. Moved into place on `workers` threads.
+/// rule's, and they give no file. Moved into place on the threads of `threads`.
 platform::SourceListing ListingInOrder(WalkedFolder& root, std::vector<WalkedFile> unreadable,
-                                       unsigned workers) {
+                                       ParallelSlices& threads) {
   std::vector<FileRun> runs;
   RunsInOrder(root, runs);
   std::size_t count = unreadable.size();
@@ -682,7 +682,7 @@ platform::SourceListing ListingInOrder(WalkedFolder& root, std::vector<WalkedFil
   for (std::size_t i = 0; i < unreadable.size(); ++i) {
     listing.names[i] = std::move(unreadable[i].name);
   }
-  ParallelSlices(workers).run(
+  threads.run(
       runs.size(),
       [&](std::size_t first, std::size_t end) {
         for (std::size_t r = first; r < end; ++r) {
@@ -701,11 +701,12 @@ platform::SourceListing ListingInOrder(WalkedFolder& root, std::vector<WalkedFil
 }  // namespace
 
 platform::SourceListing ProjectModel::filesBelow(const fs::path& folder) const {
-  const unsigned workers = _Workers > 0 ? _Workers : DefaultWorkerCount();
+  // One set of threads for the walk and the listing in order.
+  ParallelSlices threads(_Workers > 0 ? _Workers : DefaultWorkerCount());
   BaseFolderWalk walk(folder, _ProjectDir);
   WalkedFolder root;
-  walk.walk(root, workers);
-  return ListingInOrder(root, walk.takeUnreadable(), workers);
+  walk.walk(root, threads);
+  return ListingInOrder(root, walk.takeUnreadable(), threads);
 }
 
 }  // namespace deploycore::cli
